@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the build needs beyond the C++ toolchain, CMake, GoogleTest and Google Benchmark.
+# Does nothing when everything is present. Usage: scripts/setup.sh [--bench]
+set -euo pipefail
+
+packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(assimp-utils time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup: installing ${missing[*]}" >&2
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+# Optional extras (help compiler, fuzzing) must not stop the build when a mirror lacks them.
+if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  for p in "${missing[@]}"; do
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" || echo "setup: could not install $p" >&2
+  done
+fi
