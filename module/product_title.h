@@ -1,7 +1,7 @@
 // The host edition, the module-wide product title and the module's menu loading.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/mfc/win_types.h"
 
 // 0 for an unknown host, 1 Bricscad 8, 2 Bricscad 9, 3 Bricscad 10; read from "_VERNUM" each call.
 int GetHostEdition();
