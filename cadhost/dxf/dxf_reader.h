@@ -1,0 +1,32 @@
+// Reads a DXF drawing (ASCII or binary, R12 to current) and hands every record to a DrawingSink.
+#pragma once
+
+#include "cadhost/dxf/drawing_sink.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cad {
+
+struct ReadOptions {
+  // Show a progress line on standard error while a large file loads; ignored unless standard
+  // error is a terminal.
+  bool showProgress = false;
+};
+
+// Reads the whole DXF file at `path` (ASCII or binary, detected from its first bytes) into `sink`.
+// The file is read in large chunks, so memory use stays far below the file size.
+// On failure returns false and sets `message` to one diagnostic such as
+//   "house.dxf:4711: error: expected a number for group 20, got "1.2.3""
+// (for binary files "house.dxf:offset 1234: error: ..."); the sink may then have received part of
+// the drawing, which the caller discards. Warnings go to sink.addWarning as the file is read.
+bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& message,
+                 const ReadOptions& options = {});
+
+// The same reader over bytes in memory; `displayName` is the name used in diagnostics.
+// `bytes` must stay valid for the call only.
+bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
+                  std::string& message);
+
+}  // namespace cad
