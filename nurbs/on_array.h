@@ -1,0 +1,337 @@
+// The openNURBS dynamic arrays: ON_SimpleArray for trivially copyable elements, ON_ClassArray for others.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace on_detail {
+
+// Capacity after growth to hold `needed` elements: 4 at first, then doubling, so that appending
+// is amortised constant. Never more than INT_MAX; asking for more throws std::length_error.
+inline int GrowCapacity(int capacity, long long needed) {
+  constexpr long long kMax = 0x7fffffff;
+  if (needed > kMax) throw std::length_error("openNURBS array: more than 2147483647 elements");
+  long long grown = capacity < 4 ? 4 : 2LL * capacity;
+  if (grown > kMax) grown = kMax;
+  return static_cast<int>(grown < needed ? needed : grown);
+}
+
+}  // namespace on_detail
+
+// A dynamic array of trivially copyable elements, copied with memcpy.
+//
+// Small arrays live inside the object: up to kInlineCapacity elements (4 for elements of at most
+// 16 bytes) need no heap at all. A one-face mesh (four vertices, one face) and its topology are
+// built and cleaned once per face of a drawing, millions of times, so that path must not allocate.
+//
+// Indices are int, as in openNURBS. operator[] does not check its index; At() does.
+template <class T>
+class ON_SimpleArray {
+  static_assert(std::is_trivially_copyable_v<T>, "ON_SimpleArray holds trivially copyable elements");
+
+ public:
+  static constexpr int kInlineCapacity = sizeof(T) <= 16 ? 4 : 0;
+
+  ON_SimpleArray() noexcept : m_a(InlineData()) {}
+  explicit ON_SimpleArray(int initial_capacity) : ON_SimpleArray() { Reserve(initial_capacity); }
+  ON_SimpleArray(const ON_SimpleArray& other) : ON_SimpleArray() { *this = other; }
+  ON_SimpleArray(ON_SimpleArray&& other) noexcept : ON_SimpleArray() { TakeFrom(other); }
+  ~ON_SimpleArray() { FreeHeap(); }
+
+  ON_SimpleArray& operator=(const ON_SimpleArray& other) {
+    if (this != &other) {
+      m_count = 0;
+      Reserve(other.m_count);
+      CopyElements(m_a, other.m_a, other.m_count);
+      m_count = other.m_count;
+    }
+    return *this;
+  }
+  ON_SimpleArray& operator=(ON_SimpleArray&& other) noexcept {
+    if (this != &other) {
+      Destroy();
+      TakeFrom(other);
+    }
+    return *this;
+  }
+
+  int Count() const { return m_count; }
+  int Capacity() const { return m_capacity; }
+
+  // Makes room for at least `capacity` elements; never shrinks.
+  void Reserve(int capacity) {
+    if (capacity > m_capacity) Reallocate(capacity);
+  }
+
+  // Sets the element count; new elements are value-initialised (zero for the point types).
+  void SetCount(int count) {
+    if (count < 0) count = 0;
+    if (count > m_capacity) Reallocate(count);
+    for (int i = m_count; i < count; ++i) ::new (static_cast<void*>(m_a + i)) T();
+    m_count = count;
+  }
+
+  void Append(const T& x) {
+    if (m_count == m_capacity) {
+      const T copy = x;  // x may live in the block that growth frees
+      Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+      CopyElements(m_a + m_count, &copy, 1);
+    } else {
+      CopyElements(m_a + m_count, &x, 1);
+    }
+    ++m_count;
+  }
+
+  // Appends `count` elements copied from `p` (which must not point into this array).
+  void Append(int count, const T* p) {
+    if (count <= 0) return;
+    if (m_count + static_cast<long long>(count) > m_capacity)
+      Reallocate(on_detail::GrowCapacity(m_capacity, m_count + static_cast<long long>(count)));
+    CopyElements(m_a + m_count, p, count);
+    m_count += count;
+  }
+
+  // Appends a value-initialised element and returns it.
+  T& AppendNew() {
+    if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+    T* p = ::new (static_cast<void*>(m_a + m_count)) T();
+    ++m_count;
+    return *p;
+  }
+
+  T& operator[](int i) { return m_a[i]; }
+  const T& operator[](int i) const { return m_a[i]; }
+
+  // The element at `i`, or nullptr when `i` is outside 0..Count()-1.
+  T* At(int i) { return i >= 0 && i < m_count ? m_a + i : nullptr; }
+  const T* At(int i) const { return i >= 0 && i < m_count ? m_a + i : nullptr; }
+
+  // The elements; valid until the array grows, shrinks or is destroyed.
+  T* Array() { return m_a; }
+  const T* Array() const { return m_a; }
+
+  // Removes every element, keeps the memory.
+  void Empty() { m_count = 0; }
+  // Removes every element and frees the memory.
+  void Destroy() {
+    FreeHeap();
+    m_a = InlineData();
+    m_count = 0;
+    m_capacity = kInlineCapacity;
+  }
+  // Removes element `i`, moving the later ones down; an index out of range changes nothing.
+  void Remove(int i) {
+    if (i < 0 || i >= m_count) return;
+    if (i + 1 < m_count)
+      std::memmove(static_cast<void*>(m_a + i), m_a + i + 1, sizeof(T) * (m_count - i - 1));
+    --m_count;
+  }
+  // Removes the last element.
+  void Remove() {
+    if (m_count > 0) --m_count;
+  }
+  // Trims the memory to the element count.
+  void Shrink() {
+    if (m_capacity > m_count && m_a != InlineData()) Reallocate(m_count);
+  }
+
+  T* begin() { return m_a; }
+  T* end() { return m_a + m_count; }
+  const T* begin() const { return m_a; }
+  const T* end() const { return m_a + m_count; }
+
+ private:
+  static constexpr std::size_t kInlineBytes = kInlineCapacity > 0 ? sizeof(T) * kInlineCapacity : 1;
+
+  T* InlineData() { return reinterpret_cast<T*>(m_inline); }
+  const T* InlineData() const { return reinterpret_cast<const T*>(m_inline); }
+
+  static void CopyElements(T* to, const T* from, int count) {
+    if (count > 0) std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
+  }
+
+  void FreeHeap() {
+    if (m_a != InlineData()) std::allocator<T>().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+  }
+
+  // Moves the elements to storage for exactly `capacity` elements (>= m_count); the inline
+  // buffer is used whenever it is large enough.
+  void Reallocate(int capacity) {
+    T* target = capacity <= kInlineCapacity ? InlineData()
+                                            : std::allocator<T>().allocate(static_cast<std::size_t>(capacity));
+    if (target == m_a) return;
+    CopyElements(target, m_a, m_count);
+    FreeHeap();
+    m_a = target;
+    m_capacity = capacity <= kInlineCapacity ? kInlineCapacity : capacity;
+  }
+
+  void TakeFrom(ON_SimpleArray& other) noexcept {
+    if (other.m_a == other.InlineData()) {
+      CopyElements(m_a, other.m_a, other.m_count);
+    } else {
+      m_a = other.m_a;
+      m_capacity = other.m_capacity;
+      other.m_a = other.InlineData();
+      other.m_capacity = kInlineCapacity;
+    }
+    m_count = other.m_count;
+    other.m_count = 0;
+  }
+
+  T* m_a;
+  int m_count = 0;
+  int m_capacity = kInlineCapacity;
+  alignas(T) unsigned char m_inline[kInlineBytes];
+};
+
+// A dynamic array of elements that need their constructors: openNURBS copies an element into the
+// array by default-constructing it and assigning with operator=, and moves elements (move
+// constructor) when the array grows. Growth: capacity 4, then doubling.
+template <class T>
+class ON_ClassArray {
+ public:
+  ON_ClassArray() noexcept = default;
+  explicit ON_ClassArray(int initial_capacity) { Reserve(initial_capacity); }
+  ON_ClassArray(const ON_ClassArray& other) { *this = other; }
+  ON_ClassArray(ON_ClassArray&& other) noexcept
+      : m_a(std::exchange(other.m_a, nullptr)),
+        m_count(std::exchange(other.m_count, 0)),
+        m_capacity(std::exchange(other.m_capacity, 0)) {}
+  ~ON_ClassArray() { Destroy(); }
+
+  ON_ClassArray& operator=(const ON_ClassArray& other) {
+    if (this != &other) {
+      Empty();
+      Reserve(other.m_count);
+      for (const T& x : other) Append(x);
+    }
+    return *this;
+  }
+  ON_ClassArray& operator=(ON_ClassArray&& other) noexcept {
+    if (this != &other) {
+      Destroy();
+      m_a = std::exchange(other.m_a, nullptr);
+      m_count = std::exchange(other.m_count, 0);
+      m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+  }
+
+  int Count() const { return m_count; }
+  int Capacity() const { return m_capacity; }
+
+  // Makes room for at least `capacity` elements; never shrinks.
+  void Reserve(int capacity) {
+    if (capacity > m_capacity) Reallocate(capacity);
+  }
+
+  // Sets the element count: new elements are default-constructed, surplus ones destroyed.
+  void SetCount(int count) {
+    if (count < 0) count = 0;
+    Reserve(count);
+    while (m_count < count) AppendNew();
+    while (m_count > count) Remove();
+  }
+
+  // Appends a copy of `x` made with operator= on a default-constructed element. `x` may be an
+  // element of this array.
+  void Append(const T& x) {
+    if (m_count == m_capacity) {
+      const T* base = m_a;
+      const bool inside = base != nullptr && std::less_equal<const T*>()(base, &x) &&
+                          std::less<const T*>()(&x, base + m_count);
+      const std::ptrdiff_t at = inside ? &x - base : 0;
+      Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+      AppendCopy(inside ? m_a[at] : x);
+    } else {
+      AppendCopy(x);
+    }
+  }
+
+  // Appends a default-constructed element and returns it.
+  T& AppendNew() {
+    if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+    T* p = ::new (static_cast<void*>(m_a + m_count)) T();
+    ++m_count;
+    return *p;
+  }
+
+  T& operator[](int i) { return m_a[i]; }
+  const T& operator[](int i) const { return m_a[i]; }
+
+  // The element at `i`, or nullptr when `i` is outside 0..Count()-1.
+  T* At(int i) { return i >= 0 && i < m_count ? m_a + i : nullptr; }
+  const T* At(int i) const { return i >= 0 && i < m_count ? m_a + i : nullptr; }
+
+  T* Array() { return m_a; }
+  const T* Array() const { return m_a; }
+
+  // Destroys every element, keeps the memory.
+  void Empty() {
+    while (m_count > 0) Remove();
+  }
+  // Destroys every element and frees the memory.
+  void Destroy() {
+    Empty();
+    if (m_a != nullptr) Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+    m_a = nullptr;
+    m_capacity = 0;
+  }
+  // Removes element `i`, moving the later ones down with move assignment; an index out of range
+  // changes nothing.
+  void Remove(int i) {
+    if (i < 0 || i >= m_count) return;
+    for (int k = i; k + 1 < m_count; ++k) m_a[k] = std::move(m_a[k + 1]);
+    Remove();
+  }
+  // Removes the last element.
+  void Remove() {
+    if (m_count == 0) return;
+    --m_count;
+    std::destroy_at(m_a + m_count);
+  }
+
+  T* begin() { return m_a; }
+  T* end() { return m_a + m_count; }
+  const T* begin() const { return m_a; }
+  const T* end() const { return m_a + m_count; }
+
+ private:
+  using Allocator = std::allocator<T>;
+
+  void AppendCopy(const T& x) {
+    T& slot = AppendNew();
+    try {
+      slot = x;
+    } catch (...) {
+      Remove();
+      throw;
+    }
+  }
+
+  // Moves the elements into new storage for `capacity` (>= m_count) elements.
+  void Reallocate(int capacity) {
+    T* target = Allocator().allocate(static_cast<std::size_t>(capacity));
+    try {
+      std::uninitialized_move(m_a, m_a + m_count, target);
+    } catch (...) {
+      Allocator().deallocate(target, static_cast<std::size_t>(capacity));
+      throw;
+    }
+    std::destroy(m_a, m_a + m_count);
+    if (m_a != nullptr) Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+    m_a = target;
+    m_capacity = capacity;
+  }
+
+  T* m_a = nullptr;
+  int m_count = 0;
+  int m_capacity = 0;
+};

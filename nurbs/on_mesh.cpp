@@ -1,0 +1,191 @@
+// ON_Mesh: construction, vertex and face storage, Append, Transform, validity and cached data.
+#include "nurbs/on_mesh.h"
+
+#include <cmath>
+
+namespace {
+
+// The openNURBS index rule: an index equal to the count appends, a smaller one overwrites.
+template <class T>
+bool StoreAt(ON_SimpleArray<T>& array, int index, const T& value) {
+  if (index < 0 || index > array.Count()) return false;
+  if (index == array.Count())
+    array.Append(value);
+  else
+    array[index] = value;
+  return true;
+}
+
+bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+ON_Mesh::ON_Mesh() = default;
+
+ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
+                 bool has_texture_coordinates) {
+  m_F.Reserve(initial_face_array_capacity);
+  m_V.Reserve(initial_vertex_array_capacity);
+  if (has_vertex_normals) m_N.Reserve(initial_vertex_array_capacity);
+  if (has_texture_coordinates) m_T.Reserve(initial_vertex_array_capacity);
+}
+
+// The topology is never copied or moved: it refers to its own mesh and is rebuilt on demand.
+ON_Mesh::ON_Mesh(const ON_Mesh& other) : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}
+
+ON_Mesh::ON_Mesh(ON_Mesh&& other) noexcept
+    : ON_Geometry(other),
+      m_V(std::move(other.m_V)),
+      m_F(std::move(other.m_F)),
+      m_N(std::move(other.m_N)),
+      m_T(std::move(other.m_T)) {
+  other.DestroyTopology();
+}
+
+ON_Mesh& ON_Mesh::operator=(const ON_Mesh& other) {
+  if (this != &other) {
+    ON_Geometry::operator=(other);
+    m_V = other.m_V;
+    m_F = other.m_F;
+    m_N = other.m_N;
+    m_T = other.m_T;
+    DestroyTopology();
+  }
+  return *this;
+}
+
+ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
+  if (this != &other) {
+    ON_Geometry::operator=(other);
+    m_V = std::move(other.m_V);
+    m_F = std::move(other.m_F);
+    m_N = std::move(other.m_N);
+    m_T = std::move(other.m_T);
+    DestroyTopology();
+    other.DestroyTopology();
+  }
+  return *this;
+}
+
+ON_Mesh::~ON_Mesh() = default;
+
+bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
+  if (!StoreAt(m_V, vertex_index, ON_3fPoint(point))) return false;
+  DestroyTopology();
+  return true;
+}
+
+bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) { return SetQuad(face_index, a, b, c, c); }
+
+bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
+  if (!StoreAt(m_F, face_index, ON_MeshFace{{a, b, c, d}})) return false;
+  DestroyTopology();
+  return true;
+}
+
+bool ON_Mesh::Append(const ON_Mesh& other) {
+  // Counts first: `other` may be this mesh, whose arrays grow below.
+  const int vertex_offset = m_V.Count();
+  const int other_vertex_count = other.m_V.Count();
+  const int other_face_count = other.m_F.Count();
+  const bool keep_normals = (vertex_offset == 0 || HasVertexNormals()) && other.HasVertexNormals();
+  const bool keep_texture = (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
+  if (other_vertex_count == 0 && other_face_count == 0) return true;
+
+  m_V.Reserve(vertex_offset + other_vertex_count);
+  for (int i = 0; i < other_vertex_count; ++i) m_V.Append(other.m_V[i]);
+  if (keep_normals) {
+    m_N.SetCount(vertex_offset);
+    m_N.Reserve(vertex_offset + other_vertex_count);
+    for (int i = 0; i < other_vertex_count; ++i) m_N.Append(other.m_N[i]);
+  } else {
+    m_N.Destroy();
+  }
+  if (keep_texture) {
+    m_T.SetCount(vertex_offset);
+    m_T.Reserve(vertex_offset + other_vertex_count);
+    for (int i = 0; i < other_vertex_count; ++i) m_T.Append(other.m_T[i]);
+  } else {
+    m_T.Destroy();
+  }
+
+  m_F.Reserve(m_F.Count() + other_face_count);
+  for (int f = 0; f < other_face_count; ++f) {
+    ON_MeshFace face = other.m_F[f];
+    for (int& index : face.vi) index = index >= 0 && index < other_vertex_count ? index + vertex_offset : -1;
+    m_F.Append(face);
+  }
+  DestroyTopology();
+  return true;
+}
+
+bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
+  const int vertex_count = m_V.Count();
+  const int face_count = m_F.Count();
+  if (face_count == 0) {
+    if (text_log) text_log->Print("mesh has no faces\n");
+    return false;
+  }
+  if (vertex_count < 3) {
+    if (text_log) text_log->Print("mesh has %d vertices, fewer than 3\n", vertex_count);
+    return false;
+  }
+  if (m_N.Count() != 0 && m_N.Count() != vertex_count) {
+    if (text_log) text_log->Print("mesh has %d normals for %d vertices\n", m_N.Count(), vertex_count);
+    return false;
+  }
+  if (m_T.Count() != 0 && m_T.Count() != vertex_count) {
+    if (text_log)
+      text_log->Print("mesh has %d texture coordinates for %d vertices\n", m_T.Count(), vertex_count);
+    return false;
+  }
+  for (int f = 0; f < face_count; ++f) {
+    const ON_MeshFace& face = m_F[f];
+    if (face.IsValid(vertex_count)) continue;
+    if (text_log) {
+      bool in_range = true;
+      for (int index : face.vi) in_range = in_range && index >= 0 && index < vertex_count;
+      text_log->Print("face %d (%d, %d, %d, %d): %s\n", f, face.vi[0], face.vi[1], face.vi[2], face.vi[3],
+                      in_range ? "repeated vertex index" : "vertex index out of range");
+    }
+    return false;
+  }
+  for (int v = 0; v < vertex_count; ++v) {
+    if (IsFinite(m_V[v])) continue;
+    if (text_log)
+      text_log->Print("vertex %d (%g, %g, %g): coordinate is not finite\n", v, static_cast<double>(m_V[v].x),
+                      static_cast<double>(m_V[v].y), static_cast<double>(m_V[v].z));
+    return false;
+  }
+  return true;
+}
+
+const ON_MeshTopology& ON_Mesh::Topology() const {
+  if (m_top.Mesh() != this) m_top.Create(*this);
+  return m_top;
+}
+
+void ON_Mesh::DestroyTopology() { m_top.Destroy(); }
+
+void ON_Mesh::DestroyPartition() {}
+
+void ON_Mesh::DestroyRuntimeCache(bool bDelete) { DestroyTopology(); }
+
+void ON_Mesh::InvalidateBoundingBoxes() {}
+
+bool ON_Mesh::Transform(const ON_Xform& xform) {
+  for (ON_3fPoint& v : m_V) {
+    const ON_3dPoint moved = xform * ON_3dPoint(v.x, v.y, v.z);
+    v = ON_3fPoint(moved);
+  }
+  for (ON_3fVector& n : m_N) {
+    const ON_3dVector turned = xform * ON_3dVector(n.x, n.y, n.z);
+    const double length = std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z);
+    const double scale = length > 0.0 && length != 1.0 ? 1.0 / length : 1.0;
+    n = ON_3fVector(static_cast<float>(turned.x * scale), static_cast<float>(turned.y * scale),
+                    static_cast<float>(turned.z * scale));
+  }
+  // Rounding to float can make distinct positions equal, so the topology is rebuilt.
+  DestroyTopology();
+  return true;
+}

@@ -1,0 +1,100 @@
+// ON_Mesh: the openNURBS polygon mesh of single-precision vertices and triangle or quad faces.
+#pragma once
+
+#include "nurbs/on_array.h"
+#include "nurbs/on_geometry.h"
+#include "nurbs/on_mesh_face.h"
+#include "nurbs/on_mesh_topology.h"
+#include "nurbs/on_point.h"
+#include "nurbs/on_textlog.h"
+#include "nurbs/on_xform.h"
+
+// Vertices m_V, faces m_F (each four indices into m_V), and optional per-vertex normals m_N and
+// texture coordinates m_T (either empty or one per vertex).
+//
+// The member functions that change vertices or faces drop the cached topology themselves; code
+// that writes m_V or m_F directly calls DestroyTopology() afterwards, as with openNURBS.
+class ON_Mesh : public ON_Geometry {
+ public:
+  ON_Mesh();
+  // Reserves room for the given numbers of faces and vertices, and for one normal and one texture
+  // coordinate per vertex when asked. The arrays stay empty.
+  ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
+          bool has_texture_coordinates);
+  ON_Mesh(const ON_Mesh& other);
+  ON_Mesh(ON_Mesh&& other) noexcept;
+  ON_Mesh& operator=(const ON_Mesh& other);
+  ON_Mesh& operator=(ON_Mesh&& other) noexcept;
+  ~ON_Mesh() override;
+
+  int VertexCount() const { return m_V.Count(); }
+  int FaceCount() const { return m_F.Count(); }
+  bool HasVertexNormals() const { return m_N.Count() > 0 && m_N.Count() == m_V.Count(); }
+  bool HasTextureCoordinates() const { return m_T.Count() > 0 && m_T.Count() == m_V.Count(); }
+
+  // Stores vertex `vertex_index`, each coordinate rounded to the nearest float. An index equal to
+  // the vertex count appends, a smaller one overwrites; any other index fails and changes nothing.
+  bool SetVertex(int vertex_index, const ON_3dPoint& point);
+  // Stores face `face_index` as the triangle a, b, c (kept as a, b, c, c), with the same index
+  // rule as SetVertex. The vertex indices are stored as given, unchecked.
+  bool SetTriangle(int face_index, int a, int b, int c);
+  // Stores face `face_index` as the quadrilateral a, b, c, d; same rules as SetTriangle.
+  bool SetQuad(int face_index, int a, int b, int c, int d);
+
+  // Adds `other`'s vertices behind this mesh's vertices and its faces with their indices shifted
+  // by this mesh's former vertex count; nothing is merged. An index of `other` outside its own
+  // vertex range becomes -1 (it stays invalid). Normals and texture coordinates are kept only
+  // when both meshes have them (or this mesh had no vertices). `other` may be this mesh.
+  bool Append(const ON_Mesh& other);
+
+  // CullDegenerateFaces(), CullUnusedVertices(), then trims the arrays to their counts.
+  bool Compact();
+
+  // Repairs or removes faces whose corners are not distinct or not valid. Corners count as the
+  // same when they have the same index or equal single-precision coordinates; a corner is invalid
+  // when its index is negative or not below the vertex count.
+  // - A triangle (third index == fourth) with an invalid corner or two same corners is removed.
+  // - A quad with one invalid corner becomes the triangle of its other three corners, in order.
+  // - A quad whose one repeat is a pair of neighbours drops the first corner of that pair (the
+  //   fourth corner counts as next to the first, and then the first corner is dropped), except that
+  //   a third corner at the place of the fourth keeps the quad as it is.
+  // - A quad whose repeated corners are opposite, or with fewer than three distinct valid corners,
+  //   is removed.
+  // Returns the number of faces repaired or removed.
+  int CullDegenerateFaces();
+
+  // Removes the vertices that no face uses, keeping the order of the rest, and renumbers the faces'
+  // valid indices. A face index outside the vertex range is left as it is (it stays invalid, for
+  // CullDegenerateFaces to deal with). Returns the number of vertices removed.
+  int CullUnusedVertices();
+
+  // False for a mesh without faces, with fewer than three vertices, with a face index out of range,
+  // with a face that repeats an index, with a non-finite coordinate, or with normals or texture
+  // coordinates whose count differs from the vertex count. The first reason found is printed to
+  // `text_log` when one is given.
+  bool IsValid(ON_TextLog* text_log = nullptr) const;
+
+  // The topology of the current vertices and faces, built on first use and kept until the mesh
+  // changes. The reference stays valid as long as the mesh.
+  const ON_MeshTopology& Topology() const;
+
+  void DestroyTopology();
+  // This subset keeps no face partition and no bounding box cache; the calls exist for callers
+  // that drop cached data the openNURBS way.
+  void DestroyPartition();
+  // Drops every cached derived datum (the topology).
+  void DestroyRuntimeCache(bool bDelete = true);
+  void InvalidateBoundingBoxes();
+
+  // Transforms the vertices (computed in double precision, rounded to the nearest float) and the
+  // normals (linear part, re-unitised).
+  bool Transform(const ON_Xform& xform) override;
+
+  ON_SimpleArray<ON_3fPoint> m_V;
+  ON_SimpleArray<ON_MeshFace> m_F;
+  ON_SimpleArray<ON_3fVector> m_N;
+  ON_SimpleArray<ON_2fPoint> m_T;
+
+ private:
+  mutable ON_MeshTopology m_top;
+};

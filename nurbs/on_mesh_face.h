@@ -1,0 +1,13 @@
+// ON_MeshFace: one mesh face as four vertex indices; a triangle repeats its third index.
+#pragma once
+
+struct ON_MeshFace {
+  int vi[4];
+
+  // A triangle stores its third index again in the fourth place.
+  bool IsTriangle() const { return vi[2] == vi[3]; }
+  bool IsQuad() const { return vi[2] != vi[3]; }
+  // Every index lies in 0..vertex_count-1 and the corners are distinct indices (three for a
+  // triangle, four for a quad).
+  bool IsValid(int vertex_count) const;
+};

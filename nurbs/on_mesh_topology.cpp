@@ -1,0 +1,197 @@
+// ON_MeshTopology: grouping of coincident vertices and the edge and face tables of a mesh.
+#include "nurbs/on_mesh_topology.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "nurbs/on_mesh.h"
+
+namespace {
+
+// Meshes up to this size are grouped by comparing every pair: no table, no heap.
+constexpr int kBruteForceLimit = 16;
+
+std::uint64_t HashBits(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+std::uint32_t FloatBits(float f) {
+  if (f == 0.0f) f = 0.0f;  // -0 and +0 are the same position
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+std::uint64_t HashPoint(const ON_3fPoint& p) {
+  return HashBits((std::uint64_t{FloatBits(p.x)} << 32 | FloatBits(p.y)) ^ HashBits(FloatBits(p.z)));
+}
+
+std::uint64_t HashEdge(int a, int b) {
+  return HashBits(std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b));
+}
+
+// An open-addressing table of int slots (-1 = empty) with a power-of-two size, at least twice
+// the number of entries so that probing stays short.
+void PrepareTable(ON_SimpleArray<int>& table, int entries) {
+  int size = 16;
+  while (size < 2 * entries && size < (1 << 30)) size *= 2;
+  table.SetCount(size);
+  for (int& slot : table) slot = -1;
+}
+
+// Assigns a topological vertex to every mesh vertex; returns their number.
+int GroupVertices(const ON_SimpleArray<ON_3fPoint>& v, ON_SimpleArray<int>& map) {
+  const int n = v.Count();
+  map.SetCount(n);
+  int groups = 0;
+  if (n <= kBruteForceLimit) {
+    for (int i = 0; i < n; ++i) {
+      map[i] = -1;
+      for (int j = 0; j < i && map[i] < 0; ++j)
+        if (v[j] == v[i]) map[i] = map[j];
+      if (map[i] < 0) map[i] = groups++;
+    }
+    return groups;
+  }
+  // first_of_group[g]: a mesh vertex of group g, to compare positions against.
+  ON_SimpleArray<int> table, first_of_group;
+  PrepareTable(table, n);
+  first_of_group.Reserve(n);
+  const std::uint64_t mask = static_cast<std::uint64_t>(table.Count() - 1);
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t slot = HashPoint(v[i]) & mask;
+    while (table[static_cast<int>(slot)] >= 0 && !(v[first_of_group[table[static_cast<int>(slot)]]] == v[i]))
+      slot = (slot + 1) & mask;
+    int& group = table[static_cast<int>(slot)];
+    if (group < 0) {
+      group = groups++;
+      first_of_group.Append(i);
+    }
+    map[i] = group;
+  }
+  return groups;
+}
+
+int SideCount(const ON_MeshFace& face) { return face.IsTriangle() ? 3 : 4; }
+
+}  // namespace
+
+void ON_MeshTopology::Destroy() {
+  m_topv_map.Destroy();
+  m_tope.Destroy();
+  m_tope_fi.Destroy();
+  m_topf.Destroy();
+  m_mesh = nullptr;
+  m_topv_count = 0;
+  m_bValid = false;
+}
+
+bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
+  Destroy();
+  m_mesh = &mesh;
+  const int vertex_count = mesh.m_V.Count();
+  const int face_count = mesh.m_F.Count();
+  if (face_count == 0) return false;
+  for (const ON_MeshFace& face : mesh.m_F)
+    for (int index : face.vi)
+      if (index < 0 || index >= vertex_count) return false;
+
+  m_topv_count = GroupVertices(mesh.m_V, m_topv_map);
+
+  // Edges: one per unordered pair of topological vertices that a face side joins.
+  m_topf.SetCount(face_count);
+  long long side_total = 0;
+  for (const ON_MeshFace& face : mesh.m_F) side_total += SideCount(face);
+  const bool brute_force = side_total <= kBruteForceLimit;
+  ON_SimpleArray<int> table;
+  if (!brute_force) PrepareTable(table, static_cast<int>(side_total));
+  const std::uint64_t mask = brute_force ? 0 : static_cast<std::uint64_t>(table.Count() - 1);
+  for (int f = 0; f < face_count; ++f) {
+    const ON_MeshFace& face = mesh.m_F[f];
+    const int sides = SideCount(face);
+    ON_MeshTopologyFace& topf = m_topf[f];
+    for (int k = 0; k < sides; ++k) {
+      int a = m_topv_map[face.vi[k]];
+      int b = m_topv_map[face.vi[(k + 1) % sides]];
+      if (a > b) std::swap(a, b);
+      int edge = -1;
+      if (brute_force) {
+        for (int e = 0; e < m_tope.Count() && edge < 0; ++e)
+          if (m_tope[e].m_topvi[0] == a && m_tope[e].m_topvi[1] == b) edge = e;
+      } else {
+        std::uint64_t slot = HashEdge(a, b) & mask;
+        for (;;) {
+          const int e = table[static_cast<int>(slot)];
+          if (e < 0 || (m_tope[e].m_topvi[0] == a && m_tope[e].m_topvi[1] == b)) break;
+          slot = (slot + 1) & mask;
+        }
+        edge = table[static_cast<int>(slot)];
+        if (edge < 0) table[static_cast<int>(slot)] = m_tope.Count();
+      }
+      if (edge < 0) {
+        edge = m_tope.Count();
+        m_tope.Append(ON_MeshTopologyEdge{{a, b}, 0, 0});
+      }
+      ++m_tope[edge].m_topf_count;
+      topf.m_topei[k] = edge;
+    }
+    if (sides == 3) topf.m_topei[3] = topf.m_topei[2];
+  }
+
+  // Faces of each edge, laid out edge after edge.
+  int first = 0;
+  for (ON_MeshTopologyEdge& edge : m_tope) {
+    edge.m_topfi_first = first;
+    first += edge.m_topf_count;
+    edge.m_topf_count = 0;
+  }
+  m_tope_fi.SetCount(first);
+  for (int f = 0; f < face_count; ++f) {
+    const int sides = SideCount(mesh.m_F[f]);
+    for (int k = 0; k < sides; ++k) {
+      ON_MeshTopologyEdge& edge = m_tope[m_topf[f].m_topei[k]];
+      m_tope_fi[edge.m_topfi_first + edge.m_topf_count++] = f;
+    }
+  }
+  m_bValid = true;
+  return true;
+}
+
+bool ON_MeshTopology::IsValid() const {
+  if (!m_bValid || m_mesh == nullptr) return false;
+  const ON_Mesh& mesh = *m_mesh;
+  const int vertex_count = mesh.m_V.Count();
+  const int face_count = mesh.m_F.Count();
+  if (face_count == 0 || vertex_count == 0) return false;
+  if (m_topv_map.Count() != vertex_count || m_topf.Count() != face_count) return false;
+  for (int topv : m_topv_map)
+    if (topv < 0 || topv >= m_topv_count) return false;
+  for (const ON_MeshTopologyEdge& edge : m_tope) {
+    if (edge.m_topvi[0] < 0 || edge.m_topvi[0] > edge.m_topvi[1] || edge.m_topvi[1] >= m_topv_count) return false;
+    if (edge.m_topf_count < 1 || edge.m_topfi_first < 0 || edge.m_topfi_first + edge.m_topf_count > m_tope_fi.Count())
+      return false;
+  }
+  for (int f = 0; f < face_count; ++f) {
+    const ON_MeshFace& face = mesh.m_F[f];
+    const int sides = SideCount(face);
+    for (int k = 0; k < sides; ++k) {
+      const int a = face.vi[k], b = face.vi[(k + 1) % sides];
+      if (a < 0 || a >= vertex_count || b < 0 || b >= vertex_count) return false;
+      const int e = m_topf[f].m_topei[k];
+      if (e < 0 || e >= m_tope.Count()) return false;
+      const ON_MeshTopologyEdge& edge = m_tope[e];
+      const int ta = m_topv_map[a], tb = m_topv_map[b];
+      if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) || (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
+        return false;
+      bool listed = false;
+      for (int i = 0; i < edge.m_topf_count && !listed; ++i) listed = m_tope_fi[edge.m_topfi_first + i] == f;
+      if (!listed) return false;
+    }
+  }
+  return true;
+}
