@@ -1,0 +1,83 @@
+// The shell's command line: prompts and answers through one line source, and what gets printed.
+#include "cadhost/shell/command_line.h"
+
+#include <ostream>
+
+#include "cadhost/shell/cancel_word.h"
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+
+namespace cadshell {
+
+std::u16string promptText(std::u16string_view prompt) {
+  std::u16string text(prompt);
+  if (!text.empty() && !isSpace(text.back())) text += u' ';
+  return text;
+}
+
+CommandLine::CommandLine(LineSource& source, std::ostream& out) : source_(source), out_(out) {}
+
+Answer CommandLine::askCommand() { return read(u"Command: ", true); }
+
+Answer CommandLine::ask(std::u16string_view prompt) { return read(promptText(prompt), false); }
+
+void CommandLine::queueAnswers(std::deque<std::u16string> answers) {
+  for (auto it = answers.rbegin(); it != answers.rend(); ++it) queued_.push_front(std::move(*it));
+}
+
+Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
+  startFreshLine();
+  Answer answer;
+  if (!queued_.empty()) {
+    answer.kind = Answer::Kind::Text;
+    answer.text = std::move(queued_.front());
+    queued_.pop_front();
+    out_ << toUtf8(prompt) << toUtf8(answer.text) << '\n';
+    out_.flush();
+  } else if (endOfInput_) {
+    // Once the input has ended every further prompt ends at once, without showing itself again.
+    answer.kind = Answer::Kind::EndOfInput;
+  } else {
+    InputLine line = source_.readLine(toUtf8(prompt));
+    if (line.kind == InputLine::Kind::EndOfInput) {
+      endOfInput_ = true;
+      answer.kind = Answer::Kind::EndOfInput;
+    } else if (line.kind == InputLine::Kind::Interrupted) {
+      answer.kind = Answer::Kind::Cancelled;
+    } else {
+      answer.kind = Answer::Kind::Text;
+      answer.text = fromUtf8(line.text);
+    }
+  }
+  atLineStart_ = true;
+  if (answer.kind == Answer::Kind::Text && isCancelWord(toUtf8(answer.text))) {
+    answer.kind = Answer::Kind::Cancelled;
+    answer.text.clear();
+  }
+  if (answer.kind == Answer::Kind::EndOfInput && !commandPrompt) inputEndedInsidePrompt_ = true;
+  if (answer.kind != Answer::Kind::Text) queued_.clear();  // a cancel ends a running macro too
+  return answer;
+}
+
+void CommandLine::print(std::u16string_view text) {
+  if (text.empty()) return;
+  out_ << toUtf8(text);
+  out_.flush();
+  atLineStart_ = text.back() == u'\n';
+}
+
+void CommandLine::printLine(std::u16string_view text) {
+  startFreshLine();
+  out_ << toUtf8(text) << '\n';
+  out_.flush();
+  atLineStart_ = true;
+}
+
+void CommandLine::startFreshLine() {
+  if (!atLineStart_) {
+    out_ << '\n';
+    atLineStart_ = true;
+  }
+}
+
+}  // namespace cadshell

@@ -1,0 +1,63 @@
+// The shell's command line: prompts and answers through one line source, and what gets printed.
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cadhost/shell/line_source.h"
+
+namespace cadshell {
+
+// One answer to a prompt.
+struct Answer {
+  enum class Kind { Text, Cancelled, EndOfInput };
+  Kind kind = Kind::EndOfInput;
+  std::u16string text;  // only for Kind::Text
+
+  bool isText() const { return kind == Kind::Text; }
+};
+
+class CommandLine {
+ public:
+  CommandLine(LineSource& source, std::ostream& out);
+
+  // The "Command: " prompt. End of input here ends the session; it is not an error.
+  Answer askCommand();
+  // Any other prompt (a selection, a dialog field, a command's argument). The cancel word or
+  // Ctrl-C gives Kind::Cancelled; end of input gives Kind::EndOfInput and is remembered, as a
+  // script that ends inside a prompt did not finish what it started.
+  Answer ask(std::u16string_view prompt);
+
+  // Queued answers (from a menu macro) are used before the line source, echoed like a script.
+  void queueAnswers(std::deque<std::u16string> answers);
+  void dropQueuedAnswers() { queued_.clear(); }
+
+  // Prints host text as it comes (a module's "Successfully exported 3 meshes" has no line end);
+  // the next prompt starts on a fresh line.
+  void print(std::u16string_view text);
+  // Prints one line of the shell's own.
+  void printLine(std::u16string_view text);
+
+  bool inputEndedInsidePrompt() const { return inputEndedInsidePrompt_; }
+  bool interactive() const { return !source_.echoesAnswers(); }
+  std::ostream& out() { return out_; }
+
+ private:
+  Answer read(std::u16string_view prompt, bool commandPrompt);
+  void startFreshLine();
+
+  LineSource& source_;
+  std::ostream& out_;
+  std::deque<std::u16string> queued_;
+  bool atLineStart_ = true;
+  bool endOfInput_ = false;
+  bool inputEndedInsidePrompt_ = false;
+};
+
+// "Select mesh objects:" is shown as "Select mesh objects: ".
+std::u16string promptText(std::u16string_view prompt);
+
+}  // namespace cadshell

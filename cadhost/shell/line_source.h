@@ -1,0 +1,44 @@
+// Where the shell's input lines come from: a stream (script file or pipe) or a terminal.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cadshell {
+
+struct InputLine {
+  enum class Kind { Line, Interrupted, EndOfInput };
+  Kind kind = Kind::EndOfInput;
+  std::string text;  // UTF-8 as read, without the line terminator; only for Kind::Line
+};
+
+// Shows a prompt and reads the answer. The prompt is UTF-8 and shown as given.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  virtual InputLine readLine(std::string_view prompt) = 0;
+  // True when the answers are echoed after their prompts, so a transcript reads like a session.
+  virtual bool echoesAnswers() const = 0;
+};
+
+// Reads lines from a stream and echoes each answer after its prompt on `out`. Accepts "\n" and
+// "\r\n" line ends, a UTF-8 byte-order mark at the start, and a last line without a line end.
+class StreamLineSource : public LineSource {
+ public:
+  StreamLineSource(std::istream& in, std::ostream& out);
+  InputLine readLine(std::string_view prompt) override;
+  bool echoesAnswers() const override { return true; }
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  bool atStart_ = true;
+};
+
+// Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading gives
+// Kind::Interrupted; Ctrl-D on an empty line gives Kind::EndOfInput. Only one may exist at a time.
+std::unique_ptr<LineSource> makeTerminalLineSource();
+
+}  // namespace cadshell

@@ -1,0 +1,150 @@
+// The shell's menu bar: menu files loaded by group, and the pull-downs placed at positions.
+#include "cadhost/shell/menu_bar.h"
+
+#include <algorithm>
+
+#include "cadhost/shell/text.h"
+
+namespace cadshell {
+namespace {
+
+std::optional<int> parseNumber(std::u16string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  int value = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+void MenuBar::addMenuFile(MenuFile menu) {
+  for (auto& existing : menus_) {
+    if (equalsIgnoreCase(existing.group, menu.group)) {
+      existing = std::move(menu);
+      return;
+    }
+  }
+  menus_.push_back(std::move(menu));
+}
+
+const MenuFile* MenuBar::findGroup(std::u16string_view group) const {
+  for (const auto& menu : menus_) {
+    if (equalsIgnoreCase(menu.group, group)) return &menu;
+  }
+  return nullptr;
+}
+
+const PullDown* MenuBar::pullDown(const Slot& slot) const {
+  const MenuFile* menu = findGroup(slot.group);
+  if (!menu) return nullptr;
+  for (const auto& pop : menu->pullDowns) {
+    if (pop.number == slot.popNumber) return &pop;
+  }
+  return nullptr;
+}
+
+std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
+  const std::u16string_view text = trim(command);
+  const auto eq = text.find(u'=');
+  if (text.empty() || toUpperAscii(text[0]) != u'P' || eq == std::u16string_view::npos) {
+    return u"menu command '" + std::u16string(text) + u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
+  }
+  const auto position = parseNumber(text.substr(1, eq - 1));
+  if (!position || *position == 0) {
+    return u"menu command '" + std::u16string(text) + u"': the position must be a number from 1 to 9999";
+  }
+  const std::u16string_view action = trim(text.substr(eq + 1));
+  if (action == u"-") {
+    std::erase_if(slots_, [&](const Slot& s) { return s.position == *position; });
+    return u"";
+  }
+  const auto dot = action.rfind(u'.');
+  if (action.substr(0, 1) != u"+" || dot == std::u16string_view::npos ||
+      !equalsIgnoreCase(action.substr(dot + 1, 3), u"POP")) {
+    return u"menu command '" + std::u16string(text) + u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
+  }
+  const std::u16string group(trim(action.substr(1, dot - 1)));
+  const auto popNumber = parseNumber(action.substr(dot + 4));
+  if (!popNumber) {
+    return u"menu command '" + std::u16string(text) + u"': '" + std::u16string(action.substr(dot + 1)) +
+           u"' is no popN";
+  }
+  const MenuFile* menu = findGroup(group);
+  if (!menu) return u"menu command '" + std::u16string(text) + u"': no menu group '" + group + u"' is loaded";
+  const bool present = std::any_of(menu->pullDowns.begin(), menu->pullDowns.end(),
+                                   [&](const PullDown& p) { return p.number == *popNumber; });
+  if (!present) {
+    return u"menu command '" + std::u16string(text) + u"': menu group '" + menu->group + u"' has no POP" +
+           toU16(*popNumber);
+  }
+  // Placing a pull-down again (a module loaded a second time) moves it rather than doubling it.
+  std::erase_if(slots_, [&](const Slot& s) {
+    return equalsIgnoreCase(s.group, menu->group) && s.popNumber == *popNumber;
+  });
+  for (auto& slot : slots_) {
+    if (slot.position >= *position) ++slot.position;
+  }
+  slots_.push_back({*position, menu->group, *popNumber});
+  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.position < b.position; });
+  return u"";
+}
+
+std::u16string MenuBar::describe() const {
+  if (slots_.empty()) return u"The menu bar is empty.\n";
+  std::u16string text;
+  for (const auto& slot : slots_) {
+    const PullDown* pop = pullDown(slot);
+    appendAll(text, u"P", toU16(slot.position), u"  ", pop ? pop->title : u"?", u"  (", slot.group, u".POP",
+              toU16(slot.popNumber), u")\n");
+    if (!pop) continue;
+    int number = 0;
+    for (const auto& item : pop->items) {
+      const std::u16string indent(static_cast<size_t>(4 + 2 * item.depth), u' ');
+      if (item.separator) {
+        appendAll(text, indent, u"    --\n");
+        continue;
+      }
+      ++number;
+      appendAll(text, indent, toU16(slot.position), u".", toU16(number), u"  ", item.label);
+      if (!item.macro.empty()) appendAll(text, u"  [", item.macro, u"]");
+      text += u"\n";
+    }
+  }
+  return text;
+}
+
+std::optional<std::u16string> MenuBar::itemMacro(int position, int item) const {
+  for (const auto& slot : slots_) {
+    if (slot.position != position) continue;
+    const PullDown* pop = pullDown(slot);
+    if (!pop) return std::nullopt;
+    int number = 0;
+    for (const auto& entry : pop->items) {
+      if (entry.separator) continue;
+      if (++number == item) return entry.macro;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::u16string> splitMacro(std::u16string_view macro) {
+  std::u16string_view rest = trim(macro);
+  while (rest.size() >= 2 && rest[0] == u'^' && toUpperAscii(rest[1]) == u'C') rest.remove_prefix(2);
+  std::vector<std::u16string> lines;
+  if (trim(rest).empty()) return lines;
+  size_t start = 0;
+  while (true) {
+    const auto semi = rest.find(u';', start);
+    lines.emplace_back(rest.substr(start, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - start));
+    if (semi == std::u16string_view::npos) break;
+    start = semi + 1;
+  }
+  // A trailing ";" is the Enter that ends the macro's last command line, not an empty answer more.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace cadshell

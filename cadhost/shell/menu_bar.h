@@ -1,0 +1,49 @@
+// The shell's menu bar: menu files loaded by group, and the pull-downs placed at positions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadhost/shell/menu_file.h"
+
+namespace cadshell {
+
+class MenuBar {
+ public:
+  // Adds a menu file; one with the same group name (case-insensitive) is replaced.
+  void addMenuFile(MenuFile menu);
+
+  // Runs a menu command. "Pnn=+GROUP.popN" places pull-down N of GROUP at position nn, moving the
+  // pull-downs at nn and after one place on; "Pnn=-" takes the pull-down at nn away. Returns an
+  // empty text on success, else what is wrong, e.g. "no menu group 'Vantril' is loaded".
+  std::u16string runMenuCommand(std::u16string_view command);
+
+  struct Slot {
+    int position = 0;
+    std::u16string group;
+    int popNumber = 0;
+  };
+  // The pull-downs in the bar, by position.
+  const std::vector<Slot>& slots() const { return slots_; }
+  const PullDown* pullDown(const Slot& slot) const;
+
+  // The text MENU shows: each pull-down with its position and numbered items.
+  std::u16string describe() const;
+
+  // The macro of item `item` (1-based, separators not counted) of the pull-down at `position`.
+  std::optional<std::u16string> itemMacro(int position, int item) const;
+
+ private:
+  const MenuFile* findGroup(std::u16string_view group) const;
+
+  std::vector<MenuFile> menus_;
+  std::vector<Slot> slots_;  // sorted by position
+};
+
+// Turns a macro into command-line answers: leading "^C" cancels are dropped and ";" is Enter.
+// "^C^C_OPEN;a.dxf" gives {"_OPEN", "a.dxf"}.
+std::vector<std::u16string> splitMacro(std::u16string_view macro);
+
+}  // namespace cadshell

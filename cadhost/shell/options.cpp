@@ -1,0 +1,94 @@
+// The command-line options of cadhost and their parsing.
+#include "cadhost/shell/options.h"
+
+#include "cadhost/shell/cancel_word.h"
+
+namespace cadshell {
+
+ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  ShellOptions& o = parsed.options;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (o.drawing) {
+        parsed.error = "more than one drawing given: '" + *o.drawing + "' and '" + arg + "'";
+        return parsed;
+      }
+      o.drawing = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> inlineValue;
+    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    auto takeValue = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      parsed.error = "option '" + name + "' needs a value";
+      return std::nullopt;
+    };
+    if (name == "--help" || name == "-h") {
+      o.showHelp = true;
+    } else if (name == "--version") {
+      o.showVersion = true;
+    } else if (name == "--no-main-window") {
+      o.noMainWindow = true;
+    } else if (name == "--load") {
+      auto v = takeValue();
+      if (!v) return parsed;
+      o.modules.push_back(*v);
+    } else if (name == "--script") {
+      auto v = takeValue();
+      if (!v) return parsed;
+      o.script = *v;
+    } else if (name == "--vernum") {
+      auto v = takeValue();
+      if (!v) return parsed;
+      o.vernum = *v;
+    } else {
+      parsed.error = "unknown option '" + arg + "'";
+      return parsed;
+    }
+    if (inlineValue && (name == "--help" || name == "-h" || name == "--version" ||
+                        name == "--no-main-window")) {
+      parsed.error = "option '" + name + "' takes no value";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::string usageText() {
+  return std::string(
+             "Usage: cadhost [options] [DRAWING]\n"
+             "\n"
+             "A CAD command line: opens a DXF drawing, loads modules and runs their commands,\n"
+             "interactively or from a script where each line answers the next prompt.\n"
+             "\n"
+             "Options:\n"
+             "  --load MODULE     load a module (a shared object with the host entry points);\n"
+             "                    may be given several times\n"
+             "  --script FILE     read commands and answers from FILE instead of standard input\n"
+             "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
+             "  --no-main-window  run as a host without a main window (dialogs have no owner)\n"
+             "  --help            show this text and exit\n"
+             "  --version         show the version and exit\n"
+             "\n"
+             "Type HELP at the \"Command: \" prompt for the commands. ") +
+         kCancelWord +
+         " as an answer, or Ctrl-C on a terminal,\n"
+         "cancels the running prompt. In script mode (input not a terminal) the exit status\n"
+         "is 0 when every command ran and 1 otherwise.\n";
+}
+
+std::string versionText() { return "cadhost 1.0.0 (host API 2.5)\n"; }
+
+}  // namespace cadshell

@@ -1,0 +1,135 @@
+// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...].
+#include "cadhost/shell/selection_language.h"
+
+#include "cadhost/shell/text.h"
+
+namespace cadshell {
+namespace {
+
+std::optional<uint64_t> parseHandle(std::u16string_view text) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    int digit;
+    if (c >= u'0' && c <= u'9') {
+      digit = c - u'0';
+    } else if (c >= u'a' && c <= u'f') {
+      digit = c - u'a' + 10;
+    } else if (c >= u'A' && c <= u'F') {
+      digit = c - u'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+std::u16string formatHandle(uint64_t handle) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text;
+  do {
+    text.insert(text.begin(), kDigits[handle % 16]);
+    handle /= 16;
+  } while (handle != 0);
+  return text;
+}
+
+}  // namespace
+
+std::u16string selectionLanguageHint() {
+  return u"answer all, layer NAME, type NAME [NAME ...], handle H [H ...], or an empty line to "
+         u"finish";
+}
+
+SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
+  const auto [keyword, rest] = splitFirstWord(answer);
+  if (keyword.empty()) return FinishSelection{};
+  if (equalsIgnoreCase(keyword, u"all")) {
+    if (!rest.empty()) return BadSelection{u"all takes nothing after it"};
+    return SelectAll{};
+  }
+  if (equalsIgnoreCase(keyword, u"layer")) {
+    if (rest.empty()) return BadSelection{u"layer needs a layer name"};
+    return SelectLayer{std::u16string(rest)};
+  }
+  if (equalsIgnoreCase(keyword, u"type")) {
+    SelectType type{splitWords(rest)};
+    if (type.names.empty()) return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
+    return type;
+  }
+  if (equalsIgnoreCase(keyword, u"handle")) {
+    SelectHandles handles;
+    for (const auto& word : splitWords(rest)) {
+      const auto value = parseHandle(word);
+      if (!value) return BadSelection{u"'" + word + u"' is not a handle (hexadecimal digits, e.g. 2F)"};
+      handles.handles.push_back(*value);
+    }
+    if (handles.handles.empty()) return BadSelection{u"handle needs at least one handle, e.g. handle 2F"};
+    return handles;
+  }
+  return BadSelection{u"unknown selection '" + std::u16string(trim(answer)) + u"'"};
+}
+
+void SelectionBuilder::take(size_t index, Added& added) {
+  ++added.found;
+  if (taken_.insert(index).second) {
+    selected_.push_back(index);
+  } else {
+    ++added.duplicates;
+  }
+}
+
+SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
+  Added added;
+  const size_t count = table_.size();
+  if (std::holds_alternative<SelectAll>(answer)) {
+    for (size_t i = 0; i < count; ++i) take(i, added);
+  } else if (const auto* layer = std::get_if<SelectLayer>(&answer)) {
+    for (size_t i = 0; i < count; ++i) {
+      if (equalsIgnoreCase(table_.layer(i), layer->name)) take(i, added);
+    }
+  } else if (const auto* type = std::get_if<SelectType>(&answer)) {
+    for (size_t i = 0; i < count; ++i) {
+      const std::u16string dxfType = table_.dxfType(i);
+      const std::u16string className = table_.className(i);
+      for (const auto& name : type->names) {
+        if (equalsIgnoreCase(dxfType, name) || equalsIgnoreCase(className, name)) {
+          take(i, added);
+          break;
+        }
+      }
+    }
+  } else if (const auto* handles = std::get_if<SelectHandles>(&answer)) {
+    if (!byHandle_) {
+      byHandle_.emplace();
+      byHandle_->reserve(count);
+      for (size_t i = 0; i < count; ++i) byHandle_->emplace(table_.handle(i), i);
+    }
+    for (uint64_t handle : handles->handles) {
+      const auto it = byHandle_->find(handle);
+      if (it == byHandle_->end()) {
+        added.unknownHandles.push_back(handle);
+      } else {
+        take(it->second, added);
+      }
+    }
+  }
+  return added;
+}
+
+std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total) {
+  std::u16string text;
+  for (uint64_t handle : added.unknownHandles) {
+    text += u"no entity with handle " + formatHandle(handle) + u" in model space\n";
+  }
+  text += toU16(static_cast<long long>(added.found)) + u" found";
+  if (added.duplicates != 0) {
+    text += u" (" + toU16(static_cast<long long>(added.duplicates)) +
+            (added.duplicates == 1 ? u" duplicate)" : u" duplicates)");
+  }
+  if (total != added.found - added.duplicates) text += u", " + toU16(static_cast<long long>(total)) + u" total";
+  return text;
+}
+
+}  // namespace cadshell

@@ -1,0 +1,76 @@
+// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...].
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace cadshell {
+
+// What the selection needs to know of the model-space entities, by their index in drawing order.
+class EntityTable {
+ public:
+  virtual ~EntityTable() = default;
+  virtual size_t size() const = 0;
+  virtual std::u16string dxfType(size_t index) const = 0;    // "3DFACE", "POLYLINE"
+  virtual std::u16string className(size_t index) const = 0;  // "AcDbFace", "AcDbPolyFaceMesh"
+  virtual std::u16string layer(size_t index) const = 0;
+  virtual uint64_t handle(size_t index) const = 0;
+};
+
+struct SelectAll {};
+struct SelectLayer {
+  std::u16string name;
+};
+struct SelectType {
+  std::vector<std::u16string> names;  // DXF types or class names
+};
+struct SelectHandles {
+  std::vector<uint64_t> handles;  // in the order given
+};
+struct FinishSelection {};
+struct BadSelection {
+  std::u16string message;  // e.g. "'2G' is not a handle (hexadecimal digits, e.g. 2F)"
+};
+using SelectionAnswer =
+    std::variant<SelectAll, SelectLayer, SelectType, SelectHandles, FinishSelection, BadSelection>;
+
+// Keywords are case-insensitive; an empty answer finishes the selection.
+SelectionAnswer parseSelectionAnswer(std::u16string_view answer);
+
+// Accumulates the entities of successive answers in the order given, without duplicates.
+class SelectionBuilder {
+ public:
+  explicit SelectionBuilder(const EntityTable& table) : table_(table) {}
+
+  struct Added {
+    size_t found = 0;       // entities the answer named
+    size_t duplicates = 0;  // of those, already selected
+    std::vector<uint64_t> unknownHandles;
+  };
+  // Adds what one answer names. Layer and type names compare case-insensitively (ASCII).
+  Added add(const SelectionAnswer& answer);
+
+  const std::vector<size_t>& selected() const { return selected_; }
+
+ private:
+  void take(size_t index, Added& added);
+
+  const EntityTable& table_;
+  std::vector<size_t> selected_;
+  std::unordered_set<size_t> taken_;
+  std::optional<std::unordered_map<uint64_t, size_t>> byHandle_;
+};
+
+// "3 found", "2 found (1 duplicate), 4 total", "0 found".
+std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total);
+
+// The help line shown after a bad answer.
+std::u16string selectionLanguageHint();
+
+}  // namespace cadshell

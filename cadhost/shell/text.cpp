@@ -1,0 +1,74 @@
+// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words.
+#include "cadhost/shell/text.h"
+
+namespace cadshell {
+
+char16_t toUpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
+
+std::u16string toUpperAscii(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& c : out) c = toUpperAscii(c);
+  return out;
+}
+
+bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (toUpperAscii(a[i]) != toUpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+
+std::u16string_view trim(std::u16string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::u16string> splitWords(std::u16string_view text) {
+  std::vector<std::u16string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i == text.size()) break;
+    std::u16string word;
+    if (text[i] == u'"') {
+      ++i;
+      while (i < text.size() && text[i] != u'"') word += text[i++];
+      if (i < text.size()) ++i;  // the closing quote
+    } else {
+      while (i < text.size() && !isSpace(text[i])) word += text[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::pair<std::u16string_view, std::u16string_view> splitFirstWord(std::u16string_view text) {
+  text = trim(text);
+  size_t end = 0;
+  while (end < text.size() && !isSpace(text[end])) ++end;
+  return {text.substr(0, end), trim(text.substr(end))};
+}
+
+std::u16string baseName(std::u16string_view path) {
+  const auto slash = path.find_last_of(u'/');
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::u16string stem(std::u16string_view path) {
+  std::u16string name = baseName(path);
+  const auto dot = name.find_last_of(u'.');
+  if (dot != std::u16string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::u16string toU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::u16string toU16(long long number) { return toU16(std::to_string(number)); }
+
+}  // namespace cadshell

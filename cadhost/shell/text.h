@@ -1,0 +1,40 @@
+// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cadshell {
+
+// Case folding is ASCII-only, as command names, DXF types and handles are ASCII; other letters
+// compare exactly.
+char16_t toUpperAscii(char16_t c);
+std::u16string toUpperAscii(std::u16string_view text);
+bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
+bool isSpace(char16_t c);
+std::u16string_view trim(std::u16string_view text);
+
+// Splits at white space; a word in double quotes may hold spaces ("my file.dxf"). An unclosed
+// quote ends at the end of the text.
+std::vector<std::u16string> splitWords(std::u16string_view text);
+
+// Splits off the first word: {"layer", "MESH 2"} from "layer  MESH 2" (the rest is trimmed).
+std::pair<std::u16string_view, std::u16string_view> splitFirstWord(std::u16string_view text);
+
+// The base name of a path: "Vantril.mnu" from "/opt/x/Vantril.mnu".
+std::u16string baseName(std::u16string_view path);
+// The base name without its last extension: "Vantril" from "/opt/x/Vantril.mnu".
+std::u16string stem(std::u16string_view path);
+
+// Appends each part in turn; `a + b + c` chains of u"..." and strings trip g++ 12's -Wrestrict.
+template <typename... Parts>
+void appendAll(std::u16string& out, const Parts&... parts) {
+  (out.append(std::u16string_view(parts)), ...);
+}
+
+// Readable UTF-16 in messages: u"text" + number.
+std::u16string toU16(std::string_view ascii);
+std::u16string toU16(long long number);
+
+}  // namespace cadshell

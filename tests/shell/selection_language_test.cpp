@@ -1,0 +1,108 @@
+// Tests of the selection language: parsing answers and accumulating entities in order.
+#include "cadhost/shell/selection_language.h"
+
+#include <gtest/gtest.h>
+
+using namespace cadshell;
+
+namespace {
+
+struct Row {
+  const char16_t* type;
+  const char16_t* cls;
+  const char16_t* layer;
+  uint64_t handle;
+};
+
+class FakeTable : public EntityTable {
+ public:
+  explicit FakeTable(std::vector<Row> rows) : rows_(std::move(rows)) {}
+  size_t size() const override { return rows_.size(); }
+  std::u16string dxfType(size_t i) const override { return rows_[i].type; }
+  std::u16string className(size_t i) const override { return rows_[i].cls; }
+  std::u16string layer(size_t i) const override { return rows_[i].layer; }
+  uint64_t handle(size_t i) const override { return rows_[i].handle; }
+
+ private:
+  std::vector<Row> rows_;
+};
+
+const FakeTable kDrawing({
+    {u"3DFACE", u"AcDbFace", u"Mesh", 0x2F},
+    {u"LINE", u"AcDbLine", u"0", 0x30},
+    {u"POLYLINE", u"AcDbPolyFaceMesh", u"Mesh", 0x31},
+    {u"SOLID", u"AcDbSolid", u"Other layer", 0x3A},
+    {u"POLYLINE", u"AcDb2dPolyline", u"0", 0x3B},
+});
+
+std::vector<size_t> select(std::initializer_list<const char16_t*> answers) {
+  SelectionBuilder builder(kDrawing);
+  for (const auto* a : answers) builder.add(parseSelectionAnswer(a));
+  return builder.selected();
+}
+
+}  // namespace
+
+TEST(Selection, EachAnswerSelectsInDrawingOrder) {
+  struct Case {
+    const char16_t* answer;
+    std::vector<size_t> expected;
+  };
+  const Case cases[] = {
+      {u"all", {0, 1, 2, 3, 4}},
+      {u"ALL", {0, 1, 2, 3, 4}},
+      {u"layer mesh", {0, 2}},
+      {u"layer Other layer", {3}},
+      {u"layer nothing", {}},
+      {u"type 3dface", {0}},
+      {u"type POLYLINE", {2, 4}},
+      {u"type AcDbPolyFaceMesh", {2}},
+      {u"type SOLID 3DFACE", {0, 3}},
+      {u"handle 3a 2F", {3, 0}},
+      {u"  Handle   31  ", {2}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(select({c.answer}), c.expected) << std::string(c.answer, c.answer + std::char_traits<char16_t>::length(c.answer));
+  }
+}
+
+TEST(Selection, AnswersAccumulateWithoutDuplicates) {
+  EXPECT_EQ(select({u"handle 31", u"layer Mesh", u"type SOLID", u"all"}), (std::vector<size_t>{2, 0, 3, 1, 4}));
+}
+
+TEST(Selection, ReportsFoundDuplicatesAndTotal) {
+  SelectionBuilder builder(kDrawing);
+  auto added = builder.add(parseSelectionAnswer(u"layer Mesh"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"2 found");
+  added = builder.add(parseSelectionAnswer(u"type POLYLINE"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"2 found (1 duplicate), 3 total");
+  added = builder.add(parseSelectionAnswer(u"handle 2F 999"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()),
+            u"no entity with handle 999 in model space\n1 found (1 duplicate), 3 total");
+}
+
+TEST(Selection, RejectsBadAnswersWithAReason) {
+  struct Case {
+    const char16_t* answer;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"everything", u"unknown selection 'everything'"},
+      {u"layer", u"layer needs a layer name"},
+      {u"type  ", u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"},
+      {u"handle", u"handle needs at least one handle, e.g. handle 2F"},
+      {u"handle 2F 2G", u"'2G' is not a handle (hexadecimal digits, e.g. 2F)"},
+      {u"handle 11112222333344445", u"'11112222333344445' is not a handle (hexadecimal digits, e.g. 2F)"},
+      {u"all 3", u"all takes nothing after it"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = parseSelectionAnswer(c.answer);
+    ASSERT_TRUE(std::holds_alternative<BadSelection>(answer));
+    EXPECT_EQ(std::get<BadSelection>(answer).message, c.message);
+  }
+}
+
+TEST(Selection, EmptyAnswerFinishes) {
+  EXPECT_TRUE(std::holds_alternative<FinishSelection>(parseSelectionAnswer(u"")));
+  EXPECT_TRUE(std::holds_alternative<FinishSelection>(parseSelectionAnswer(u"  \t")));
+}
