@@ -1,0 +1,76 @@
+// Splits DXF input (ASCII or binary) into group-code/value pairs, stamping each with its position.
+#pragma once
+
+#include "cadhost/dxf/dxf_input.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cad::dxf {
+
+// Value type of a group code, as binary DXF encodes it.
+enum class ValueType : uint8_t { Unknown, String, Real, Int16, Int32, Int64, Bool, Chunk };
+ValueType valueTypeOf(int code);
+
+constexpr int kMaxGroupCode = 1071;
+
+// A fault in the input at a position; the reader turns it into "name:where: error: text".
+struct InputError {
+  std::string text;
+  uint64_t pos = 0;        // line (ASCII, 1-based) or byte offset (binary)
+  bool isByteOffset = false;
+};
+
+struct Group {
+  int code = 0;
+  // ASCII: the value line without its line end. Binary: the bytes of a string or chunk value.
+  // Valid until the next call of GroupReader::next.
+  std::string_view text;
+  bool binary = false;
+  double real = 0;         // binary Real values
+  int64_t integer = 0;     // binary Int16/Int32/Int64/Bool values
+  uint64_t codePos = 0;    // line of the code (ASCII) or byte offset of the code (binary)
+  uint64_t valuePos = 0;   // line of the value (ASCII) or byte offset of the value (binary)
+};
+
+enum class Format : uint8_t { Ascii, Binary1, Binary2 };
+
+class GroupReader {
+ public:
+  // Looks at the first bytes: binary sentinel and code width, UTF-8 byte-order mark, DWG.
+  // Throws InputError for input that is no DXF.
+  explicit GroupReader(InputWindow& input);
+
+  Format format() const { return format_; }
+  bool isBinary() const { return format_ != Format::Ascii; }
+
+  // Reads the next pair into `group`; false at the end of the input (between pairs).
+  // 999 comments are skipped. Throws InputError on a truncated or malformed pair.
+  bool next(Group& group);
+
+  // Position of the next unread byte, for messages about the end of the input.
+  uint64_t endPos() const;
+
+ private:
+  bool nextAscii(Group& group);
+  bool nextBinary(Group& group);
+  bool ensure(size_t bytes);           // at least `bytes` unread bytes, refilling; false at end
+  [[noreturn]] void failTruncated(const Group& group, const char* what);
+
+  InputWindow& in_;
+  Format format_ = Format::Ascii;
+  size_t pos_ = 0;                     // index into in_.data()
+  uint64_t line_ = 1;                  // line of the next code (ASCII)
+};
+
+// Leading and trailing blanks (and a stray CR) removed: record types, names, numbers.
+std::string_view trimmed(std::string_view text);
+// Quoted for a message, shortened and with control bytes escaped.
+std::string quotedForMessage(std::string_view text);
+
+// Formats a position the way diagnostics show it: ":412" or ":offset 1234".
+std::string formatPos(uint64_t pos, bool isByteOffset);
+
+}  // namespace cad::dxf

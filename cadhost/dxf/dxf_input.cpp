@@ -1,0 +1,68 @@
+// Chunked file input for the DXF reader, with a progress line on a terminal.
+#include "cadhost/dxf/dxf_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace cad::dxf {
+
+InputWindow::InputWindow(std::span<const char> bytes)
+    : data_(bytes.data()), size_(bytes.size()), atEnd_(true) {}
+
+InputWindow::InputWindow(int fd, uint64_t fileSize, size_t chunkSize, std::string progressName)
+    : atEnd_(false), fd_(fd), fileSize_(fileSize), buffer_(chunkSize),
+      progressName_(std::move(progressName)) {
+  data_ = buffer_.data();
+  more(0);
+}
+
+InputWindow::~InputWindow() {
+  if (shownPercent_ >= 0) {
+    // Wipe the progress line so that later output starts on a clean line.
+    const char wipe[] = "\r\033[K";
+    [[maybe_unused]] ssize_t n = ::write(2, wipe, sizeof wipe - 1);
+  }
+}
+
+bool InputWindow::more(size_t keep) {
+  if (atEnd_) return false;
+  size_t kept = size_ - keep;
+  // A single group longer than half the buffer (a huge string value): grow instead of stalling.
+  if (kept > buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
+  if (kept > 0 && keep > 0) std::memmove(buffer_.data(), buffer_.data() + keep, kept);
+  start_ += keep;
+  size_t filled = kept;
+  bool gotAny = false;
+  while (filled < buffer_.size()) {
+    ssize_t n = ::read(fd_, buffer_.data() + filled, buffer_.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::strerror(errno));
+    }
+    if (n == 0) {
+      atEnd_ = true;
+      break;
+    }
+    filled += static_cast<size_t>(n);
+    gotAny = true;
+  }
+  data_ = buffer_.data();
+  size_ = filled;
+  showProgress();
+  return gotAny;
+}
+
+void InputWindow::showProgress() {
+  if (progressName_.empty() || fileSize_ == 0) return;
+  int percent = static_cast<int>((start_ + size_) * 100 / fileSize_);
+  if (percent > 100) percent = 100;
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
+  std::string line = "\rreading " + progressName_ + ": " + std::to_string(percent) + "%";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+}
+
+}  // namespace cad::dxf

@@ -1,0 +1,15 @@
+// Assembles DXF records (header variables, layers, blocks, entities) from groups for a DrawingSink.
+#pragma once
+
+#include "cadhost/dxf/drawing_sink.h"
+#include "cadhost/dxf/dxf_input.h"
+
+#include <string_view>
+
+namespace cad::dxf {
+
+// Reads the whole input into `sink`. Throws InputError (see dxf_groups.h) on damaged input;
+// warnings go to sink.addWarning prefixed with `displayName` and the position.
+void parseDrawing(InputWindow& input, std::string_view displayName, DrawingSink& sink);
+
+}  // namespace cad::dxf

@@ -1,0 +1,111 @@
+// Number and handle parsing of DXF values, locale-free, with exact messages for bad values.
+#include "cadhost/dxf/dxf_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace cad::dxf {
+namespace {
+
+[[noreturn]] void failValue(const Group& g, const char* expected) {
+  throw InputError{std::string("expected ") + expected + " for group " + std::to_string(g.code) +
+                       ", got " + quotedForMessage(g.text),
+                   g.valuePos, g.binary};
+}
+
+std::string_view numberText(const Group& g) {
+  std::string_view s = trimmed(g.text);
+  // from_chars takes no leading '+', which some writers put before exponents' mantissas.
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  return s;
+}
+
+// Parses the whole of `s` as a double; false when it is no number. Underflow reads as 0.
+bool parseDouble(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (p != s.data() + s.size()) return false;
+  if (ec == std::errc::result_out_of_range) {
+    size_t e = s.find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') {
+      out = 0;
+      return true;
+    }
+    out = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return ec == std::errc();
+}
+
+}  // namespace
+
+std::string handleText(uint64_t handle) {
+  char buf[17];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, handle, 16);
+  std::string out(buf, p);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+double realValue(const Group& g) {
+  double v;
+  if (g.binary) {
+    v = g.real;
+    if (!std::isfinite(v))
+      throw InputError{"expected a finite number for group " + std::to_string(g.code) + ", got " +
+                           (std::isnan(v) ? "NaN" : "infinity"),
+                       g.valuePos, true};
+    return v;
+  }
+  if (!parseDouble(numberText(g), v)) failValue(g, "a number");
+  if (!std::isfinite(v)) failValue(g, "a finite number");
+  return v;
+}
+
+int64_t intValue(const Group& g) {
+  if (g.binary) return g.integer;
+  std::string_view s = numberText(g);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return v;
+  if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) {
+    throw InputError{"value " + std::string(s) + " of group " + std::to_string(g.code) +
+                         " does not fit a 64-bit integer",
+                     g.valuePos, false};
+  }
+  // Some exporters write integers as reals ("64.0"); the integer part is meant.
+  double d;
+  if (parseDouble(s, d) && std::isfinite(d) && std::fabs(d) < 9.0e18) return static_cast<int64_t>(d);
+  failValue(g, "an integer");
+}
+
+int int16Value(const Group& g) {
+  int64_t v = intValue(g);
+  if (v < -32768 || v > 32767)
+    throw InputError{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
+                         " does not fit a 16-bit integer",
+                     g.valuePos, g.binary};
+  return static_cast<int>(v);
+}
+
+int32_t int32Value(const Group& g) {
+  int64_t v = intValue(g);
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    throw InputError{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
+                         " does not fit a 32-bit integer",
+                     g.valuePos, g.binary};
+  return static_cast<int32_t>(v);
+}
+
+uint64_t handleValue(const Group& g) {
+  std::string_view s = trimmed(g.text);
+  if (s.empty()) return 0;
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  if (ec != std::errc() || p != s.data() + s.size()) failValue(g, "a hexadecimal handle");
+  return v;
+}
+
+}  // namespace cad::dxf

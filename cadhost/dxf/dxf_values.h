@@ -1,0 +1,22 @@
+// Reads numbers and handles out of DXF groups: ASCII text with std::from_chars, binary as decoded.
+#pragma once
+
+#include "cadhost/dxf/dxf_groups.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cad::dxf {
+
+// All of these throw InputError at the value's position when the value is not what is expected.
+double realValue(const Group& group);     // a finite number
+int64_t intValue(const Group& group);     // an integer; "64.0" reads as 64 (some exporters)
+int int16Value(const Group& group);       // an integer within -32768..32767
+int32_t int32Value(const Group& group);   // an integer within the 32-bit range
+uint64_t handleValue(const Group& group); // hexadecimal, up to 16 digits; empty reads as 0
+
+// Upper-case hex as DXF writes handles: "2F".
+std::string handleText(uint64_t handle);
+
+}  // namespace cad::dxf
