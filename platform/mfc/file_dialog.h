@@ -1,0 +1,33 @@
+// CFileDialog: the common file dialog, here a Save As dialog asked through the presenter.
+#pragma once
+
+#include "platform/mfc/dialog.h"
+
+class CFileDialog : public CDialog {
+ public:
+  // `filter`: "|"-separated description and pattern pairs ending in "||", e.g.
+  // u"Wavefront OBJ Files (*.obj)|*.obj||". `defExt` without the dot. Any pointer may be null.
+  CFileDialog(BOOL openFileDialog, LPCWSTR defExt = nullptr, LPCWSTR fileName = nullptr,
+              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = nullptr,
+              CWnd* parent = nullptr);
+  ~CFileDialog() override;
+
+  // IDOK with a chosen path, or IDCANCEL. The name is made absolute against the current
+  // directory and gets the default extension when its last component has none. With
+  // OFN_OVERWRITEPROMPT an existing file must be confirmed; No asks for a name again. A name that
+  // is an existing directory is refused with a message box and asked again.
+  INT_PTR DoModal() override;
+
+  // The full absolute path chosen; empty before DoModal returned IDOK.
+  CString GetPathName() const;
+  // The last component of the path ("Export.obj").
+  CString GetFileName() const;
+
+ private:
+  BOOL m_bOpenFileDialog;
+  CString m_defExt;
+  CString m_initialName;
+  DWORD m_flags;
+  CString m_filter;
+  CString m_path;
+};

@@ -1,0 +1,75 @@
+// Module state: the current module's handles, switched per scope.
+#include "platform/mfc/module_state.h"
+
+#include "platform/mfc/app.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <vector>
+
+namespace {
+
+// The host program's base: the start of the first object the dynamic linker lists.
+int FindProgramBase(struct dl_phdr_info* info, size_t, void* data) {
+  auto* base = static_cast<HINSTANCE*>(data);
+  ElfW(Addr) lowest = 0;
+  bool found = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
+    const ElfW(Addr) start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+    if (!found || start < lowest) lowest = start;
+    found = true;
+  }
+  // The ELF header is mapped at the page-aligned start of the first loadable segment.
+  lowest &= ~static_cast<ElfW(Addr)>(0xFFF);
+  *base = reinterpret_cast<HINSTANCE>(lowest);
+  return 1;  // the first entry is the program
+}
+
+AFX_MODULE_STATE MakeAppModuleState() {
+  AFX_MODULE_STATE state;
+  HINSTANCE base = nullptr;
+  dl_iterate_phdr(FindProgramBase, &base);
+  state.m_hCurrentInstanceHandle = base;
+  state.m_hCurrentResourceHandle = base;
+  return state;
+}
+
+thread_local AFX_MODULE_STATE* currentState = nullptr;
+
+}  // namespace
+
+AFX_MODULE_STATE* AfxGetAppModuleState() {
+  static AFX_MODULE_STATE state = MakeAppModuleState();
+  return &state;
+}
+
+AFX_MODULE_STATE* AfxGetModuleState() {
+  return currentState != nullptr ? currentState : AfxGetAppModuleState();
+}
+
+AFX_MODULE_STATE* AfxSetModuleState(AFX_MODULE_STATE* state) {
+  AFX_MODULE_STATE* previous = AfxGetModuleState();
+  currentState = state;
+  return previous;
+}
+
+HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+
+AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state)
+    : m_pPrevious(AfxSetModuleState(state)) {}
+
+AFX_MAINTAIN_STATE2::~AFX_MAINTAIN_STATE2() { AfxSetModuleState(m_pPrevious); }
+
+AFX_MODULE_STATE AfxMakeModuleState(const void* address) {
+  AFX_MODULE_STATE state;
+  Dl_info info{};
+  if (dladdr(address, &info) != 0) {
+    state.m_hCurrentInstanceHandle = static_cast<HINSTANCE>(info.dli_fbase);
+    state.m_hCurrentResourceHandle = state.m_hCurrentInstanceHandle;
+  }
+  return state;
+}
