@@ -16,6 +16,13 @@ bool StoreAt(ON_SimpleArray<T>& array, int index, const T& value) {
   return true;
 }
 
+// Room for `extra` more elements, growing geometrically so that repeated appends stay linear.
+template <class T>
+void ReserveMore(ON_SimpleArray<T>& array, int extra) {
+  const long long needed = static_cast<long long>(array.Count()) + extra;
+  if (needed > array.Capacity()) array.Reserve(on_detail::GrowCapacity(array.Capacity(), needed));
+}
+
 bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
@@ -92,24 +99,24 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
   const bool keep_texture = (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
   if (other_vertex_count == 0 && other_face_count == 0) return true;
 
-  m_V.Reserve(vertex_offset + other_vertex_count);
+  ReserveMore(m_V, other_vertex_count);
   for (int i = 0; i < other_vertex_count; ++i) m_V.Append(other.m_V[i]);
   if (keep_normals) {
     m_N.SetCount(vertex_offset);
-    m_N.Reserve(vertex_offset + other_vertex_count);
+    ReserveMore(m_N, other_vertex_count);
     for (int i = 0; i < other_vertex_count; ++i) m_N.Append(other.m_N[i]);
   } else {
     m_N.Destroy();
   }
   if (keep_texture) {
     m_T.SetCount(vertex_offset);
-    m_T.Reserve(vertex_offset + other_vertex_count);
+    ReserveMore(m_T, other_vertex_count);
     for (int i = 0; i < other_vertex_count; ++i) m_T.Append(other.m_T[i]);
   } else {
     m_T.Destroy();
   }
 
-  m_F.Reserve(m_F.Count() + other_face_count);
+  ReserveMore(m_F, other_face_count);
   for (int f = 0; f < other_face_count; ++f) {
     ON_MeshFace face = other.m_F[f];
     for (int& index : face.vi) index = index >= 0 && index < other_vertex_count ? index + vertex_offset : -1;
