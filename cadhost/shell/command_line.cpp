@@ -15,7 +15,7 @@ std::u16string promptText(std::u16string_view prompt) {
   return text;
 }
 
-CommandLine::CommandLine(LineSource& source, std::ostream& out) : source_(source), out_(out) {}
+CommandLine::CommandLine(InputSource& source, std::ostream& out) : source_(source), out_(out) {}
 
 Answer CommandLine::askCommand() { return read(u"Command: ", true); }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/shell/line_source.h"
+#include "cadhost/shell/input_source.h"
 
 namespace cadshell {
 
@@ -22,7 +22,7 @@ struct Answer {
 
 class CommandLine {
  public:
-  CommandLine(LineSource& source, std::ostream& out);
+  CommandLine(InputSource& source, std::ostream& out);
 
   // The "Command: " prompt. End of input here ends the session; it is not an error.
   Answer askCommand();
@@ -49,7 +49,7 @@ class CommandLine {
   Answer read(std::u16string_view prompt, bool commandPrompt);
   void startFreshLine();
 
-  LineSource& source_;
+  InputSource& source_;
   std::ostream& out_;
   std::deque<std::u16string> queued_;
   bool atLineStart_ = true;

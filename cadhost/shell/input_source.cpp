@@ -1,14 +1,14 @@
 // Where the shell's input lines come from: a stream (script file or pipe).
-#include "cadhost/shell/line_source.h"
+#include "cadhost/shell/input_source.h"
 
 #include <istream>
 #include <ostream>
 
 namespace cadshell {
 
-StreamLineSource::StreamLineSource(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 
-InputLine StreamLineSource::readLine(std::string_view prompt) {
+InputLine StreamInputSource::readLine(std::string_view prompt) {
   out_ << prompt;
   InputLine line;
   if (!std::getline(in_, line.text)) {

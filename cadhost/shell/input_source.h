@@ -15,9 +15,9 @@ struct InputLine {
 };
 
 // Shows a prompt and reads the answer. The prompt is UTF-8 and shown as given.
-class LineSource {
+class InputSource {
  public:
-  virtual ~LineSource() = default;
+  virtual ~InputSource() = default;
   virtual InputLine readLine(std::string_view prompt) = 0;
   // True when the answers are echoed after their prompts, so a transcript reads like a session.
   virtual bool echoesAnswers() const = 0;
@@ -25,9 +25,9 @@ class LineSource {
 
 // Reads lines from a stream and echoes each answer after its prompt on `out`. Accepts "\n" and
 // "\r\n" line ends, a UTF-8 byte-order mark at the start, and a last line without a line end.
-class StreamLineSource : public LineSource {
+class StreamInputSource : public InputSource {
  public:
-  StreamLineSource(std::istream& in, std::ostream& out);
+  StreamInputSource(std::istream& in, std::ostream& out);
   InputLine readLine(std::string_view prompt) override;
   bool echoesAnswers() const override { return true; }
 
@@ -39,6 +39,6 @@ class StreamLineSource : public LineSource {
 
 // Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading gives
 // Kind::Interrupted; Ctrl-D on an empty line gives Kind::EndOfInput. Only one may exist at a time.
-std::unique_ptr<LineSource> makeTerminalLineSource();
+std::unique_ptr<InputSource> makeTerminalInputSource();
 
 }  // namespace cadshell

@@ -87,14 +87,13 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     for (size_t i = 0; i < count; ++i) take(i, added);
   } else if (const auto* layer = std::get_if<SelectLayer>(&answer)) {
     for (size_t i = 0; i < count; ++i) {
-      if (equalsIgnoreCase(table_.layer(i), layer->name)) take(i, added);
+      if (equalsIgnoreCase(table_.entity(i).layer, layer->name)) take(i, added);
     }
   } else if (const auto* type = std::get_if<SelectType>(&answer)) {
     for (size_t i = 0; i < count; ++i) {
-      const std::u16string dxfType = table_.dxfType(i);
-      const std::u16string className = table_.className(i);
+      const SelectableEntity entity = table_.entity(i);
       for (const auto& name : type->names) {
-        if (equalsIgnoreCase(dxfType, name) || equalsIgnoreCase(className, name)) {
+        if (equalsIgnoreCase(entity.dxfType, name) || equalsIgnoreCase(entity.className, name)) {
           take(i, added);
           break;
         }
@@ -104,7 +103,7 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     if (!byHandle_) {
       byHandle_.emplace();
       byHandle_->reserve(count);
-      for (size_t i = 0; i < count; ++i) byHandle_->emplace(table_.handle(i), i);
+      for (size_t i = 0; i < count; ++i) byHandle_->emplace(table_.entity(i).handle, i);
     }
     for (uint64_t handle : handles->handles) {
       const auto it = byHandle_->find(handle);

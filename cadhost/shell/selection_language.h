@@ -12,15 +12,20 @@
 
 namespace cadshell {
 
-// What the selection needs to know of the model-space entities, by their index in drawing order.
+// What the selection needs to know of one entity.
+struct SelectableEntity {
+  std::u16string dxfType;    // "3DFACE", "POLYLINE"
+  std::u16string className;  // "AcDbFace", "AcDbPolyFaceMesh"
+  std::u16string layer;
+  uint64_t handle = 0;
+};
+
+// The model-space entities by their index in drawing order.
 class EntityTable {
  public:
   virtual ~EntityTable() = default;
   virtual size_t size() const = 0;
-  virtual std::u16string dxfType(size_t index) const = 0;    // "3DFACE", "POLYLINE"
-  virtual std::u16string className(size_t index) const = 0;  // "AcDbFace", "AcDbPolyFaceMesh"
-  virtual std::u16string layer(size_t index) const = 0;
-  virtual uint64_t handle(size_t index) const = 0;
+  virtual SelectableEntity entity(size_t index) const = 0;
 };
 
 struct SelectAll {};

@@ -1,5 +1,5 @@
 // The terminal's line source: GNU readline in callback mode, so that Ctrl-C can end a prompt.
-#include "cadhost/shell/line_source.h"
+#include "cadhost/shell/input_source.h"
 
 #include <cerrno>
 #include <csignal>
@@ -41,9 +41,9 @@ void onLine(char* text) {
   }
 }
 
-class TerminalLineSource : public LineSource {
+class TerminalInputSource : public InputSource {
  public:
-  TerminalLineSource() {
+  TerminalInputSource() {
     // The shell handles SIGINT itself while reading; readline still follows window resizes.
     rl_catch_signals = 0;
     rl_catch_sigwinch = 1;
@@ -108,6 +108,6 @@ class TerminalLineSource : public LineSource {
 
 }  // namespace
 
-std::unique_ptr<LineSource> makeTerminalLineSource() { return std::make_unique<TerminalLineSource>(); }
+std::unique_ptr<InputSource> makeTerminalInputSource() { return std::make_unique<TerminalInputSource>(); }
 
 }  // namespace cadshell

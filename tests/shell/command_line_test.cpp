@@ -7,7 +7,7 @@
 
 using cadshell::Answer;
 using cadshell::CommandLine;
-using cadshell::StreamLineSource;
+using cadshell::StreamInputSource;
 
 namespace {
 
@@ -15,7 +15,7 @@ struct Session {
   explicit Session(const std::string& input) : in(input), source(in, out), line(source, out) {}
   std::istringstream in;
   std::ostringstream out;
-  StreamLineSource source;
+  StreamInputSource source;
   CommandLine line;
 };
 

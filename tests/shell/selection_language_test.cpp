@@ -18,10 +18,9 @@ class FakeTable : public EntityTable {
  public:
   explicit FakeTable(std::vector<Row> rows) : rows_(std::move(rows)) {}
   size_t size() const override { return rows_.size(); }
-  std::u16string dxfType(size_t i) const override { return rows_[i].type; }
-  std::u16string className(size_t i) const override { return rows_[i].cls; }
-  std::u16string layer(size_t i) const override { return rows_[i].layer; }
-  uint64_t handle(size_t i) const override { return rows_[i].handle; }
+  SelectableEntity entity(size_t i) const override {
+    return {rows_[i].type, rows_[i].cls, rows_[i].layer, rows_[i].handle};
+  }
 
  private:
   std::vector<Row> rows_;

@@ -1,0 +1,85 @@
+// What LIST shows of a drawing: counts by type and by layer, the extents and the reader's warnings.
+#include "cadhost/shell/drawing_report.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+
+namespace cadshell {
+namespace {
+
+std::u16string formatNumber(double value) {
+  if (value == 0) value = 0;  // no "-0"
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return toU16(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+std::u16string formatPoint(const cad::Point3& p) {
+  std::u16string text;
+  appendAll(text, u"(", formatNumber(p.x), u", ", formatNumber(p.y), u", ", formatNumber(p.z), u")");
+  return text;
+}
+
+std::u16string padRight(std::u16string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), u' ');
+  return text;
+}
+
+std::u16string plural(size_t count, std::u16string_view one, std::u16string_view many) {
+  std::u16string text = toU16(static_cast<long long>(count));
+  appendAll(text, u" ", count == 1 ? one : many);
+  return text;
+}
+
+}  // namespace
+
+std::u16string summariseDrawing(const cadrt::Database& db) {
+  std::u16string text = fromUtf8(db.name());
+  appendAll(text, u": ", plural(db.modelSpaceCount(), u"entity", u"entities"), u" in model space");
+  if (!db.warnings().empty()) {
+    appendAll(text, u", ", plural(db.warnings().size(), u"reader warning", u"reader warnings"),
+              u" (LIST shows them)");
+  }
+  return text;
+}
+
+std::u16string describeDrawing(const cadrt::Database& db) {
+  std::u16string text;
+  appendAll(text, u"Drawing ", fromUtf8(db.name()), u"\n");
+  appendAll(text, u"  ", plural(db.modelSpaceCount(), u"entity", u"entities"), u" in model space\n");
+
+  const auto byType = db.countByType();
+  const auto byLayer = db.countByLayer();
+  size_t width = 0;
+  for (const auto& [type, count] : byType) width = std::max(width, type.size());
+  for (const auto& [layer, count] : byLayer) width = std::max(width, layer.size());
+  width += 2;
+  if (!byType.empty()) {
+    text += u"  By type:\n";
+    for (const auto& [type, count] : byType) {
+      appendAll(text, u"    ", padRight(fromUtf8(type), width), toU16(static_cast<long long>(count)), u"\n");
+    }
+  }
+  if (!byLayer.empty()) {
+    text += u"  By layer:\n";
+    for (const auto& [layer, count] : byLayer) {
+      appendAll(text, u"    ", padRight(layer, width), toU16(static_cast<long long>(count)), u"\n");
+    }
+  }
+  if (const auto extents = db.extents()) {
+    appendAll(text, u"  Extents: ", formatPoint(extents->min), u" to ", formatPoint(extents->max), u"\n");
+  } else {
+    text += u"  Extents: none (model space holds no geometry)\n";
+  }
+  if (!db.warnings().empty()) {
+    appendAll(text, u"  ", plural(db.warnings().size(), u"warning", u"warnings"), u" from the reader:\n");
+    for (const auto& warning : db.warnings()) appendAll(text, u"    ", fromUtf8(warning), u"\n");
+  }
+  return text;
+}
+
+}  // namespace cadshell

@@ -1,0 +1,47 @@
+// cadhost: the CAD command line. Parses the options, picks the input and runs the shell library.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <unistd.h>
+
+#include "cadhost/shell/input_source.h"
+#include "cadhost/shell/options.h"
+#include "cadhost/shell/shell.h"
+
+int main(int argc, char** argv) {
+  using namespace cadshell;
+  const ParsedOptions parsed = parseShellOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "cadhost: error: " << parsed.error << "\nTry 'cadhost --help'.\n";
+    return 2;
+  }
+  const ShellOptions& options = parsed.options;
+  if (options.showHelp) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (options.showVersion) {
+    std::cout << versionText();
+    return 0;
+  }
+
+  std::ifstream script;
+  std::unique_ptr<InputSource> input;
+  if (options.script) {
+    script.open(*options.script, std::ios::binary);
+    if (!script) {
+      std::cerr << "cadhost: error: cannot read script '" << *options.script << "': " << std::strerror(errno)
+                << "\n";
+      return 1;
+    }
+    input = std::make_unique<StreamInputSource>(script, std::cout);
+  } else if (isatty(STDIN_FILENO)) {
+    input = makeTerminalInputSource();
+  } else {
+    input = std::make_unique<StreamInputSource>(std::cin, std::cout);
+  }
+  return runShell(options, *input, std::cout);
+}

@@ -1,0 +1,25 @@
+// A selection prompt on the command line: answers in the selection language until an empty one.
+#include "cadhost/shell/selection_prompt.h"
+
+#include <variant>
+
+namespace cadshell {
+
+std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine, std::u16string_view prompt,
+                                                      const EntityTable& table) {
+  SelectionBuilder builder(table);
+  while (true) {
+    const Answer answer = commandLine.ask(prompt);
+    if (!answer.isText()) return std::nullopt;
+    const SelectionAnswer parsed = parseSelectionAnswer(answer.text);
+    if (std::holds_alternative<FinishSelection>(parsed)) return builder.selected();
+    if (const auto* bad = std::get_if<BadSelection>(&parsed)) {
+      commandLine.printLine(u"error: " + bad->message + u"; " + selectionLanguageHint());
+      continue;
+    }
+    const auto added = builder.add(parsed);
+    commandLine.printLine(describeAdded(added, builder.selected().size()));
+  }
+}
+
+}  // namespace cadshell

@@ -1,0 +1,465 @@
+// A cadhost session: the open drawing, the loaded modules, the menu bar and the command loop,
+// and the host services the runtime calls back into.
+#include "cadhost/shell/shell.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+
+#include "cadhost/shell/drawing_report.h"
+#include "cadhost/shell/presenter_lines.h"
+#include "cadhost/shell/selection_prompt.h"
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+#include "host/od_ed_command.h"
+#include "host/od_error.h"
+#include "platform/mfc/wnd.h"
+
+namespace cadshell {
+namespace {
+
+using Args = std::vector<std::u16string>;
+
+std::u16string quoted(std::u16string_view text) {
+  std::u16string out;
+  appendAll(out, u"'", text, u"'");
+  return out;
+}
+
+// The model space of a drawing as the selection language sees it.
+class ModelSpaceTable final : public EntityTable {
+ public:
+  explicit ModelSpaceTable(const cadrt::Database& db) : db_(db), ids_(db.modelSpaceIds()) {}
+  size_t size() const override { return ids_.size(); }
+  SelectableEntity entity(size_t index) const override {
+    const cadrt::EntityInfo info = db_.describe(ids_[index]);
+    return {fromUtf8(info.dxfType), info.className, info.layer, info.handle};
+  }
+  const std::vector<OdDbObjectId>& ids() const { return ids_; }
+
+ private:
+  const cadrt::Database& db_;
+  std::vector<OdDbObjectId> ids_;
+};
+
+// A command name as typed: "_Vantril" runs Vantril, as a CAD program takes the English name.
+std::u16string_view commandName(std::u16string_view word) {
+  if (word.size() > 1 && word[0] == u'_') word.remove_prefix(1);
+  return word;
+}
+
+std::u16string describeEscapedError() {
+  try {
+    throw;
+  } catch (const OdEdCancel&) {
+    return u"*Cancel*";
+  } catch (const OdError& e) {
+    return u"error: " + e.description().str();
+  } catch (const std::exception& e) {
+    return u"error: " + fromUtf8(e.what());
+  } catch (...) {
+    return u"error: unknown exception";
+  }
+}
+
+}  // namespace
+
+struct Shell::Builtin {
+  const char16_t* name;
+  const char16_t* alias;  // may be null
+  const char16_t* synopsis;
+  const char16_t* description;
+  size_t maxArgs;
+  void (Shell::*run)(const Args& args);
+};
+
+std::span<const Shell::Builtin> Shell::builtins() {
+  static const Builtin kBuiltins[] = {
+      {u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1, &Shell::openCommand},
+      {u"LIST", nullptr, u"LIST", u"counts by type and by layer, extents and reader warnings of the drawing", 0,
+       &Shell::listCommand},
+      {u"MENU", nullptr, u"MENU [P.I]", u"show the menu bar; run item I of the pull-down at P (MENU 10.1)", 1,
+       &Shell::menuCommand},
+      {u"MENULOAD", nullptr, u"MENULOAD FILE", u"load a menu file (.mnu); _menuload is the same", 1,
+       &Shell::menuLoadCommand},
+      {u"SETVAR", nullptr, u"SETVAR NAME VALUE", u"set a host variable, e.g. SETVAR _VERNUM 9.0", 2,
+       &Shell::setVarCommand},
+      {u"GETVAR", nullptr, u"GETVAR NAME", u"show a host variable", 1, &Shell::getVarCommand},
+      {u"LOAD", nullptr, u"LOAD FILE", u"load a module", 1, &Shell::loadCommand},
+      {u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name", 1, &Shell::unloadCommand},
+      {u"HELP", u"?", u"HELP", u"show this text", 0, &Shell::helpCommand},
+      {u"QUIT", u"EXIT", u"QUIT", u"end the session (EXIT is the same)", 0, &Shell::quitCommand},
+  };
+  return kBuiltins;
+}
+
+const Shell::Builtin* Shell::findBuiltin(std::u16string_view name) {
+  for (const auto& builtin : builtins()) {
+    if (equalsIgnoreCase(name, builtin.name) || (builtin.alias && equalsIgnoreCase(name, builtin.alias))) {
+      return &builtin;
+    }
+  }
+  return nullptr;
+}
+
+Shell::Shell(CommandLine& commandLine) : commandLine_(commandLine) { cadrt::setHostServices(this); }
+
+Shell::~Shell() {
+  close();
+  cadrt::setHostServices(nullptr);
+}
+
+void Shell::close() {
+  while (!modules_.empty()) {
+    std::unique_ptr<LoadedModule> last = std::move(modules_.back());
+    modules_.pop_back();
+    for (const auto& message : cadshell::unloadModule(std::move(last))) {
+      if (message.rfind(u"error:", 0) == 0) failed_ = true;
+      commandLine_.printLine(message);
+    }
+  }
+  cadrt::setCurrentDatabase(nullptr);
+  drawing_.reset();
+}
+
+int Shell::exitStatus() const { return commandLine_.interactive() || !failed() ? 0 : 1; }
+
+void Shell::error(std::u16string_view message) {
+  commandLine_.printLine(u"error: " + std::u16string(message));
+  failed_ = true;
+}
+
+void Shell::print(std::u16string_view text) { commandLine_.print(text); }
+
+std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db, std::u16string_view prompt) {
+  const ModelSpaceTable table(db);
+  const auto picked = runSelectionPrompt(commandLine_, prompt, table);
+  if (!picked) return std::nullopt;
+  std::vector<OdDbObjectId> ids;
+  ids.reserve(picked->size());
+  for (size_t index : *picked) ids.push_back(table.ids()[index]);
+  return ids;
+}
+
+void Shell::runCommand(std::u16string_view name, std::span<const std::u16string> args) {
+  const std::u16string_view bare = commandName(name);
+  if (equalsIgnoreCase(bare, u"MENULOAD")) {
+    // A module loads its menu at start-up without looking at the outcome, so a missing menu file
+    // is worth a warning but does not fail the session.
+    if (args.size() != 1) {
+      commandLine_.printLine(u"warning: host command _menuload wants one file name, got " +
+                             toU16(static_cast<long long>(args.size())));
+      return;
+    }
+    loadMenuFile(args[0], true);
+    return;
+  }
+  if (const Builtin* builtin = findBuiltin(bare)) {
+    (this->*builtin->run)(Args(args.begin(), args.end()));
+    return;
+  }
+  // A module command: the arguments answer its prompts, as they would in a script.
+  commandLine_.queueAnswers(std::deque<std::u16string>(args.begin(), args.end()));
+  runModuleCommand(bare, u"");
+}
+
+void Shell::runMenuCommand(std::u16string_view text) {
+  const std::u16string problem = menuBar_.runMenuCommand(text);
+  if (!problem.empty()) commandLine_.printLine(u"warning: " + problem);
+}
+
+bool Shell::runCommandLine(std::u16string_view line) {
+  const auto [word, rest] = splitFirstWord(line);
+  if (word.empty()) return !quit_;  // an empty line does nothing, so scripts may use blank lines
+  const std::u16string_view name = commandName(word);
+  try {
+    if (const Builtin* builtin = findBuiltin(name)) {
+      Args args = splitWords(rest);
+      if (args.size() > builtin->maxArgs) {
+        error(std::u16string(builtin->name) + u" takes " +
+              (builtin->maxArgs == 0 ? std::u16string(u"no arguments") : u"at most " + toU16(static_cast<long long>(builtin->maxArgs))) +
+              u" (" + builtin->synopsis + u"); quote a value that holds spaces");
+      } else {
+        (this->*builtin->run)(args);
+      }
+    } else {
+      runModuleCommand(name, rest);
+    }
+  } catch (...) {
+    const std::u16string message = describeEscapedError();
+    commandLine_.printLine(message);
+    failed_ = true;
+  }
+  return !quit_;
+}
+
+void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest) {
+  OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
+  if (!command) {
+    error(u"unknown command " + quoted(name) + u"; HELP lists the commands");
+    return;
+  }
+  if (!rest.empty()) {
+    error(u"command " + quoted(name) + u" takes nothing on its command line; answer its prompts on the lines "
+          u"that follow");
+    return;
+  }
+  ++moduleCommandDepth_;
+  try {
+    cadrt::executeCommand(command.get(), drawing_.get());
+  } catch (...) {
+    --moduleCommandDepth_;
+    commandLine_.dropQueuedAnswers();
+    commandLine_.printLine(describeEscapedError());
+    failed_ = true;
+    return;
+  }
+  --moduleCommandDepth_;
+}
+
+void Shell::run() {
+  while (!quit_) {
+    const Answer answer = commandLine_.askCommand();
+    if (answer.kind == Answer::Kind::EndOfInput) break;
+    if (answer.kind == Answer::Kind::Cancelled) {
+      commandLine_.printLine(u"*Cancel*");
+      continue;
+    }
+    runCommandLine(answer.text);
+  }
+}
+
+std::optional<std::u16string> Shell::argument(const Args& args, size_t index, std::u16string_view prompt) {
+  if (index < args.size()) return args[index];
+  const Answer answer = commandLine_.ask(prompt);
+  if (answer.kind == Answer::Kind::Cancelled) commandLine_.printLine(u"*Cancel*");
+  if (!answer.isText()) return std::nullopt;
+  // A typed answer may be quoted as on the command line: "my drawing.dxf".
+  const std::u16string_view text = trim(answer.text);
+  const Args words = splitWords(text);
+  if (words.size() == 1 && !text.empty() && text.front() == u'"') return words[0];
+  return std::u16string(text);
+}
+
+bool Shell::openDrawing(const std::u16string& path) {
+  if (moduleCommandDepth_ > 0) {
+    error(u"OPEN cannot run while a module's command runs");
+    return false;
+  }
+  std::string problem;
+  std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(toUtf8(path), problem);
+  if (!db) {
+    const std::u16string text = fromUtf8(problem);
+    if (text.find(u"error:") != std::u16string::npos) {
+      commandLine_.printLine(text);
+      failed_ = true;
+    } else {
+      error(u"cannot open drawing " + quoted(path) + u": " + text);
+    }
+    return false;
+  }
+  cadrt::setCurrentDatabase(db.get());
+  drawing_ = std::move(db);
+  commandLine_.printLine(summariseDrawing(*drawing_));
+  return true;
+}
+
+bool Shell::loadModule(const std::u16string& path) {
+  if (moduleCommandDepth_ > 0) {
+    error(u"LOAD cannot run while a module's command runs");
+    return false;
+  }
+  std::u16string why;
+  const std::string absolute = resolvePath(toUtf8(path), why);
+  for (const auto& module : modules_) {
+    if (!absolute.empty() && module->path == absolute) {
+      error(u"module " + quoted(fromUtf8(absolute)) + u" is already loaded");
+      return false;
+    }
+  }
+  ModuleLoadResult result = cadshell::loadModule(toUtf8(path));
+  if (!result.loaded) {
+    error(result.error);
+    return false;
+  }
+  commandLine_.printLine(u"loaded module " + quoted(baseName(fromUtf8(result.loaded->path))));
+  modules_.push_back(std::move(result.loaded));
+  return true;
+}
+
+bool Shell::unloadModule(std::u16string_view name) {
+  if (moduleCommandDepth_ > 0) {
+    error(u"UNLOAD cannot run while a module's command runs");
+    return false;
+  }
+  for (auto it = modules_.begin(); it != modules_.end(); ++it) {
+    const std::u16string path = fromUtf8((*it)->path);
+    if (path == name || equalsIgnoreCase(baseName(path), name) || equalsIgnoreCase(stem(path), name)) {
+      std::unique_ptr<LoadedModule> module = std::move(*it);
+      modules_.erase(it);
+      for (const auto& message : cadshell::unloadModule(std::move(module))) {
+        if (message.rfind(u"error:", 0) == 0) failed_ = true;
+        commandLine_.printLine(message);
+      }
+      commandLine_.printLine(u"unloaded module " + quoted(baseName(path)));
+      return true;
+    }
+  }
+  error(u"no module " + quoted(name) + u" is loaded");
+  return false;
+}
+
+bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
+  MenuFileResult result = readMenuFile(path);
+  if (!result.ok) {
+    if (fromModule) {
+      commandLine_.printLine(u"warning: " + result.error);
+    } else {
+      error(result.error);
+    }
+    return false;
+  }
+  for (const auto& warning : result.menu.warnings) commandLine_.printLine(warning);
+  const std::u16string group = result.menu.group;
+  const size_t count = result.menu.pullDowns.size();
+  menuBar_.addMenuFile(std::move(result.menu));
+  commandLine_.printLine(u"loaded menu group " + quoted(group) + u" (" + toU16(static_cast<long long>(count)) +
+                         (count == 1 ? u" pull-down)" : u" pull-downs)"));
+  return true;
+}
+
+void Shell::helpCommand(const Args&) {
+  std::u16string text = u"Built-in commands (any case; a leading _ is accepted):\n";
+  for (const auto& builtin : builtins()) {
+    std::u16string synopsis = builtin.synopsis;
+    synopsis.resize(std::max<size_t>(synopsis.size() + 2, 20), u' ');
+    appendAll(text, u"  ", synopsis);
+    appendAll(text, builtin.description, u"\n");
+  }
+  std::u16string modules;
+  OdEdCommandStackPtr stack = odedRegCmds();
+  for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
+    OdEdCommandPtr command = OdEdCommand::cast(it->object().get());
+    if (command) appendAll(modules, u"  ", command->globalName().str(), u"  (", command->groupName().str(), u")\n");
+  }
+  text += modules.empty() ? u"No module commands are loaded.\n" : u"Commands of the loaded modules:\n" + modules;
+  text +=
+      u"At a selection prompt answer: all | layer NAME | type NAME [NAME ...] | handle H [H ...];\n"
+      u"answers add up, and an empty answer ends the selection.\n"
+      u"^C as an answer (or Ctrl-C on a terminal) cancels the running prompt.\n";
+  commandLine_.print(text);
+}
+
+void Shell::openCommand(const Args& args) {
+  if (const auto path = argument(args, 0, u"Drawing to open:")) openDrawing(*path);
+}
+
+void Shell::listCommand(const Args&) {
+  if (!drawing_) {
+    error(u"no drawing is open; OPEN FILE opens one");
+    return;
+  }
+  commandLine_.print(describeDrawing(*drawing_));
+}
+
+void Shell::menuCommand(const Args& args) {
+  if (args.empty()) {
+    commandLine_.print(menuBar_.describe());
+    if (menuBar_.slots().empty()) return;
+  }
+  while (true) {
+    std::u16string choice;
+    if (!args.empty()) {
+      choice = args[0];
+    } else {
+      const Answer answer = commandLine_.ask(u"Item to run (e.g. 10.1), or Enter for none:");
+      if (!answer.isText()) return;
+      choice = std::u16string(trim(answer.text));
+      if (choice.empty()) return;
+    }
+    std::u16string_view spec = choice;
+    if (!spec.empty() && toUpperAscii(spec[0]) == u'P') spec.remove_prefix(1);
+    const auto dot = spec.find(u'.');
+    std::optional<std::u16string> macro;
+    if (dot != std::u16string_view::npos) {
+      int position = 0, item = 0;
+      bool digits = dot > 0 && dot + 1 < spec.size() && spec.size() < 10;
+      for (size_t i = 0; digits && i < spec.size(); ++i) {
+        if (i == dot) continue;
+        if (spec[i] < u'0' || spec[i] > u'9') digits = false;
+        int& field = i < dot ? position : item;
+        field = field * 10 + (spec[i] - u'0');
+      }
+      if (digits) macro = menuBar_.itemMacro(position, item);
+    }
+    if (macro) {
+      const std::vector<std::u16string> lines = splitMacro(*macro);
+      if (lines.empty()) commandLine_.printLine(u"menu item " + choice + u" runs nothing");
+      commandLine_.queueAnswers(std::deque<std::u16string>(lines.begin(), lines.end()));
+      return;
+    }
+    if (!args.empty()) {
+      error(u"no menu item " + quoted(choice) + u"; MENU shows the items as P.I, e.g. 10.1");
+      return;
+    }
+    commandLine_.printLine(u"no menu item " + quoted(choice) + u"; answer P.I as shown, e.g. 10.1");
+  }
+}
+
+void Shell::menuLoadCommand(const Args& args) {
+  if (const auto path = argument(args, 0, u"Menu file to load:")) loadMenuFile(*path, false);
+}
+
+void Shell::setVarCommand(const Args& args) {
+  const auto name = argument(args, 0, u"Variable name:");
+  if (!name) return;
+  const auto value = argument(args, 1, u"New value for " + *name + u":");
+  if (!value) return;
+  cadrt::setVariable(*name, *value);
+}
+
+void Shell::getVarCommand(const Args& args) {
+  const auto name = argument(args, 0, u"Variable name:");
+  if (!name) return;
+  const auto value = cadrt::getVariable(*name);
+  if (!value) {
+    error(u"no host variable " + quoted(*name));
+    return;
+  }
+  commandLine_.printLine(*name + u" = " + *value);
+}
+
+void Shell::loadCommand(const Args& args) {
+  if (const auto path = argument(args, 0, u"Module to load:")) loadModule(*path);
+}
+
+void Shell::unloadCommand(const Args& args) {
+  if (const auto name = argument(args, 0, u"Module to unload:")) unloadModule(*name);
+}
+
+void Shell::quitCommand(const Args&) { quit_ = true; }
+
+int runShell(const ShellOptions& options, InputSource& input, std::ostream& out) {
+  CommandLine commandLine(input, out);
+  const std::optional<std::u16string> previousVernum = cadrt::getVariable(u"_VERNUM");
+  PresenterLines presenterLines(commandLine);
+  TerminalPresenter presenter(presenterLines);
+  Presenter* previousPresenter = setPresenter(&presenter);
+  AfxSetHostMainWindow(!options.noMainWindow);
+  int status = 0;
+  {
+    Shell shell(commandLine);
+    if (options.vernum) cadrt::setVariable(u"_VERNUM", fromUtf8(*options.vernum));
+    if (options.drawing) shell.openDrawing(fromUtf8(*options.drawing));
+    for (const auto& module : options.modules) shell.loadModule(fromUtf8(module));
+    shell.run();
+    shell.close();
+    status = shell.exitStatus();
+  }
+  AfxResetHostThread();
+  setPresenter(previousPresenter);
+  if (previousVernum) cadrt::setVariable(u"_VERNUM", *previousVernum);
+  return status;
+}
+
+}  // namespace cadshell

@@ -1,0 +1,95 @@
+// A cadhost session: the open drawing, the loaded modules, the menu bar and the command loop,
+// and the host services the runtime calls back into.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/command_line.h"
+#include "cadhost/shell/menu_bar.h"
+#include "cadhost/shell/module_loader.h"
+#include "cadhost/shell/options.h"
+
+namespace cadshell {
+
+class Shell final : public cadrt::HostServices {
+ public:
+  // Installs itself as the runtime's host services; the command line must outlive the shell.
+  explicit Shell(CommandLine& commandLine);
+  // Unloads the modules (last loaded first), closes the drawing and restores the default services.
+  ~Shell() override;
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Each reports what went wrong on the command line and marks the session as failed.
+  bool openDrawing(const std::u16string& path);
+  bool loadModule(const std::u16string& path);
+  // name: the module's file name (with or without extension) or its path, as LOAD was given it.
+  bool unloadModule(std::u16string_view name);
+
+  // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
+  void close();
+
+  // Runs one command line as typed ("OPEN a.dxf", "_Vantril"). False once QUIT was given.
+  bool runCommandLine(std::u16string_view line);
+  // Reads and runs command lines until QUIT or the end of the input.
+  void run();
+
+  // Something failed: a drawing or module, an unknown command, an error that escaped a command,
+  // or the input ended inside a prompt.
+  bool failed() const { return failed_ || commandLine_.inputEndedInsidePrompt(); }
+  // 0 when nothing failed; 1 otherwise. An interactive session always ends with 0.
+  int exitStatus() const;
+
+  cadrt::Database* drawing() const { return drawing_.get(); }
+  const MenuBar& menuBar() const { return menuBar_; }
+  CommandLine& commandLine() { return commandLine_; }
+
+  // cadrt::HostServices
+  void print(std::u16string_view text) override;
+  std::optional<std::vector<OdDbObjectId>> select(cadrt::Database& db, std::u16string_view prompt) override;
+  void runCommand(std::u16string_view name, std::span<const std::u16string> args) override;
+  void runMenuCommand(std::u16string_view text) override;
+
+ private:
+  struct Builtin;
+  static const Builtin* findBuiltin(std::u16string_view name);
+  static std::span<const Builtin> builtins();
+
+  void error(std::u16string_view message);  // prints "error: ..." and marks the session failed
+  std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
+                                         std::u16string_view prompt);
+  void runModuleCommand(std::u16string_view name, std::u16string_view rest);
+  bool loadMenuFile(const std::u16string& path, bool fromModule);
+
+  void helpCommand(const std::vector<std::u16string>& args);
+  void openCommand(const std::vector<std::u16string>& args);
+  void listCommand(const std::vector<std::u16string>& args);
+  void menuCommand(const std::vector<std::u16string>& args);
+  void menuLoadCommand(const std::vector<std::u16string>& args);
+  void setVarCommand(const std::vector<std::u16string>& args);
+  void getVarCommand(const std::vector<std::u16string>& args);
+  void loadCommand(const std::vector<std::u16string>& args);
+  void unloadCommand(const std::vector<std::u16string>& args);
+  void quitCommand(const std::vector<std::u16string>& args);
+
+  CommandLine& commandLine_;
+  std::unique_ptr<cadrt::Database> drawing_;
+  std::vector<std::unique_ptr<LoadedModule>> modules_;
+  MenuBar menuBar_;
+  bool failed_ = false;
+  bool quit_ = false;
+  int moduleCommandDepth_ = 0;  // host commands issued while a module runs
+};
+
+// The whole program after option parsing: sets the host up as the options say, opens the drawing,
+// loads the modules, runs the command loop and returns the exit status.
+int runShell(const ShellOptions& options, InputSource& input, std::ostream& out);
+
+}  // namespace cadshell
