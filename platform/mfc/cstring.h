@@ -19,7 +19,7 @@ class CString {
   CString() = default;
   CString(const char16_t* text);  // NOLINT: implicit, as the framework's
   CString(const char16_t* text, int length);
-  CString(std::u16string_view text);  // NOLINT
+  explicit CString(std::u16string_view text);
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
   ~CString() = default;

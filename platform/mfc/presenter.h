@@ -107,6 +107,9 @@ class ScopedPresenter {
 // finds no program for the file.
 int OpenDocumentWithOpener(const std::u16string& path);
 
+// The answer of a message box nobody answered: its Cancel, else No, else Abort, else OK.
+int UnansweredMessageBoxResult(UINT style);
+
 // Whether a template control is a push button, a check box (two- or three-state).
 bool IsPushButton(const DialogControlTemplate& control);
 bool IsCheckBox(const DialogControlTemplate& control);

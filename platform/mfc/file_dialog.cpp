@@ -1,0 +1,152 @@
+// CFileDialog: the Save As dialog, asked through the presenter.
+#include "platform/mfc/file_dialog.h"
+
+#include "platform/mfc/presenter.h"
+#include "platform/mfc/utf_convert.h"
+#include "platform/mfc/win32.h"
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "desc|pattern|desc|pattern||" into pairs; a description without pattern is dropped.
+std::vector<std::pair<std::u16string, std::u16string>> ParseFilter(std::u16string_view filter) {
+  std::vector<std::u16string> parts;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find(u'|', start);
+    const std::size_t end = bar == std::u16string_view::npos ? filter.size() : bar;
+    parts.emplace_back(filter.substr(start, end - start));
+    if (bar == std::u16string_view::npos) break;
+    start = bar + 1;
+  }
+  std::vector<std::pair<std::u16string, std::u16string>> pairs;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].empty() && parts[i + 1].empty()) break;  // "||" ends the list
+    pairs.emplace_back(parts[i], parts[i + 1]);
+  }
+  return pairs;
+}
+
+std::u16string CurrentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return u"/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  return ConvertUtf8ToUtf16(buffer);
+}
+
+// Absolute, with "." and ".." components and doubled separators resolved in the text only (the
+// directories need not exist yet).
+std::u16string MakeAbsolute(std::u16string_view name) {
+  std::u16string path = name.starts_with(u'/') ? std::u16string() : CurrentDirectory();
+  path.push_back(u'/');
+  path.append(name);
+  std::vector<std::u16string_view> parts;
+  std::u16string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(u'/');
+    const std::u16string_view part = rest.substr(0, slash);
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == u".") continue;
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::u16string result;
+  for (std::u16string_view part : parts) {
+    result.push_back(u'/');
+    result.append(part);
+  }
+  return result.empty() ? u"/" : result;
+}
+
+bool HasExtension(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  const std::u16string_view last = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = last.rfind(u'.');
+  return dot != std::u16string_view::npos && dot > 0;
+}
+
+enum class PathKind { Missing, File, Directory };
+
+PathKind KindOf(const std::u16string& path) {
+  struct stat info {};
+  if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) != 0) return PathKind::Missing;
+  return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defExt, LPCWSTR fileName, DWORD flags,
+                         LPCWSTR filter, CWnd* parent)
+    : CDialog(0, parent),
+      m_bOpenFileDialog(openFileDialog),
+      m_defExt(defExt),
+      m_initialName(fileName),
+      m_flags(flags),
+      m_filter(filter) {}
+
+CFileDialog::~CFileDialog() = default;
+
+INT_PTR CFileDialog::DoModal() {
+  m_path.Empty();
+  Presenter* presenter = currentPresenter();
+  if (presenter == nullptr) return IDCANCEL;
+
+  FileDialogRequest request;
+  request.openFile = m_bOpenFileDialog != FALSE;
+  request.title = m_bOpenFileDialog ? u"Open" : u"Save As";
+  request.defaultExtension = std::u16string(m_defExt.View());
+  if (request.defaultExtension.starts_with(u'.')) request.defaultExtension.erase(0, 1);
+  request.initialName = std::u16string(m_initialName.View());
+  request.filters = ParseFilter(m_filter.View());
+  request.flags = m_flags;
+  request.owner = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
+
+  for (;;) {
+    const std::optional<std::u16string> answer = presenter->askFileName(request);
+    if (!answer) return IDCANCEL;
+    std::u16string name = answer->empty() ? request.initialName : *answer;
+    if (name.empty()) continue;
+    std::u16string path = MakeAbsolute(name);
+    if (!HasExtension(path) && !request.defaultExtension.empty() && !name.ends_with(u'/')) {
+      path.push_back(u'.');
+      path.append(request.defaultExtension);
+    }
+    const PathKind kind = KindOf(path);
+    if (kind == PathKind::Directory || name.ends_with(u'/')) {
+      const std::u16string text = path + u" is a directory; choose a file name";
+      MessageBoxW(request.owner, text.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
+      continue;
+    }
+    if (request.openFile && kind == PathKind::Missing && (m_flags & OFN_FILEMUSTEXIST) != 0) {
+      const std::u16string text = path + u" does not exist";
+      MessageBoxW(request.owner, text.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
+      continue;
+    }
+    if (!request.openFile && kind == PathKind::File && (m_flags & OFN_OVERWRITEPROMPT) != 0) {
+      const std::optional<bool> replace = presenter->confirmReplace(path, request.owner);
+      if (!replace) return IDCANCEL;
+      if (!*replace) continue;
+    }
+    m_path = CString(path);
+    return IDOK;
+  }
+}
+
+CString CFileDialog::GetPathName() const { return m_path; }
+
+CString CFileDialog::GetFileName() const {
+  const std::u16string_view path = m_path.View();
+  const std::size_t slash = path.rfind(u'/');
+  return CString(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}

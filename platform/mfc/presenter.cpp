@@ -1,0 +1,139 @@
+// The presenter in use, the state of a shown dialog, and opening a document with the opener.
+#include "platform/mfc/presenter.h"
+
+#include "platform/mfc/utf_convert.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+Presenter* installedPresenter = nullptr;
+
+std::u16string_view ClassOf(const DialogControlTemplate& control) {
+  return control.className != nullptr ? std::u16string_view(control.className) : u"";
+}
+
+// Win32 class names compare without regard to case.
+bool IsClass(const DialogControlTemplate& control, std::u16string_view name) {
+  const std::u16string_view actual = ClassOf(control);
+  if (actual.size() != name.size()) return false;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; };
+    if (fold(actual[i]) != fold(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DialogSession::DialogSession(const DialogTemplate& dialogTemplate, HWND owner)
+    : m_template(&dialogTemplate), m_owner(owner), m_checkStates(dialogTemplate.controlCount, 0) {}
+
+const DialogControlTemplate* DialogSession::findControl(int controlId) const {
+  for (std::size_t i = 0; i < m_template->controlCount; ++i)
+    if (m_template->controls[i].id == controlId) return &m_template->controls[i];
+  return nullptr;
+}
+
+UINT DialogSession::checkState(int controlId) const {
+  for (std::size_t i = 0; i < m_template->controlCount; ++i)
+    if (m_template->controls[i].id == controlId) return m_checkStates[i];
+  return 0;
+}
+
+bool DialogSession::setCheckState(int controlId, UINT state) {
+  for (std::size_t i = 0; i < m_template->controlCount; ++i) {
+    if (m_template->controls[i].id != controlId) continue;
+    if (IsCheckBox(m_template->controls[i])) m_checkStates[i] = state;
+    return true;
+  }
+  return false;
+}
+
+bool IsPushButton(const DialogControlTemplate& control) {
+  if (!IsClass(control, u"Button")) return false;
+  const DWORD type = control.style & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool IsCheckBox(const DialogControlTemplate& control) {
+  if (!IsClass(control, u"Button")) return false;
+  const DWORD type = control.style & BS_TYPEMASK;
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+         type == BS_AUTO3STATE;
+}
+
+const DialogControlTemplate* FindDefaultButton(const DialogTemplate& dialogTemplate) {
+  const DialogControlTemplate* first = nullptr;
+  const DialogControlTemplate* ok = nullptr;
+  for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
+    const DialogControlTemplate& control = dialogTemplate.controls[i];
+    if (!IsPushButton(control)) continue;
+    if ((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return &control;
+    if (first == nullptr) first = &control;
+    if (control.id == IDOK && ok == nullptr) ok = &control;
+  }
+  return ok != nullptr ? ok : first;
+}
+
+int UnansweredMessageBoxResult(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
+Presenter* setPresenter(Presenter* presenter) {
+  Presenter* previous = installedPresenter;
+  installedPresenter = presenter;
+  return previous;
+}
+
+Presenter* currentPresenter() { return installedPresenter; }
+
+int Presenter::openDocument(const std::u16string& path, HWND) { return OpenDocumentWithOpener(path); }
+
+int OpenDocumentWithOpener(const std::u16string& path) {
+  const char* configured = std::getenv("VANTRIL_OPENER");
+  const std::string opener = configured != nullptr && *configured != 0 ? configured : "xdg-open";
+  const std::string document = ConvertUtf16ToUtf8(path);
+
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return SE_ERR_OOM;
+  // The opener must not read the shell's script or terminal.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::string program = opener;
+  std::string argument = document;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t child = -1;
+  // posix_spawnp searches PATH for a bare name; a name with "/" is used as given.
+  const int spawnError = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawnError != 0) return SE_ERR_NOASSOC;
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return SE_ERR_NOASSOC;
+  if (WIFEXITED(status)) {
+    switch (WEXITSTATUS(status)) {
+      case 0: return 42;
+      case 2: return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
+      default: return SE_ERR_NOASSOC;       // no program for it, or it failed
+    }
+  }
+  return SE_ERR_NOASSOC;
+}
