@@ -82,6 +82,9 @@ int SideCount(const ON_MeshFace& face) { return face.IsTriangle() ? 3 : 4; }
 }  // namespace
 
 void ON_MeshTopology::Destroy() {
+  // Create sets m_mesh first, so a topology without a mesh holds nothing. Mesh edits call this
+  // once per vertex and face.
+  if (m_mesh == nullptr) return;
   m_topv_map.Destroy();
   m_tope.Destroy();
   m_tope_fi.Destroy();
