@@ -1,0 +1,277 @@
+// TVORegistry over the settings file: locked, atomic rewrites that keep everything else.
+#include "platform/tvogui/tvo_registry.h"
+
+#include "platform/tvogui/settings_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr)
+    return found->pw_dir;
+  return "/";
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+// Creates the directories of `path` that are missing (private to the user).
+bool MakeParentDirectories(const std::string& path, std::string& error) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string directory = path.substr(0, slash);
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot create '" + directory + "': " + ErrnoText(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the whole file; a missing file is empty text.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    error = "cannot read '" + path + "': " + ErrnoText(errno);
+    return false;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read '" + path + "': " + ErrnoText(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes `text` to a temporary file beside `path`, flushes it and renames it over `path`.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot create a temporary file beside '" + path + "': " + ErrnoText(errno);
+    return false;
+  }
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0) fchmod(fd, existing.st_mode & 07777);
+  bool ok = WriteAll(fd, text);
+  if (!ok) error = "write to '" + temporary + "' failed: " + ErrnoText(errno);
+  if (ok && fsync(fd) != 0) {
+    error = "flush of '" + temporary + "' failed: " + ErrnoText(errno);
+    ok = false;
+  }
+  if (close(fd) != 0 && ok) {
+    error = "write to '" + temporary + "' failed: " + ErrnoText(errno);
+    ok = false;
+  }
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot replace '" + path + "': " + ErrnoText(errno);
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+// The file a symbolic link at `path` points to, so that a linked settings file stays linked.
+std::string ResolveLink(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// Holds an exclusive lock on "<path>.lock" for its lifetime.
+class SettingsLock {
+ public:
+  explicit SettingsLock(const std::string& path) {
+    const std::string lockPath = path + ".lock";
+    m_fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+      m_error = "cannot open '" + lockPath + "': " + ErrnoText(errno);
+      return;
+    }
+    int result;
+    do {
+      result = flock(m_fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      m_error = "cannot lock '" + lockPath + "': " + ErrnoText(errno);
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~SettingsLock() {
+    if (m_fd >= 0) close(m_fd);  // closing releases the lock
+  }
+  SettingsLock(const SettingsLock&) = delete;
+  SettingsLock& operator=(const SettingsLock&) = delete;
+
+  bool held() const { return m_fd >= 0; }
+  const std::string& error() const { return m_error; }
+
+ private:
+  int m_fd = -1;
+  std::string m_error;
+};
+
+using Edit = void (*)(SettingsDocument&, const std::string&, const std::string&, const std::string&);
+
+// Reads, edits and atomically rewrites the settings file under the lock. Returns false with a
+// diagnostic on stderr when any step fails; the file is then as it was.
+bool UpdateSettings(const std::string& key, const std::string& name, const std::string& value,
+                    Edit edit) {
+  const std::string path = ResolveLink(TVORegistry::SettingsPath());
+  std::string error;
+  if (!MakeParentDirectories(path, error)) {
+    Report("settings: error: " + error + "; setting not saved");
+    return false;
+  }
+  SettingsLock lock(path);
+  if (!lock.held()) {
+    Report("settings: error: " + lock.error() + "; setting not saved");
+    return false;
+  }
+  std::string text;
+  if (!ReadWholeFile(path, text, error)) {
+    Report("settings: error: " + error + "; setting not saved");
+    return false;
+  }
+  std::optional<SettingsDocument> document = ParseSettings(text, error);
+  if (!document) {
+    Report(path + ":" + error + "; the file was left as it is and the setting not saved");
+    return false;
+  }
+  const std::string before = WriteSettings(*document);
+  edit(*document, key, name, value);
+  const std::string after = WriteSettings(*document);
+  if (after == before && after == text) return true;
+  if (!ReplaceFile(path, after, error)) {
+    Report("settings: error: " + error + "; setting not saved");
+    return false;
+  }
+  return true;
+}
+
+std::optional<SettingsDocument> ReadSettings() {
+  std::string text;
+  std::string error;
+  if (!ReadWholeFile(TVORegistry::SettingsPath(), text, error)) return std::nullopt;
+  return ParseSettings(text, error);
+}
+
+}  // namespace
+
+TVORegistry::TVORegistry() = default;
+TVORegistry::~TVORegistry() = default;
+
+std::string TVORegistry::SettingsPath() {
+  if (const char* explicitPath = std::getenv("VANTRIL_REGISTRY");
+      explicitPath != nullptr && *explicitPath != 0) {
+    std::string path = explicitPath;
+    if (!path.starts_with('/')) {
+      char cwd[PATH_MAX];
+      if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+    }
+    return path;
+  }
+  // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+    return std::string(config) + "/vantril/registry.ini";
+  std::string home = HomeDirectory();
+  if (home.ends_with('/')) home.pop_back();
+  return home + "/.config/vantril/registry.ini";
+}
+
+int TVORegistry::SetKey(CString key, int create) {
+  m_key = key;
+  m_keySelected = false;
+  if (key.IsEmpty()) return 0;
+  const std::string keyName = key.ToUtf8();
+  std::optional<SettingsDocument> document = ReadSettings();
+  if (document && HasSettingsKey(*document, keyName)) {
+    m_keySelected = true;
+    return 1;
+  }
+  if (create == 0) return 0;
+  const bool created = UpdateSettings(keyName, "", "",
+                                      [](SettingsDocument& d, const std::string& k,
+                                         const std::string&, const std::string&) {
+                                        AddSettingsKey(d, k);
+                                      });
+  m_keySelected = created;
+  return created ? 1 : 0;
+}
+
+int TVORegistry::ReadInt(CString name, int def) {
+  if (m_key.IsEmpty()) return def;
+  std::optional<SettingsDocument> document = ReadSettings();
+  if (!document) return def;
+  std::optional<std::string> text = FindSettingsValue(*document, m_key.ToUtf8(), name.ToUtf8());
+  if (!text) return def;
+  int value = 0;
+  const char* first = text->data();
+  const char* last = text->data() + text->size();
+  if (first != last && *first == '+') ++first;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last) return def;
+  return value;
+}
+
+int TVORegistry::WriteInt(CString name, int value) {
+  if (!m_keySelected) return 0;
+  const bool written = UpdateSettings(m_key.ToUtf8(), name.ToUtf8(), std::to_string(value),
+                                      [](SettingsDocument& d, const std::string& k,
+                                         const std::string& n, const std::string& v) {
+                                        SetSettingsValue(d, k, n, v);
+                                      });
+  return written ? 1 : 0;
+}
