@@ -1,0 +1,24 @@
+# Install rules: a tree a user runs from. bin/cadhost, its shared libraries in lib/, and the module
+# with its menu and help in lib/vantril/, where the module finds them beside its own file.
+# Each rule names a target only once it exists, so the tree configures while parts are landing.
+set(VANTRIL_INSTALL_LIBDIR lib)
+set(VANTRIL_INSTALL_MODULEDIR lib/vantril)
+
+if(TARGET cadhost)
+  install(TARGETS cadhost RUNTIME DESTINATION bin)
+endif()
+foreach(library IN ITEMS cadhost_runtime vantril_mfc TVOGUI80U MoskLib80U)
+  if(TARGET ${library})
+    install(TARGETS ${library} LIBRARY DESTINATION ${VANTRIL_INSTALL_LIBDIR})
+  endif()
+endforeach()
+if(TARGET vantril_module)
+  install(TARGETS vantril_module LIBRARY DESTINATION ${VANTRIL_INSTALL_MODULEDIR})
+endif()
+install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/Vantril.mnu DESTINATION ${VANTRIL_INSTALL_MODULEDIR})
+# Absent when chmcmd was not found at build time.
+install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/Vantril_Bricscad.chm
+        DESTINATION ${VANTRIL_INSTALL_MODULEDIR} OPTIONAL)
+if(EXISTS ${PROJECT_SOURCE_DIR}/samples/sample.dxf)
+  install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.dxf DESTINATION share/vantril/samples)
+endif()
