@@ -1,0 +1,556 @@
+// The database as a DrawingSink (what the reader hands over goes into compact storage) and its read
+// access for the shell: ids, descriptions, counts, extents, tables.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/runtime.h"
+#include "host/host.h"
+
+namespace cadrt {
+namespace {
+
+std::string hexHandle(uint64_t handle) {
+  char buf[20];
+  snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
+  return buf;
+}
+
+std::string where(const DrawingStore& s, const cad::SourcePos& pos) {
+  if (pos.value == 0) return s.name;
+  if (pos.isByteOffset) return s.name + ":offset " + std::to_string(pos.value);
+  return s.name + ":" + std::to_string(pos.value);
+}
+
+void grow(DrawingStore& s, const cad::Point3& p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+  if (!s.extents) {
+    s.extents = Extents{p, p};
+    return;
+  }
+  Extents& e = *s.extents;
+  e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+  e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+}
+
+uint32_t pushPoint(DrawingStore& s, const cad::Point3& p) {
+  const auto at = static_cast<uint32_t>(s.coords.size());
+  s.coords.insert(s.coords.end(), {p.x, p.y, p.z});
+  return at;
+}
+
+uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
+  std::u16string key(name);
+  if (auto it = s.layerIndex.find(key); it != s.layerIndex.end()) return it->second;
+  if (s.layerNames.size() > std::numeric_limits<uint16_t>::max()) {
+    s.warnings.push_back(s.name + ": warning: more than 65536 layer names; further ones are read as layer " +
+                         odUtf16ToUtf8(s.layerNames[0]));
+    return 0;
+  }
+  const auto index = static_cast<uint16_t>(s.layerNames.size());
+  s.layerNames.push_back(key);
+  s.layerIndex.emplace(std::move(key), index);
+  return index;
+}
+
+// Appends the record of a new entity; its data field is set by the caller.
+EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind kind, uint32_t data) {
+  EntityRecord r{};
+  r.data = data;
+  r.kind = kind;
+  r.layer = internLayer(s, common.layer);
+  r.handle = static_cast<uint32_t>(common.handle);
+  const auto index = static_cast<uint32_t>(s.records.size());
+  if (common.handle > 0xFFFFFFFFull) {
+    r.flags |= flag::kWideHandle;
+    s.wideHandles.emplace(index, common.handle);
+  }
+  if (s.inBlock) {
+    r.flags |= flag::kInBlock;
+    if (!s.blocks.empty()) ++s.blocks.back().entityCount;
+  } else if (common.paperSpace) {
+    r.flags |= flag::kPaper;
+  }
+  s.records.push_back(r);
+  s.lastEntity = index;
+  s.handleIndexValid = false;
+  return s.records.back();
+}
+
+bool counts(const DrawingStore& s, uint32_t entity) { return s.inModelSpace(entity); }
+
+void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius, const cad::Point3& extrusion) {
+  const cad::Point3 c = ocsToWorld(centreOcs, extrusion);
+  OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
+  if (n.length() == 0) n = {0, 0, 1};
+  const double r = std::abs(radius);
+  const double ex = r * std::sqrt(std::max(0.0, 1 - n.x * n.x));
+  const double ey = r * std::sqrt(std::max(0.0, 1 - n.y * n.y));
+  const double ez = r * std::sqrt(std::max(0.0, 1 - n.z * n.z));
+  grow(s, {c.x - ex, c.y - ey, c.z - ez});
+  grow(s, {c.x + ex, c.y + ey, c.z + ez});
+}
+
+}  // namespace
+
+cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
+  if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1) return p;
+  OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
+  if (!(n.length() > 0.5)) return p;  // zero or non-finite extrusion: read as (0, 0, 1)
+  constexpr double kArbitraryAxisLimit = 1.0 / 64;
+  const OdGeVector3d ax = (std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
+                               ? OdGeVector3d(0, 1, 0).crossProduct(n)
+                               : OdGeVector3d(0, 0, 1).crossProduct(n))
+                              .normal();
+  const OdGeVector3d ay = n.crossProduct(ax).normal();
+  return {p.x * ax.x + p.y * ay.x + p.z * n.x, p.x * ax.y + p.y * ay.y + p.z * n.y,
+          p.x * ax.z + p.y * ay.z + p.z * n.z};
+}
+
+std::string dxfTypeOf(const DrawingStore& s, uint32_t entity) {
+  const EntityRecord& r = s.records[entity];
+  switch (r.kind) {
+    case Kind::Face: return "3DFACE";
+    case Kind::Solid: return "SOLID";
+    case Kind::Trace: return "TRACE";
+    case Kind::PolyFaceMesh:
+    case Kind::PolygonMesh:
+    case Kind::Polyline2d:
+    case Kind::Polyline3d: return "POLYLINE";
+    case Kind::LwPolyline: return "LWPOLYLINE";
+    case Kind::Line: return "LINE";
+    case Kind::Point: return "POINT";
+    case Kind::Circle: return "CIRCLE";
+    case Kind::Arc: return "ARC";
+    case Kind::Ellipse: return "ELLIPSE";
+    case Kind::Insert:
+    case Kind::MInsert: return "INSERT";
+    case Kind::Text: return "TEXT";
+    case Kind::MText: return "MTEXT";
+    case Kind::SubDMesh: return "MESH";
+    case Kind::Other: return s.otherTypes[r.data];
+  }
+  return "?";
+}
+
+Database::Database(std::string name) : m_store(std::make_unique<DrawingStore>()) {
+  m_store->name = std::move(name);
+  internLayer(*m_store, u"0");
+}
+Database::~Database() = default;
+
+const std::string& Database::name() const { return m_store->name; }
+OdRxClass* Database::isA() const { return OdDbDatabase::desc(); }
+
+// --- DrawingSink ---------------------------------------------------------------------------------
+
+void Database::setTextVariable(std::string_view name, std::u16string_view value) {
+  m_store->header[std::string(name)] = std::u16string(value);
+}
+void Database::setIntVariable(std::string_view name, int64_t value) { m_store->header[std::string(name)] = value; }
+void Database::setPointVariable(std::string_view name, const cad::Point3& value) {
+  m_store->header[std::string(name)] = value;
+}
+
+void Database::addLayer(std::u16string_view name, int colour, bool frozen) {
+  internLayer(*m_store, name);
+  LayerInfo info{std::u16string(name), std::abs(colour), colour < 0, frozen};
+  for (LayerInfo& l : m_store->layers)
+    if (l.name == info.name) {
+      l = info;  // a later table entry of the same name wins
+      return;
+    }
+  m_store->layers.push_back(std::move(info));
+}
+
+void Database::beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) {
+  if (m_store->inPolyline) endPolyline();
+  m_store->blocks.push_back(BlockInfo{std::u16string(name), base, handle, 0});
+  m_store->inBlock = true;
+}
+
+void Database::endBlock() {
+  if (m_store->inPolyline) endPolyline();
+  m_store->inBlock = false;
+}
+
+void Database::addFace(const cad::EntityCommon& common, const cad::Point3 (&corners)[4], int invisibleEdges) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const auto offset = static_cast<uint32_t>(s.coords.size());
+  const bool triangle = corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
+  for (int i = 0; i < (triangle ? 3 : 4); ++i) pushPoint(s, corners[i]);
+  EntityRecord& r = addRecord(s, common, Kind::Face, offset);
+  if (triangle) r.flags |= flag::kTriangle;
+  r.flags |= static_cast<uint8_t>((invisibleEdges & 0xF) << flag::kEdgeShift);
+  if (counts(s, s.lastEntity))
+    for (int i = 0; i < (triangle ? 3 : 4); ++i) grow(s, corners[i]);
+}
+
+void Database::addSolid(const cad::EntityCommon& common, bool isTrace, const cad::Point3 (&corners)[4],
+                        const cad::Point3& extrusion, double thickness) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const auto offset = static_cast<uint32_t>(s.coords.size());
+  for (const cad::Point3& c : corners) pushPoint(s, c);
+  pushPoint(s, extrusion);
+  s.coords.push_back(thickness);
+  addRecord(s, common, isTrace ? Kind::Trace : Kind::Solid, offset);
+  if (counts(s, s.lastEntity))
+    for (const cad::Point3& c : corners) grow(s, ocsToWorld(c, extrusion));
+}
+
+void Database::beginPolyline(const cad::EntityCommon& common, const cad::PolylineHeader& header) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  s.pending = {s.records.size(), s.polys.size(), s.entries.size(), s.coords.size(), s.faceRefs.size(), common.where,
+             common.handle};
+  PolyRecord p;
+  p.firstEntry = static_cast<uint32_t>(s.entries.size());
+  p.flags = header.flags;
+  p.m = static_cast<int16_t>(header.m);
+  p.n = static_cast<int16_t>(header.n);
+  Kind kind = Kind::Polyline2d;
+  switch (header.kind) {
+    case cad::PolylineKind::Polyline2d: kind = Kind::Polyline2d; break;
+    case cad::PolylineKind::Polyline3d: kind = Kind::Polyline3d; break;
+    case cad::PolylineKind::PolygonMesh: kind = Kind::PolygonMesh; break;
+    case cad::PolylineKind::PolyFaceMesh: kind = Kind::PolyFaceMesh; break;
+  }
+  if (kind == Kind::Polyline2d) {
+    p.extra = pushPoint(s, header.extrusion);
+    s.coords.push_back(header.elevation);
+  }
+  const bool meshSizeFits = header.m >= INT16_MIN && header.m <= INT16_MAX && header.n >= INT16_MIN &&
+                            header.n <= INT16_MAX;
+  s.polys.push_back(p);
+  addRecord(s, common, kind, static_cast<uint32_t>(s.polys.size() - 1));
+  s.inPolyline = true;
+  if (kind == Kind::PolygonMesh && !meshSizeFits) {
+    // The host keeps M and N as 16-bit values; such a mesh cannot be represented.
+    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" + hexHandle(common.handle) +
+                         ": mesh size " + std::to_string(header.m) + " x " + std::to_string(header.n) +
+                         " does not fit a 16-bit count; entity skipped");
+    s.polys.back().flags |= INT32_MIN;  // marks the polyline to be dropped at its end
+  }
+}
+
+void Database::addVertex(const cad::PolylineVertex& vertex) {
+  DrawingStore& s = *m_store;
+  if (!s.inPolyline) {
+    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" + hexHandle(vertex.handle) +
+                         " outside a POLYLINE; ignored");
+    return;
+  }
+  PolyRecord& p = s.polys.back();
+  const Kind kind = s.records.back().kind;
+  const bool faceRecord = kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
+  if (faceRecord) {
+    const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
+    for (int r : vertex.refs) s.faceRefs.push_back(static_cast<int16_t>(std::clamp(r, INT16_MIN + 0, INT16_MAX + 0)));
+    s.entries.push_back(index | kFaceRecordBit);
+  } else {
+    s.entries.push_back(pushPoint(s, vertex.position));
+  }
+  ++p.entryCount;
+}
+
+void Database::endPolyline() {
+  DrawingStore& s = *m_store;
+  if (!s.inPolyline) return;
+  s.inPolyline = false;
+  const uint32_t entity = static_cast<uint32_t>(s.records.size() - 1);
+  PolyRecord& p = s.polys.back();
+  const Kind kind = s.records[entity].kind;
+  std::string problem;
+  if (p.flags & INT32_MIN) {
+    problem = "-";  // already reported
+  } else if (kind == Kind::PolyFaceMesh) {
+    uint32_t vertices = 0, faces = 0;
+    for (uint32_t i = 0; i < p.entryCount; ++i) ((s.entries[p.firstEntry + i] & kFaceRecordBit) ? faces : vertices)++;
+    if (vertices > INT16_MAX || faces > INT16_MAX)
+      problem = std::to_string(vertices) + " vertices and " + std::to_string(faces) +
+                " face records do not fit 16-bit counts";
+    p.numVertices = static_cast<int16_t>(std::min<uint32_t>(vertices, INT16_MAX));
+    p.numFaces = static_cast<int16_t>(std::min<uint32_t>(faces, INT16_MAX));
+  }
+  if (!problem.empty()) {
+    if (problem != "-")
+      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" + hexHandle(s.pending.handle) + ": " +
+                           problem + "; entity skipped");
+    if (s.inBlock && !s.blocks.empty() && s.blocks.back().entityCount > 0) --s.blocks.back().entityCount;
+    s.wideHandles.erase(entity);
+    s.records.resize(s.pending.records);
+    s.polys.resize(s.pending.polys);
+    s.entries.resize(s.pending.entries);
+    s.coords.resize(s.pending.coords);
+    s.faceRefs.resize(s.pending.faceRefs);
+    s.lastEntity = s.records.empty() ? UINT32_MAX : static_cast<uint32_t>(s.records.size() - 1);
+    return;
+  }
+  if (!counts(s, entity)) return;
+  cad::Point3 extrusion{0, 0, 1};
+  double elevation = 0;
+  if (p.extra != UINT32_MAX) extrusion = s.point(p.extra), elevation = s.coords[p.extra + 3];
+  for (uint32_t i = 0; i < p.entryCount; ++i) {
+    const uint32_t e = s.entries[p.firstEntry + i];
+    if (e & kFaceRecordBit) continue;
+    cad::Point3 v = s.point(e);
+    if (kind == Kind::Polyline2d) v = ocsToWorld({v.x, v.y, elevation}, extrusion);
+    grow(s, v);
+  }
+}
+
+void Database::addLine(const cad::EntityCommon& common, const cad::Point3& start, const cad::Point3& end) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const uint32_t offset = pushPoint(s, start);
+  pushPoint(s, end);
+  addRecord(s, common, Kind::Line, offset);
+  if (counts(s, s.lastEntity)) grow(s, start), grow(s, end);
+}
+
+void Database::addPoint(const cad::EntityCommon& common, const cad::Point3& at) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  addRecord(s, common, Kind::Point, pushPoint(s, at));
+  if (counts(s, s.lastEntity)) grow(s, at);
+}
+
+void Database::addCircle(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
+                         const cad::Point3& extrusion) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const uint32_t offset = pushPoint(s, centre);
+  s.coords.push_back(radius);
+  pushPoint(s, extrusion);
+  addRecord(s, common, Kind::Circle, offset);
+  if (counts(s, s.lastEntity)) growCircle(s, centre, radius, extrusion);
+}
+
+void Database::addArc(const cad::EntityCommon& common, const cad::Point3& centre, double radius, double startDeg,
+                      double endDeg, const cad::Point3& extrusion) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const uint32_t offset = pushPoint(s, centre);
+  s.coords.push_back(radius);
+  pushPoint(s, extrusion);
+  s.coords.insert(s.coords.end(), {startDeg, endDeg});
+  addRecord(s, common, Kind::Arc, offset);
+  if (counts(s, s.lastEntity)) growCircle(s, centre, radius, extrusion);  // the whole circle: a safe bound
+}
+
+void Database::addEllipse(const cad::EntityCommon& common, const cad::Point3& centre, const cad::Point3& majorAxis,
+                          double ratio, double startParam, double endParam, const cad::Point3& extrusion) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  const uint32_t offset = pushPoint(s, centre);
+  pushPoint(s, majorAxis);
+  s.coords.insert(s.coords.end(), {ratio, startParam, endParam});
+  pushPoint(s, extrusion);
+  addRecord(s, common, Kind::Ellipse, offset);
+  if (counts(s, s.lastEntity)) {
+    const double r = OdGeVector3d(majorAxis.x, majorAxis.y, majorAxis.z).length();
+    grow(s, {centre.x - r, centre.y - r, centre.z - r});
+    grow(s, {centre.x + r, centre.y + r, centre.z + r});
+  }
+}
+
+void Database::addLwPolyline(const cad::EntityCommon& common, int flags, double elevation,
+                             std::span<const cad::Point3> xyBulge, const cad::Point3& extrusion) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  PolyRecord p;
+  p.flags = flags;
+  p.extra = pushPoint(s, extrusion);
+  s.coords.push_back(elevation);
+  p.firstEntry = static_cast<uint32_t>(s.coords.size());
+  p.entryCount = static_cast<uint32_t>(xyBulge.size());
+  for (const cad::Point3& v : xyBulge) pushPoint(s, v);
+  s.polys.push_back(p);
+  addRecord(s, common, Kind::LwPolyline, static_cast<uint32_t>(s.polys.size() - 1));
+  if (counts(s, s.lastEntity))
+    for (const cad::Point3& v : xyBulge) grow(s, ocsToWorld({v.x, v.y, elevation}, extrusion));
+}
+
+void Database::addInsert(const cad::EntityCommon& common, const cad::InsertData& insert) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  InsertRecord record{std::u16string(insert.blockName), insert};
+  record.data.blockName = {};
+  s.inserts.push_back(std::move(record));
+  const bool multiple = insert.columns > 1 || insert.rows > 1;
+  addRecord(s, common, multiple ? Kind::MInsert : Kind::Insert, static_cast<uint32_t>(s.inserts.size() - 1));
+  if (counts(s, s.lastEntity)) grow(s, ocsToWorld(insert.insertion, insert.extrusion));
+}
+
+void Database::addText(const cad::EntityCommon& common, bool isMText, const cad::Point3& at, double height,
+                       std::u16string_view text) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  s.texts.push_back(TextRecord{at, height, std::u16string(text)});
+  addRecord(s, common, isMText ? Kind::MText : Kind::Text, static_cast<uint32_t>(s.texts.size() - 1));
+  if (counts(s, s.lastEntity)) grow(s, at);
+}
+
+void Database::addSubDMesh(const cad::EntityCommon& common, std::span<const cad::Point3> vertices,
+                           std::span<const int32_t> faceList) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  SubDMeshRecord record;
+  record.firstCoord = static_cast<uint32_t>(s.coords.size());
+  record.vertexCount = static_cast<uint32_t>(vertices.size());
+  record.faceList.assign(faceList.begin(), faceList.end());
+  for (const cad::Point3& v : vertices) pushPoint(s, v);
+  s.subDMeshes.push_back(std::move(record));
+  addRecord(s, common, Kind::SubDMesh, static_cast<uint32_t>(s.subDMeshes.size() - 1));
+  if (counts(s, s.lastEntity))
+    for (const cad::Point3& v : vertices) grow(s, v);
+}
+
+void Database::addOther(const cad::EntityCommon& common) {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  std::string type(common.dxfType);
+  auto it = std::find(s.otherTypes.begin(), s.otherTypes.end(), type);
+  if (it == s.otherTypes.end()) it = s.otherTypes.insert(s.otherTypes.end(), std::move(type));
+  addRecord(s, common, Kind::Other, static_cast<uint32_t>(it - s.otherTypes.begin()));
+}
+
+void Database::addWarning(std::string_view message) { m_store->warnings.emplace_back(message); }
+
+// --- read access ---------------------------------------------------------------------------------
+
+std::vector<OdDbObjectId> Database::modelSpaceIds() const {
+  std::vector<OdDbObjectId> ids;
+  ids.reserve(m_store->records.size());
+  auto* self = const_cast<Database*>(this);
+  for (uint32_t i = 0; i < m_store->records.size(); ++i)
+    if (m_store->inModelSpace(i)) ids.emplace_back(self, makeKey(i, 0));
+  return ids;
+}
+
+std::vector<OdDbObjectId> Database::paperSpaceIds() const {
+  std::vector<OdDbObjectId> ids;
+  auto* self = const_cast<Database*>(this);
+  for (uint32_t i = 0; i < m_store->records.size(); ++i)
+    if ((m_store->records[i].flags & (flag::kPaper | flag::kInBlock)) == flag::kPaper)
+      ids.emplace_back(self, makeKey(i, 0));
+  return ids;
+}
+
+size_t Database::modelSpaceCount() const {
+  size_t n = 0;
+  for (uint32_t i = 0; i < m_store->records.size(); ++i) n += m_store->inModelSpace(i);
+  return n;
+}
+
+std::vector<OdDbObjectId> Database::subEntityIds(OdDbObjectId owner) const {
+  std::vector<OdDbObjectId> ids;
+  if (owner.database() != this || keyEntryPlusOne(owner.key()) != 0) return ids;
+  const uint32_t entity = keyEntity(owner.key());
+  if (entity >= m_store->records.size()) return ids;
+  const EntityRecord& r = m_store->records[entity];
+  if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return ids;
+  auto* self = const_cast<Database*>(this);
+  for (uint32_t i = 0; i < m_store->polys[r.data].entryCount; ++i) ids.emplace_back(self, makeKey(entity, i + 1));
+  return ids;
+}
+
+OdDbObjectId Database::findByHandle(uint64_t handle) const {
+  DrawingStore& s = *m_store;
+  if (!s.handleIndexValid) {
+    s.handleIndex.clear();
+    for (uint32_t i = 0; i < s.records.size(); ++i) s.handleIndex.emplace(s.handleOf(i), i);
+    s.handleIndexValid = true;
+  }
+  auto it = s.handleIndex.find(handle);
+  if (handle == 0 || it == s.handleIndex.end()) return OdDbObjectId();
+  return OdDbObjectId(const_cast<Database*>(this), makeKey(it->second, 0));
+}
+
+EntityInfo Database::describe(OdDbObjectId id) const {
+  const DrawingStore& s = *m_store;
+  if (id.database() != this || keyEntity(id.key()) >= s.records.size())
+    throw OdError(eInvalidInput, OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(s.name));
+  const uint32_t entity = keyEntity(id.key());
+  const uint32_t entry = keyEntryPlusOne(id.key());
+  const EntityRecord& r = s.records[entity];
+  EntityInfo info;
+  info.layer = s.layerNames[r.layer];
+  info.paperSpace = (r.flags & flag::kPaper) != 0;
+  if (entry == 0) {
+    info.dxfType = dxfTypeOf(s, entity);
+    info.handle = s.handleOf(entity);
+    info.className = classOfKind(r.kind)->name().str();
+  } else {
+    info.dxfType = "VERTEX";
+    const PolyRecord& p = s.polys[r.data];
+    const bool face = entry <= p.entryCount && (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit);
+    info.className = r.kind == Kind::PolygonMesh ? u"AcDbPolygonMeshVertex"
+                                                 : (face ? u"AcDbFaceRecord" : u"AcDbPolyFaceMeshVertex");
+  }
+  if (auto it = s.classOverrides.find(id.key()); it != s.classOverrides.end()) info.className = it->second->name().str();
+  return info;
+}
+
+std::map<std::string, size_t> Database::countByType() const {
+  std::map<std::string, size_t> counts;
+  for (uint32_t i = 0; i < m_store->records.size(); ++i)
+    if (m_store->inModelSpace(i)) ++counts[dxfTypeOf(*m_store, i)];
+  return counts;
+}
+
+std::map<std::u16string, size_t> Database::countByLayer() const {
+  std::vector<size_t> perLayer(m_store->layerNames.size());
+  for (uint32_t i = 0; i < m_store->records.size(); ++i)
+    if (m_store->inModelSpace(i)) ++perLayer[m_store->records[i].layer];
+  std::map<std::u16string, size_t> counts;
+  for (size_t l = 0; l < perLayer.size(); ++l)
+    if (perLayer[l]) counts[m_store->layerNames[l]] = perLayer[l];
+  return counts;
+}
+
+std::optional<Extents> Database::extents() const { return m_store->extents; }
+const std::vector<std::string>& Database::warnings() const { return m_store->warnings; }
+const std::map<std::string, HeaderValue>& Database::headerVariables() const { return m_store->header; }
+const std::vector<LayerInfo>& Database::layers() const { return m_store->layers; }
+const std::vector<BlockInfo>& Database::blocks() const { return m_store->blocks; }
+
+size_t Database::storageBytes() const {
+  const DrawingStore& s = *m_store;
+  size_t bytes = sizeof(DrawingStore);
+  bytes += s.records.capacity() * sizeof(EntityRecord) + s.coords.capacity() * sizeof(double);
+  bytes += s.polys.capacity() * sizeof(PolyRecord) + s.entries.capacity() * sizeof(uint32_t);
+  bytes += s.faceRefs.capacity() * sizeof(int16_t);
+  bytes += s.inserts.capacity() * sizeof(InsertRecord) + s.texts.capacity() * sizeof(TextRecord);
+  for (const TextRecord& t : s.texts) bytes += t.text.capacity() * sizeof(char16_t);
+  bytes += s.subDMeshes.capacity() * sizeof(SubDMeshRecord);
+  for (const SubDMeshRecord& m : s.subDMeshes) bytes += m.faceList.capacity() * sizeof(int32_t);
+  bytes += s.wideHandles.size() * 32;  // node estimate
+  return bytes;
+}
+
+void Database::compact() {
+  DrawingStore& s = *m_store;
+  if (s.inPolyline) endPolyline();
+  s.records.shrink_to_fit();
+  s.coords.shrink_to_fit();
+  s.polys.shrink_to_fit();
+  s.entries.shrink_to_fit();
+  s.faceRefs.shrink_to_fit();
+  s.inserts.shrink_to_fit();
+  s.texts.shrink_to_fit();
+  s.subDMeshes.shrink_to_fit();
+}
+
+OdDbObjectId Database::lastEntityId() const {
+  if (m_store->lastEntity == UINT32_MAX || m_store->lastEntity >= m_store->records.size()) return OdDbObjectId();
+  return OdDbObjectId(const_cast<Database*>(this), makeKey(m_store->lastEntity, 0));
+}
+
+void Database::setOpenFault(OdDbObjectId id, const OdError& error) { m_store->faults[id.key()].error = error; }
+void Database::setOpensAsNull(OdDbObjectId id) { m_store->faults[id.key()].opensAsNull = true; }
+
+}  // namespace cadrt

@@ -1,0 +1,208 @@
+// DrawingBuilder: drawings built in code through the database's DrawingSink side.
+#include "cadhost/runtime/testing.h"
+
+namespace cadrt::testing {
+
+PolyFaceEntry vertex(double x, double y, double z) {
+  PolyFaceEntry e;
+  e.position = {x, y, z};
+  return e;
+}
+
+PolyFaceEntry faceRecord(int r0, int r1, int r2, int r3) {
+  PolyFaceEntry e;
+  e.isFaceRecord = true;
+  e.refs[0] = r0, e.refs[1] = r1, e.refs[2] = r2, e.refs[3] = r3;
+  return e;
+}
+
+DrawingBuilder::DrawingBuilder(std::string name) : m_db(std::make_unique<Database>(std::move(name))) {}
+
+DrawingBuilder& DrawingBuilder::onLayer(std::u16string layer) {
+  m_layer = std::move(layer);
+  return *this;
+}
+DrawingBuilder& DrawingBuilder::withHandle(uint64_t handle) {
+  m_handle = handle;
+  return *this;
+}
+DrawingBuilder& DrawingBuilder::inPaperSpace() {
+  m_paper = true;
+  return *this;
+}
+
+cad::EntityCommon DrawingBuilder::nextCommon(std::string_view dxfType) {
+  m_typeStorage = dxfType;
+  cad::EntityCommon common;
+  common.dxfType = m_typeStorage;
+  common.handle = m_handle ? *m_handle : m_nextHandle++;
+  common.layer = m_layer;
+  common.paperSpace = m_paper;
+  m_handle.reset();
+  m_paper = false;
+  return common;  // layer views m_layer, reset after the entity is added
+}
+
+namespace {
+// Restores the default layer once the entity holding a view of it has been added.
+struct LayerReset {
+  std::u16string& layer;
+  ~LayerReset() {
+    layer.clear();  // assigning u"0" trips a false -Wrestrict of g++ 12
+    layer.push_back(u'0');
+  }
+};
+}  // namespace
+
+OdDbObjectId DrawingBuilder::addFace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
+                                     int invisibleEdges) {
+  LayerReset reset{m_layer};
+  const cad::Point3 corners[4] = {c0, c1, c2, c3};
+  m_db->addFace(nextCommon("3DFACE"), corners, invisibleEdges);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addTriangle(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2) {
+  return addFace(c0, c1, c2, c2);
+}
+
+OdDbObjectId DrawingBuilder::addSolid(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
+                                      cad::Point3 extrusion, double thickness) {
+  LayerReset reset{m_layer};
+  const cad::Point3 corners[4] = {c0, c1, c2, c3};
+  m_db->addSolid(nextCommon("SOLID"), false, corners, extrusion, thickness);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addTrace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3) {
+  LayerReset reset{m_layer};
+  const cad::Point3 corners[4] = {c0, c1, c2, c3};
+  m_db->addSolid(nextCommon("TRACE"), true, corners, {0, 0, 1}, 0);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addPolyFaceMesh(const std::vector<PolyFaceEntry>& entries) {
+  LayerReset reset{m_layer};
+  cad::PolylineHeader header;
+  header.kind = cad::PolylineKind::PolyFaceMesh;
+  header.flags = 64;
+  for (const PolyFaceEntry& e : entries) ++(e.isFaceRecord ? header.n : header.m);
+  m_db->beginPolyline(nextCommon("POLYLINE"), header);
+  for (const PolyFaceEntry& e : entries) {
+    cad::PolylineVertex v;
+    v.flags = e.isFaceRecord ? 128 : 192;
+    v.position = e.position;
+    for (int i = 0; i < 4; ++i) v.refs[i] = e.refs[i];
+    v.handle = m_nextHandle++;
+    m_db->addVertex(v);
+  }
+  m_db->endPolyline();
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addPolygonMesh(int m, int n, bool closedM, bool closedN,
+                                            const std::vector<cad::Point3>& vertices) {
+  LayerReset reset{m_layer};
+  cad::PolylineHeader header;
+  header.kind = cad::PolylineKind::PolygonMesh;
+  header.flags = 16 | (closedM ? 1 : 0) | (closedN ? 32 : 0);
+  header.m = m;
+  header.n = n;
+  m_db->beginPolyline(nextCommon("POLYLINE"), header);
+  for (const cad::Point3& p : vertices) {
+    cad::PolylineVertex v;
+    v.flags = 64;
+    v.position = p;
+    v.handle = m_nextHandle++;
+    m_db->addVertex(v);
+  }
+  m_db->endPolyline();
+  return m_db->lastEntityId();
+}
+
+static OdDbObjectId addPlainPolyline(Database& db, const cad::EntityCommon& common, cad::PolylineKind kind,
+                                     int flags, const std::vector<cad::Point3>& points) {
+  cad::PolylineHeader header;
+  header.kind = kind;
+  header.flags = flags;
+  db.beginPolyline(common, header);
+  for (const cad::Point3& p : points) {
+    cad::PolylineVertex v;
+    v.position = p;
+    v.flags = kind == cad::PolylineKind::Polyline3d ? 32 : 0;
+    db.addVertex(v);
+  }
+  db.endPolyline();
+  return db.lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addPolyline2d(const std::vector<cad::Point3>& points, bool closed) {
+  LayerReset reset{m_layer};
+  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline2d, closed ? 1 : 0, points);
+}
+
+OdDbObjectId DrawingBuilder::addPolyline3d(const std::vector<cad::Point3>& points, bool closed) {
+  LayerReset reset{m_layer};
+  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline3d, 8 | (closed ? 1 : 0),
+                          points);
+}
+
+OdDbObjectId DrawingBuilder::addLwPolyline(const std::vector<cad::Point3>& xyBulge, bool closed) {
+  LayerReset reset{m_layer};
+  m_db->addLwPolyline(nextCommon("LWPOLYLINE"), closed ? 1 : 0, 0, xyBulge, {0, 0, 1});
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addLine(cad::Point3 start, cad::Point3 end) {
+  LayerReset reset{m_layer};
+  m_db->addLine(nextCommon("LINE"), start, end);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addPoint(cad::Point3 at) {
+  LayerReset reset{m_layer};
+  m_db->addPoint(nextCommon("POINT"), at);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addCircle(cad::Point3 centre, double radius) {
+  LayerReset reset{m_layer};
+  m_db->addCircle(nextCommon("CIRCLE"), centre, radius, {0, 0, 1});
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double startDeg, double endDeg) {
+  LayerReset reset{m_layer};
+  m_db->addArc(nextCommon("ARC"), centre, radius, startDeg, endDeg, {0, 0, 1});
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addText(cad::Point3 at, std::u16string text, bool isMText) {
+  LayerReset reset{m_layer};
+  m_db->addText(nextCommon(isMText ? "MTEXT" : "TEXT"), isMText, at, 1, text);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addInsert(std::u16string blockName, cad::Point3 at, int columns, int rows) {
+  LayerReset reset{m_layer};
+  cad::InsertData data;
+  data.blockName = blockName;
+  data.insertion = at;
+  data.columns = columns;
+  data.rows = rows;
+  m_db->addInsert(nextCommon("INSERT"), data);
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addOther(std::string dxfType) {
+  LayerReset reset{m_layer};
+  m_db->addOther(nextCommon(dxfType));
+  return m_db->lastEntityId();
+}
+
+std::unique_ptr<Database> DrawingBuilder::finish() {
+  m_db->compact();
+  return std::move(m_db);
+}
+
+}  // namespace cadrt::testing

@@ -1,0 +1,269 @@
+// Opening objects: light views onto the database's storage, one per open and reused through free
+// lists, and the iterator over a mesh's sub-entities.
+#include "cadhost/runtime/counted.h"
+#include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/runtime/rx_classes.h"
+#include "host/host.h"
+
+namespace cadrt {
+
+OdRxClass* classOfKind(Kind kind) {
+  const EntityClasses& c = entityClasses();
+  switch (kind) {
+    case Kind::Face: return OdDbFace::desc();
+    case Kind::Solid: return OdDbSolid::desc();
+    case Kind::Trace: return c.trace;
+    case Kind::PolyFaceMesh: return OdDbPolyFaceMesh::desc();
+    case Kind::PolygonMesh: return OdDbPolygonMesh::desc();
+    case Kind::Polyline2d: return c.polyline2d;
+    case Kind::Polyline3d: return c.polyline3d;
+    case Kind::LwPolyline: return c.lwPolyline;
+    case Kind::Line: return c.line;
+    case Kind::Point: return c.point;
+    case Kind::Circle: return c.circle;
+    case Kind::Arc: return c.arc;
+    case Kind::Ellipse: return c.ellipse;
+    case Kind::Insert: return c.blockReference;
+    case Kind::MInsert: return c.mInsertBlock;
+    case Kind::Text: return c.text;
+    case Kind::MText: return c.mText;
+    case Kind::SubDMesh: return c.subDMesh;
+    case Kind::Other: return OdDbEntity::desc();
+  }
+  return OdDbEntity::desc();
+}
+
+namespace {
+
+void checkIndex(int index) {
+  if (index < 0 || index > 3)
+    throw OdError(eInvalidIndex, OdString::fromUtf8("corner index " + std::to_string(index) + " is not in 0..3"));
+}
+
+// Common part of every view: where it looks, its class, and the recycling of the object.
+template <class Interface, class Self>
+class View : public Counted<Interface> {
+ public:
+  void init(Database* db, uint32_t entity, uint32_t entryPlusOne, OdRxClass* cls) {
+    m_db = db;
+    m_entity = entity;
+    m_entry = entryPlusOne;
+    m_class = cls;
+  }
+  OdRxClass* isA() const override { return m_class; }
+  OdDbObjectId objectId() const override { return OdDbObjectId(m_db, makeKey(m_entity, m_entry)); }
+  OdDbObjectId ownerId() const override {
+    return m_entry ? OdDbObjectId(m_db, makeKey(m_entity, 0)) : OdDbObjectId();
+  }
+  OdDbDatabase* database() const override { return m_db; }
+  bool isErased() const override { return false; }
+  OdUInt64 handle() const override { return m_entry ? 0 : store().handleOf(m_entity); }
+  OdString layer() const override { return OdString(store().layerNames[record().layer]); }
+
+ protected:
+  void recycle() override { FreeList<Self>::give(static_cast<Self*>(this)); }
+  const DrawingStore& store() const { return m_db->store(); }
+  const EntityRecord& record() const { return store().records[m_entity]; }
+  const PolyRecord& poly() const { return store().polys[record().data]; }
+  uint32_t entryValue() const { return store().entries[poly().firstEntry + m_entry - 1]; }
+
+  Database* m_db = nullptr;
+  uint32_t m_entity = 0;
+  uint32_t m_entry = 0;
+  OdRxClass* m_class = nullptr;
+};
+
+class FaceView final : public View<OdDbFace, FaceView> {
+ public:
+  void getVertexAt(int index, OdGePoint3d& point) const override {
+    checkIndex(index);
+    if (index == 3 && (record().flags & flag::kTriangle)) index = 2;
+    const cad::Point3 p = store().point(record().data + 3 * index);
+    point.set(p.x, p.y, p.z);
+  }
+  bool isEdgeVisibleAt(int index) const override {
+    checkIndex(index);
+    return ((record().flags >> flag::kEdgeShift) & (1 << index)) == 0;
+  }
+};
+
+class SolidView final : public View<OdDbSolid, SolidView> {
+ public:
+  void getPointAt(int index, OdGePoint3d& point) const override {
+    checkIndex(index);
+    const uint32_t at = record().data;
+    const cad::Point3 p = ocsToWorld(store().point(at + 3 * index), store().point(at + 12));
+    point.set(p.x, p.y, p.z);
+  }
+  double thickness() const override { return store().coords[record().data + 15]; }
+  OdGeVector3d normal() const override {
+    const cad::Point3 n = store().point(record().data + 12);
+    return {n.x, n.y, n.z};
+  }
+};
+
+// Walks the entries of one mesh in stored order; ids name the entries.
+class EntryIterator final : public Counted<OdDbObjectIterator> {
+ public:
+  void init(Database* db, uint32_t entity, uint32_t count) {
+    m_db = db;
+    m_entity = entity;
+    m_count = count;
+    m_pos = 0;
+  }
+  void start(bool atBeginning, bool) override { m_pos = atBeginning ? 0 : m_count; }
+  bool done() const override { return m_pos >= m_count; }
+  OdDbObjectId objectId() const override {
+    return done() ? OdDbObjectId() : OdDbObjectId(m_db, makeKey(m_entity, m_pos + 1));
+  }
+  void step(bool forward, bool) override {
+    if (forward) {
+      if (m_pos < m_count) ++m_pos;
+    } else {
+      m_pos = m_pos == 0 ? m_count : m_pos - 1;  // stepping back from the first entry ends the walk
+    }
+  }
+
+ protected:
+  void recycle() override { FreeList<EntryIterator>::give(this); }
+
+ private:
+  Database* m_db = nullptr;
+  uint32_t m_entity = 0, m_count = 0, m_pos = 0;
+};
+
+template <class Self, class Interface>
+class MeshView : public View<Interface, Self> {
+ public:
+  OdDbObjectIteratorPtr vertexIterator() const override {
+    EntryIterator* it = FreeList<EntryIterator>::take();
+    it->init(this->m_db, this->m_entity, this->poly().entryCount);
+    return OdDbObjectIteratorPtr(it);
+  }
+};
+
+class PolyFaceView final : public MeshView<PolyFaceView, OdDbPolyFaceMesh> {
+ public:
+  OdInt16 numVertices() const override { return poly().numVertices; }
+  OdInt16 numFaces() const override { return poly().numFaces; }
+};
+
+class PolygonMeshView final : public MeshView<PolygonMeshView, OdDbPolygonMesh> {
+ public:
+  OdInt16 mSize() const override { return poly().m; }
+  OdInt16 nSize() const override { return poly().n; }
+  bool isMClosed() const override { return (poly().flags & 1) != 0; }
+  bool isNClosed() const override { return (poly().flags & 32) != 0; }
+};
+
+class PolyFaceVertexView final : public View<OdDbPolyFaceMeshVertex, PolyFaceVertexView> {
+ public:
+  OdGePoint3d position() const override {
+    const cad::Point3 p = store().point(entryValue());
+    return {p.x, p.y, p.z};
+  }
+};
+
+class FaceRecordView final : public View<OdDbFaceRecord, FaceRecordView> {
+ public:
+  OdInt16 getVertexAt(int faceIndex) const override {
+    if (faceIndex < 0 || faceIndex > 3)
+      throw OdError(eInvalidIndex,
+                    OdString::fromUtf8("face record index " + std::to_string(faceIndex) + " is not in 0..3"));
+    return store().faceRefs[size_t(entryValue() & ~kFaceRecordBit) * 4 + faceIndex];
+  }
+};
+
+class PolygonMeshVertexView final : public View<OdDbPolygonMeshVertex, PolygonMeshVertexView> {
+ public:
+  OdGePoint3d position() const override {
+    const cad::Point3 p = store().point(entryValue());
+    return {p.x, p.y, p.z};
+  }
+};
+
+class EntityView final : public View<OdDbEntity, EntityView> {};
+
+template <class V>
+OdDbObjectPtr openView(Database* db, uint32_t entity, uint32_t entry, OdRxClass* cls) {
+  V* view = FreeList<V>::take();
+  view->init(db, entity, entry, cls);
+  return OdDbObjectPtr(view);
+}
+
+// The built-in class of an entity or entry; the view kind follows from it.
+OdRxClass* builtinClass(const DrawingStore& s, uint32_t entity, uint32_t entry) {
+  const EntityRecord& r = s.records[entity];
+  if (entry == 0) return classOfKind(r.kind);
+  if (r.kind == Kind::PolygonMesh) return OdDbPolygonMeshVertex::desc();
+  const PolyRecord& p = s.polys[r.data];
+  return (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit) ? OdDbFaceRecord::desc()
+                                                                 : OdDbPolyFaceMeshVertex::desc();
+}
+
+// Decodes a key of this database; false when it names nothing.
+bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& entry) {
+  const uint32_t low = uint32_t(key & 0xFFFFFFFFu);
+  if (low == 0 || low > s.records.size()) return false;
+  entity = low - 1;
+  entry = keyEntryPlusOne(key);
+  if (entry == 0) return true;
+  const EntityRecord& r = s.records[entity];
+  if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return false;
+  return entry <= s.polys[r.data].entryCount;
+}
+
+}  // namespace
+
+OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*openErasedOne*/) {
+  DrawingStore& s = *m_store;
+  if (mode != OdDb::kForRead)
+    throw OdError(eNotOpenForWrite, OdString(u"drawing ") + OdString::fromUtf8(s.name) +
+                                        OdString(u" can be opened for read only"));
+  if (!s.faults.empty()) {
+    if (auto it = s.faults.find(key); it != s.faults.end()) {
+      if (it->second.error) throw *it->second.error;
+      if (it->second.opensAsNull) return OdDbObjectPtr();
+    }
+  }
+  uint32_t entity = 0, entry = 0;
+  if (!decode(s, key, entity, entry))
+    throw OdError(eKeyNotFound, OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
+  OdRxClass* cls = builtinClass(s, entity, entry);
+  OdRxClass* const builtin = cls;
+  if (!s.classOverrides.empty())
+    if (auto it = s.classOverrides.find(key); it != s.classOverrides.end()) cls = it->second;
+  if (entry != 0) {
+    if (builtin == OdDbPolygonMeshVertex::desc()) return openView<PolygonMeshVertexView>(this, entity, entry, cls);
+    if (builtin == OdDbFaceRecord::desc()) return openView<FaceRecordView>(this, entity, entry, cls);
+    return openView<PolyFaceVertexView>(this, entity, entry, cls);
+  }
+  switch (s.records[entity].kind) {
+    case Kind::Face: return openView<FaceView>(this, entity, 0, cls);
+    case Kind::Solid: return openView<SolidView>(this, entity, 0, cls);
+    case Kind::PolyFaceMesh: return openView<PolyFaceView>(this, entity, 0, cls);
+    case Kind::PolygonMesh: return openView<PolygonMeshView>(this, entity, 0, cls);
+    default: return openView<EntityView>(this, entity, 0, cls);
+  }
+}
+
+void Database::setEntityClass(OdDbObjectId id, OdRxClass* entityClass) {
+  uint32_t entity = 0, entry = 0;
+  if (id.database() != this || !decode(*m_store, id.key(), entity, entry))
+    throw OdError(eInvalidInput, OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(name()));
+  OdRxClass* builtin = builtinClass(*m_store, entity, entry);
+  if (!entityClass || !entityClass->isDerivedFrom(builtin))
+    throw OdError(eInvalidInput, OdString(u"class ") + (entityClass ? entityClass->name() : OdString(u"(null)")) +
+                                     OdString(u" does not derive from ") + builtin->name());
+  m_store->classOverrides[id.key()] = entityClass;
+}
+
+}  // namespace cadrt
+
+OdDbObjectPtr OdDbObjectId::safeOpenObject(OdDb::OpenMode mode, bool openErasedOne) const {
+  if (isNull()) return OdDbObjectPtr();
+  return static_cast<cadrt::Database*>(m_database)->openObject(m_key, mode, openErasedOne);
+}
+
+const OdDbObjectId OdDbObjectId::kNull;
