@@ -171,7 +171,7 @@ bool GroupReader::nextAscii(Group& group) {
     if (code < 0 || code > kMaxGroupCode)
       throw InputError{"group code " + std::to_string(code) + " is out of range", line_, false};
     group.code = code;
-    if (!nl1) {
+    if (!nl1 || (!nl2 && nl1 + 1 == end)) {
       throw InputError{"unexpected end of file after group code " + std::to_string(code) +
                            ", expected its value",
                        line_, false};

@@ -691,8 +691,8 @@ void Parser::finishPolyline(uint64_t pos, const char* endedBy) {
 
 void Parser::tallyUnsupported() {
   for (const TypeTally& t : unsupported_) {
-    warn(t.firstPos, t.type + ": " + std::to_string(t.count) +
-                         (t.count == 1 ? " entity" : " entities") + " of a type not read in detail, kept as unsupported");
+    warn(t.firstPos, std::to_string(t.count) + " " + t.type +
+                         (t.count == 1 ? " entity" : " entities") + " kept as unsupported");
   }
 }
 
