@@ -1,0 +1,87 @@
+// Reading from a file: chunk boundaries anywhere give the same drawing as reading from memory,
+// and file-level failures say which file and why.
+#include "cadhost/dxf/dxf_groups.h"
+#include "cadhost/dxf/dxf_input.h"
+#include "cadhost/dxf/dxf_parser.h"
+#include "tests/dxf/dxf_sample_drawings.h"
+#include "tests/dxf/dxf_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cad::test {
+namespace {
+
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes) {
+    char name[] = "/tmp/dxf_file_test_XXXXXX";
+    int fd = ::mkstemp(name);
+    path_ = name;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  ~TempFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string readInChunks(const std::string& path, size_t chunk, RecordingSink& sink) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  std::string failure;
+  try {
+    dxf::InputWindow window(fd, 0, chunk, "");
+    dxf::parseDrawing(window, "t.dxf", sink);
+  } catch (const dxf::InputError& e) {
+    failure = e.text;
+  }
+  ::close(fd);
+  return failure;
+}
+
+TEST(File, ChunkBoundariesAnywhereReadTheSame) {
+  for (std::string bytes : {ascii(kR2018), ascii(kR12, "\r\n"), binary(kR2018, 1), binary(kR2018, 2)}) {
+    ReadResult expected = readBytes(bytes);
+    ASSERT_TRUE(expected.ok) << expected.message;
+    TempFile file(bytes);
+    for (size_t chunk : {1, 2, 3, 5, 7, 16, 61, 256, 4096}) {
+      SCOPED_TRACE(chunk);
+      RecordingSink sink;
+      EXPECT_EQ(readInChunks(file.path(), chunk, sink), "");
+      EXPECT_EQ(sink.lines, expected.sink.lines);
+      EXPECT_EQ(sink.warnings, expected.sink.warnings);
+    }
+  }
+}
+
+TEST(File, ReadDxfFileLoadsAndNamesTheFileInMessages) {
+  TempFile good(ascii(kR12));
+  RecordingSink sink;
+  std::string message = "stale";
+  ASSERT_TRUE(readDxfFile(good.path(), sink, message)) << message;
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(withoutPositions(sink), kR12Expected);
+
+  TempFile bad(ascii(entities("0 LINE\n10 x")));
+  RecordingSink sink2;
+  EXPECT_FALSE(readDxfFile(bad.path(), sink2, message));
+  EXPECT_EQ(message, bad.path() + ":8: error: expected a number for group 10, got \"x\"");
+}
+
+TEST(File, MissingFileAndDirectory) {
+  RecordingSink sink;
+  std::string message;
+  EXPECT_FALSE(readDxfFile("/nonexistent/house.dxf", sink, message));
+  EXPECT_EQ(message, "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
+  EXPECT_FALSE(readDxfFile("/tmp", sink, message));
+  EXPECT_EQ(message, "/tmp: error: not a regular file");
+}
+
+}  // namespace
+}  // namespace cad::test
