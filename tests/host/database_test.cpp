@@ -1,0 +1,293 @@
+// The database: drawing order, mesh entries in stored order, OCS to world for solids, faults
+// injected at an open, and what the shell reads (descriptions, counts, extents, tables).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cadhost/runtime/testing.h"
+#include "host/host.h"
+
+using cadrt::testing::DrawingBuilder;
+using cadrt::testing::faceRecord;
+using cadrt::testing::vertex;
+
+namespace {
+
+OdGePoint3d solidCorner(const OdDbObjectId& id, int i) {
+  OdDbSolidPtr solid(id.safeOpenObject());
+  OdGePoint3d p;
+  solid->getPointAt(i, p);
+  return p;
+}
+
+void expectNear(const OdGePoint3d& got, const OdGePoint3d& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-12);
+  EXPECT_NEAR(got.y, want.y, 1e-12);
+  EXPECT_NEAR(got.z, want.z, 1e-12);
+}
+
+TEST(Database, ModelSpaceInDrawingOrderPaperSpaceApart) {
+  DrawingBuilder b;
+  const OdDbObjectId a = b.withHandle(0x2F).addLine({0, 0, 0}, {1, 0, 0});
+  const OdDbObjectId p = b.inPaperSpace().addCircle({0, 0, 0}, 5);
+  const OdDbObjectId c = b.onLayer(u"Mesh").addFace({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+  auto db = b.finish();
+  EXPECT_EQ(db->modelSpaceIds(), (std::vector<OdDbObjectId>{a, c}));
+  EXPECT_EQ(db->paperSpaceIds(), (std::vector<OdDbObjectId>{p}));
+  EXPECT_EQ(db->findByHandle(0x2F), a);
+  EXPECT_TRUE(db->findByHandle(0x9999).isNull());
+  const cadrt::EntityInfo info = db->describe(c);
+  EXPECT_EQ(info.dxfType, "3DFACE");
+  EXPECT_EQ(info.layer, u"Mesh");
+  EXPECT_FALSE(info.paperSpace);
+  EXPECT_TRUE(db->describe(p).paperSpace);
+  EXPECT_EQ(db->countByType(), (std::map<std::string, size_t>{{"3DFACE", 1}, {"LINE", 1}}));
+  EXPECT_EQ(db->countByLayer(), (std::map<std::u16string, size_t>{{u"0", 1}, {u"Mesh", 1}}));
+  OdDbEntityPtr face(c.safeOpenObject());
+  EXPECT_EQ(face->layer().str(), u"Mesh");
+  EXPECT_EQ(OdDbEntityPtr(a.safeOpenObject())->handle(), 0x2Fu);
+  EXPECT_EQ(face->objectId(), c);
+  EXPECT_EQ(face->database(), db.get());
+}
+
+TEST(Database, ExtentsCoverTheModelSpaceGeometry) {
+  DrawingBuilder b;
+  b.addLine({-1, 2, 3}, {4, -5, 6});
+  b.addCircle({10, 0, 0}, 2);
+  b.inPaperSpace().addPoint({1000, 1000, 1000});
+  auto db = b.finish();
+  ASSERT_TRUE(db->extents());
+  const cadrt::Extents e = *db->extents();
+  EXPECT_EQ(e.min.x, -1);
+  EXPECT_EQ(e.min.y, -5);
+  EXPECT_EQ(e.min.z, 0);
+  EXPECT_EQ(e.max.x, 12);
+  EXPECT_EQ(e.max.y, 2);
+  EXPECT_EQ(e.max.z, 6);
+  EXPECT_FALSE(DrawingBuilder().finish()->extents());
+}
+
+TEST(Database, FaceCornersAndTriangleFourthCorner) {
+  DrawingBuilder b;
+  const OdDbObjectId tri = b.addTriangle({0, 0, 0}, {1, 0, 0}, {1, 1, 1});
+  const OdDbObjectId quad = b.addFace({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, 0b0101);
+  auto db = b.finish();
+  OdDbFacePtr t(tri.safeOpenObject());
+  OdGePoint3d p;
+  t->getVertexAt(3, p);
+  EXPECT_EQ(p, OdGePoint3d(1, 1, 1));
+  OdDbFacePtr q(quad.safeOpenObject());
+  q->getVertexAt(3, p);
+  EXPECT_EQ(p, OdGePoint3d(0, 1, 0));
+  EXPECT_FALSE(q->isEdgeVisibleAt(0));
+  EXPECT_TRUE(q->isEdgeVisibleAt(1));
+  try {
+    q->getVertexAt(4, p);
+    FAIL();
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.code(), eInvalidIndex);
+    EXPECT_EQ(e.description().toUtf8(), "corner index 4 is not in 0..3");
+  }
+}
+
+TEST(Database, SolidCornersAreWorldCoordinates) {
+  DrawingBuilder b;
+  const cad::Point3 c0{0, 0, 3}, c1{1, 0, 3}, c2{0, 1, 3}, c3{1, 1, 3};
+  const OdDbObjectId up = b.addSolid(c0, c1, c2, c3, {0, 0, 1});
+  const OdDbObjectId down = b.addSolid(c0, c1, c2, c3, {0, 0, -1});
+  const OdDbObjectId sideways = b.addSolid(c0, c1, c2, c3, {1, 0, 0});
+  const OdDbObjectId tilted = b.addSolid(c0, c1, c2, c3, {0, 1, 1}, 2.5);
+  auto db = b.finish();
+  expectNear(solidCorner(up, 3), {1, 1, 3});
+  expectNear(solidCorner(down, 1), {-1, 0, -3});  // Ax = (-1, 0, 0), Ay = (0, 1, 0)
+  expectNear(solidCorner(down, 2), {0, 1, -3});
+  expectNear(solidCorner(sideways, 0), {3, 0, 0});  // Ax = (0, 1, 0), Ay = (0, 0, 1)
+  expectNear(solidCorner(sideways, 3), {3, 1, 1});
+  // N = (0, 1, 1)/sqrt 2: Ax = (0,0,1) x N normalised = (-1, 0, 0); Ay = N x Ax = (0, -s, s).
+  const double s = std::sqrt(0.5);
+  expectNear(solidCorner(tilted, 0), {0, 3 * s, 3 * s});
+  expectNear(solidCorner(tilted, 3), {-1, -s + 3 * s, s + 3 * s});
+  OdDbSolidPtr t(tilted.safeOpenObject());
+  EXPECT_EQ(t->thickness(), 2.5);
+  EXPECT_EQ(t->normal().y, 1);
+}
+
+TEST(Database, PolyFaceEntriesInStoredOrderAndCountsByKind) {
+  DrawingBuilder b;
+  // A face record where a vertex would be expected: the order is kept as stored.
+  const OdDbObjectId pf = b.addPolyFaceMesh(
+      {vertex(0, 0, 0), faceRecord(1, -2, 3, 0), vertex(1, 0, 0), vertex(1, 1, 0), faceRecord(1, 2, 3, 4)});
+  auto db = b.finish();
+  OdDbPolyFaceMeshPtr mesh(pf.safeOpenObject());
+  EXPECT_EQ(mesh->numVertices(), 3);
+  EXPECT_EQ(mesh->numFaces(), 2);
+  std::vector<std::u16string> classes;
+  std::vector<OdDbObjectId> ids;
+  for (OdDbObjectIteratorPtr it = mesh->vertexIterator(); !it->done(); it->step(true, true)) {
+    OdDbObjectPtr entry = it->objectId().safeOpenObject(OdDb::kForRead, false);
+    classes.push_back(entry->isA()->name().str());
+    ids.push_back(it->objectId());
+    EXPECT_EQ(entry->ownerId(), pf);
+  }
+  EXPECT_EQ(classes, (std::vector<std::u16string>{u"AcDbPolyFaceMeshVertex", u"AcDbFaceRecord",
+                                                  u"AcDbPolyFaceMeshVertex", u"AcDbPolyFaceMeshVertex",
+                                                  u"AcDbFaceRecord"}));
+  EXPECT_EQ(ids, db->subEntityIds(pf));
+  OdDbFaceRecordPtr record(ids[1].safeOpenObject());
+  EXPECT_EQ(record->getVertexAt(0), 1);
+  EXPECT_EQ(record->getVertexAt(1), -2);
+  EXPECT_EQ(record->getVertexAt(3), 0);
+  EXPECT_THROW(record->getVertexAt(4), OdError);
+  OdDbPolyFaceMeshVertexPtr v(ids[3].safeOpenObject());
+  EXPECT_EQ(v->position(), OdGePoint3d(1, 1, 0));
+  // A face record opened as a vertex is the host's not-that-kind error.
+  try {
+    OdDbPolyFaceMeshVertexPtr wrong(ids[1].safeOpenObject());
+    FAIL();
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.description().toUtf8(), "object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
+  }
+}
+
+TEST(Database, PolygonMeshKeepsSizesFlagsAndEveryVertex) {
+  DrawingBuilder b;
+  // 5 vertices for a 2 x 2 mesh: kept as stored.
+  const OdDbObjectId pm = b.addPolygonMesh(2, 2, true, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}});
+  const OdDbObjectId other = b.addPolygonMesh(3, 4, false, true, {});
+  auto db = b.finish();
+  OdDbPolygonMeshPtr mesh(pm.safeOpenObject());
+  EXPECT_EQ(mesh->mSize(), 2);
+  EXPECT_EQ(mesh->nSize(), 2);
+  EXPECT_TRUE(mesh->isMClosed());
+  EXPECT_FALSE(mesh->isNClosed());
+  std::vector<OdGePoint3d> positions;
+  for (OdDbObjectIteratorPtr it = mesh->vertexIterator(); !it->done(); it->step()) {
+    OdDbPolygonMeshVertexPtr v(it->objectId().safeOpenObject());
+    positions.push_back(v->position());
+  }
+  ASSERT_EQ(positions.size(), 5u);
+  EXPECT_EQ(positions[1], OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(positions[4], OdGePoint3d(9, 9, 9));
+  OdDbPolygonMeshPtr empty(other.safeOpenObject());
+  EXPECT_FALSE(empty->isMClosed());
+  EXPECT_TRUE(empty->isNClosed());
+  EXPECT_TRUE(empty->vertexIterator()->done());
+}
+
+TEST(Database, IteratorStartStepBackAndDone) {
+  DrawingBuilder b;
+  const OdDbObjectId pm = b.addPolygonMesh(1, 2, false, false, {{0, 0, 0}, {1, 0, 0}});
+  auto db = b.finish();
+  const std::vector<OdDbObjectId> ids = db->subEntityIds(pm);
+  OdDbObjectIteratorPtr it = OdDbPolygonMeshPtr(pm.safeOpenObject())->vertexIterator();
+  it->start(false);
+  EXPECT_TRUE(it->done());
+  EXPECT_TRUE(it->objectId().isNull());
+  it->step(false);
+  EXPECT_EQ(it->objectId(), ids[1]);
+  it->step(false);
+  EXPECT_EQ(it->objectId(), ids[0]);
+  it->start();
+  it->step();
+  it->step();
+  it->step();  // past the end stays done
+  EXPECT_TRUE(it->done());
+}
+
+TEST(Database, InjectedFaultsAndNullOpens) {
+  DrawingBuilder b;
+  const OdDbObjectId a = b.addLine({0, 0, 0}, {1, 0, 0});
+  const OdDbObjectId c = b.addLine({0, 0, 0}, {1, 0, 0});
+  const OdDbObjectId pf = b.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0)});
+  auto db = b.finish();
+  const OdDbObjectId sub = db->subEntityIds(pf)[1];
+  db->setOpenFault(a, OdError(eWasErased));
+  db->setOpenFault(sub, OdError(OdString(u"vertex 2 is damaged")));
+  db->setOpensAsNull(c);
+  const long before = cadrt::liveObjectCount();
+  try {
+    a.safeOpenObject();
+    FAIL();
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.code(), eWasErased);
+    EXPECT_EQ(e.description().toUtf8(), "object was erased");
+  }
+  try {
+    sub.safeOpenObject();
+    FAIL();
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.description().toUtf8(), "vertex 2 is damaged");
+  }
+  EXPECT_TRUE(c.safeOpenObject().isNull());
+  EXPECT_TRUE(OdDbObjectId().safeOpenObject().isNull());
+  EXPECT_FALSE(db->subEntityIds(pf)[0].safeOpenObject().isNull());
+  try {
+    pf.safeOpenObject(OdDb::kForWrite);
+    FAIL();
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.code(), eNotOpenForWrite);
+    EXPECT_EQ(e.description().toUtf8(), "drawing test.dxf can be opened for read only");
+  }
+  EXPECT_EQ(cadrt::liveObjectCount(), before);
+}
+
+TEST(Database, MeshesBeyondSixteenBitCountsAreRefusedWithAWarning) {
+  cadrt::Database db("big.dxf");
+  cad::EntityCommon common;
+  common.dxfType = "POLYLINE";
+  common.handle = 0x2F;
+  common.where = {412, false};
+  cad::PolylineHeader header;
+  header.kind = cad::PolylineKind::PolygonMesh;
+  header.m = 70000;
+  header.n = 2;
+  db.beginPolyline(common, header);
+  db.addVertex(cad::PolylineVertex{});
+  db.endPolyline();
+  header.kind = cad::PolylineKind::PolyFaceMesh;
+  header.m = header.n = 0;
+  db.beginPolyline(common, header);
+  cad::PolylineVertex v;
+  v.flags = 192;
+  for (int i = 0; i < 32768; ++i) db.addVertex(v);
+  db.endPolyline();
+  EXPECT_EQ(db.modelSpaceCount(), 0u);
+  ASSERT_EQ(db.warnings().size(), 2u);
+  EXPECT_EQ(db.warnings()[0], "big.dxf:412: warning: POLYLINE #2F: mesh size 70000 x 2 does not fit a 16-bit count; entity skipped");
+  EXPECT_EQ(db.warnings()[1], "big.dxf:412: warning: POLYLINE #2F: 32768 vertices and 0 face records do not fit 16-bit counts; entity skipped");
+  db.addLine(common, {0, 0, 0}, {1, 1, 1});
+  EXPECT_EQ(db.modelSpaceCount(), 1u);
+  OdDbObjectPtr line = db.modelSpaceIds()[0].safeOpenObject();
+  EXPECT_EQ(line->isA()->name().str(), u"AcDbLine");
+}
+
+TEST(Database, TablesBlocksAndHeader) {
+  cadrt::Database db("t.dxf");
+  db.setTextVariable("$ACADVER", u"AC1032");
+  db.setIntVariable("$INSUNITS", 4);
+  db.addLayer(u"Walls", -3, true);
+  db.beginBlock(u"Door", {1, 2, 3}, 0x40);
+  cad::EntityCommon common;
+  common.dxfType = "LINE";
+  db.addLine(common, {0, 0, 0}, {1, 0, 0});
+  db.endBlock();
+  db.addLine(common, {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(std::get<std::u16string>(db.headerVariables().at("$ACADVER")), u"AC1032");
+  EXPECT_EQ(std::get<int64_t>(db.headerVariables().at("$INSUNITS")), 4);
+  ASSERT_EQ(db.layers().size(), 1u);
+  EXPECT_EQ(db.layers()[0].colour, 3);
+  EXPECT_TRUE(db.layers()[0].off);
+  EXPECT_TRUE(db.layers()[0].frozen);
+  ASSERT_EQ(db.blocks().size(), 1u);
+  EXPECT_EQ(db.blocks()[0].entityCount, 1u);
+  EXPECT_EQ(db.modelSpaceCount(), 1u);
+}
+
+TEST(Database, TrianglesCostLessThanAHundredBytes) {
+  DrawingBuilder b;
+  for (int i = 0; i < 1000; ++i) b.addTriangle({double(i), 0, 0}, {1, 0, 0}, {1, 1, 0});
+  auto db = b.finish();
+  EXPECT_LT(db->storageBytes(), 1000u * 100);
+}
+
+}  // namespace

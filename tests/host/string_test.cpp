@@ -1,0 +1,57 @@
+// OdString: narrow text through code page 45, wide text, comparison, UTF-8 with surrogate pairs.
+#include <gtest/gtest.h>
+
+#include "host/od_string.h"
+
+namespace {
+
+TEST(String, NarrowAsciiThroughCodePage45ReadsTheSame) {
+  const OdString narrow("VantrilHelp", 45);
+  EXPECT_EQ(narrow, OdString(u"VantrilHelp"));
+  EXPECT_EQ(narrow.getLength(), 11);
+  EXPECT_EQ(OdString("caf\xE9", CP_ANSI_1252).str(), u"caf\u00E9");  // upper half as Latin-1
+  EXPECT_TRUE(OdString(static_cast<const char*>(nullptr), 45).isEmpty());
+  EXPECT_TRUE(OdString(static_cast<const char16_t*>(nullptr)).isEmpty());
+  EXPECT_TRUE(OdString::kEmpty.isEmpty());
+  EXPECT_EQ(*OdString::kEmpty.c_str(), u'\0');
+}
+
+TEST(String, CompareAndCaseInsensitiveCompare) {
+  EXPECT_EQ(OdString(u"vantril").iCompare(OdString(u"VANTRIL")), 0);
+  EXPECT_LT(OdString(u"Vantril").iCompare(OdString(u"VantrilHelp")), 0);
+  EXPECT_GT(OdString(u"b").iCompare(OdString(u"A")), 0);
+  EXPECT_NE(OdString(u"vantril").compare(OdString(u"Vantril")), 0);
+  EXPECT_TRUE(OdString(u"a") == u"a");
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string utf8;
+  std::u16string utf16;
+};
+
+TEST(String, Utf8RoundTrips) {
+  const Utf8Case cases[] = {
+      {"ascii", "Export.obj", u"Export.obj"},
+      {"two-byte", "Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
+      {"three-byte", "\xE2\x82\xAC", u"\u20AC"},
+      {"astral as surrogate pair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"empty", "", u""},
+  };
+  for (const Utf8Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OdString::fromUtf8(c.utf8).str(), c.utf16);
+    EXPECT_EQ(OdString(c.utf16).toUtf8(), c.utf8);
+  }
+}
+
+TEST(String, BrokenInputBecomesReplacementCharacters) {
+  EXPECT_EQ(odUtf16ToUtf8(u"a\xD83D" "b"), "a\xEF\xBF\xBD" "b");      // lone high surrogate
+  EXPECT_EQ(odUtf16ToUtf8(u"\xDE00"), "\xEF\xBF\xBD");                // lone low surrogate
+  EXPECT_EQ(odUtf8ToUtf16("a\xFF" "b"), u"a\uFFFD" "b");              // invalid byte
+  EXPECT_EQ(odUtf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");              // overlong lead and its tail
+  EXPECT_EQ(odUtf8ToUtf16("\xE2\x82"), u"\uFFFD");                    // truncated sequence
+  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");                // encoded surrogate
+}
+
+}  // namespace
