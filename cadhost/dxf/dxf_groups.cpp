@@ -49,7 +49,6 @@ constexpr std::array<ValueType, kMaxGroupCode + 1> makeTypeTable() {
   set(1071, 1071, V::Int32);
   return t;
 }
-constexpr auto kTypeTable = makeTypeTable();
 
 }  // namespace
 
@@ -90,10 +89,8 @@ uint16_t readU16(const char* p) {
 
 }  // namespace
 
-ValueType valueTypeOf(int code) {
-  if (code < 0 || code > kMaxGroupCode) return ValueType::Unknown;
-  return kTypeTable[static_cast<size_t>(code)];
-}
+// Constant-initialised, so readers on any thread see it filled.
+const std::array<ValueType, kMaxGroupCode + 1> kValueTypes = makeTypeTable();
 
 std::string formatPos(uint64_t pos, bool isByteOffset) {
   return (isByteOffset ? ":offset " : ":") + std::to_string(pos);
@@ -123,7 +120,7 @@ uint64_t GroupReader::endPos() const {
   return isBinary() ? in_.start() + pos_ : line_;
 }
 
-bool GroupReader::ensure(size_t bytes) {
+bool GroupReader::refill(size_t bytes) {
   while (in_.size() - pos_ < bytes) {
     if (!in_.more(pos_)) return in_.size() - pos_ >= bytes;
     pos_ = 0;
@@ -188,8 +185,22 @@ bool GroupReader::nextAscii(Group& group) {
 }
 
 bool GroupReader::nextBinary(Group& group) {
-  if (!ensure(1)) return false;
   group.binary = true;
+  // Fast path for the commonest pair of current files, a 2-byte code and a double.
+  if (format_ == Format::Binary2 && in_.size() - pos_ >= 10) {
+    const char* p = in_.data() + pos_;
+    int code = readU16(p);
+    if (valueTypeOf(code) == ValueType::Real) {
+      group.code = code;
+      group.codePos = in_.start() + pos_;
+      group.valuePos = group.codePos + 2;
+      std::memcpy(&group.real, p + 2, 8);
+      group.text = std::string_view(p + 2, 8);
+      pos_ += 10;
+      return true;
+    }
+  }
+  if (!ensure(1)) return false;
   group.codePos = in_.start() + pos_;
   int code;
   if (format_ == Format::Binary1) {

@@ -3,6 +3,7 @@
 
 #include "cadhost/dxf/dxf_input.h"
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -12,9 +13,13 @@ namespace cad::dxf {
 
 // Value type of a group code, as binary DXF encodes it.
 enum class ValueType : uint8_t { Unknown, String, Real, Int16, Int32, Int64, Bool, Chunk };
-ValueType valueTypeOf(int code);
 
 constexpr int kMaxGroupCode = 1071;
+extern const std::array<ValueType, kMaxGroupCode + 1> kValueTypes;
+
+inline ValueType valueTypeOf(int code) {
+  return code < 0 || code > kMaxGroupCode ? ValueType::Unknown : kValueTypes[static_cast<size_t>(code)];
+}
 
 // A fault in the input at a position; the reader turns it into "name:where: error: text".
 struct InputError {
@@ -56,7 +61,10 @@ class GroupReader {
  private:
   bool nextAscii(Group& group);
   bool nextBinary(Group& group);
-  bool ensure(size_t bytes);           // at least `bytes` unread bytes, refilling; false at end
+  // At least `bytes` unread bytes, refilling; false at the end of the input. Inline: it runs
+  // several times a pair in binary files.
+  bool ensure(size_t bytes) { return in_.size() - pos_ >= bytes || refill(bytes); }
+  bool refill(size_t bytes);
   [[noreturn]] void failTruncated(const Group& group, const char* what);
 
   InputWindow& in_;

@@ -49,7 +49,7 @@ std::string handleText(uint64_t handle) {
   return out;
 }
 
-double realValue(const Group& g) {
+double realValueOfText(const Group& g) {
   double v;
   if (g.binary) {
     v = g.real;

@@ -10,7 +10,12 @@
 namespace cad::dxf {
 
 // All of these throw InputError at the value's position when the value is not what is expected.
-double realValue(const Group& group);     // a finite number
+double realValueOfText(const Group& group);
+// A finite number. Inline for binary files, where it is the commonest call of all.
+inline double realValue(const Group& group) {
+  if (group.binary && group.real - group.real == 0) return group.real;  // finite
+  return realValueOfText(group);
+}
 int64_t intValue(const Group& group);     // an integer; "64.0" reads as 64 (some exporters)
 int int16Value(const Group& group);       // an integer within -32768..32767
 int32_t int32Value(const Group& group);   // an integer within the 32-bit range

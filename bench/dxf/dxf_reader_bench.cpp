@@ -1,0 +1,145 @@
+// DXF reader speed against the pair-scan lower bound, on generated drawings of N 3DFACEs
+// (N = $DXF_BENCH_FACES, default 1,000,000), with the peak memory of the process.
+#include "bench/dxf/dxf_generate.h"
+#include "cadhost/dxf/dxf_reader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace cad::bench {
+namespace {
+
+class CountingSink : public DrawingSink {
+ public:
+  int64_t faces = 0;
+  double sum = 0;
+  void setTextVariable(std::string_view, std::u16string_view) override {}
+  void setIntVariable(std::string_view, int64_t) override {}
+  void setPointVariable(std::string_view, const Point3&) override {}
+  void addLayer(std::u16string_view, int, bool) override {}
+  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
+  void endBlock() override {}
+  void addFace(const EntityCommon&, const Point3 (&c)[4], int) override {
+    ++faces;
+    sum += c[0].x + c[3].z;
+  }
+  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override {}
+  void beginPolyline(const EntityCommon&, const PolylineHeader&) override {}
+  void addVertex(const PolylineVertex&) override {}
+  void endPolyline() override {}
+  void addLine(const EntityCommon&, const Point3&, const Point3&) override {}
+  void addPoint(const EntityCommon&, const Point3&) override {}
+  void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override {}
+  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {}
+  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
+                  const Point3&) override {}
+  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override {}
+  void addInsert(const EntityCommon&, const InsertData&) override {}
+  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {}
+  void addSubDMesh(const EntityCommon&, std::span<const Point3>, std::span<const int32_t>) override {}
+  void addOther(const EntityCommon&) override {}
+  void addWarning(std::string_view) override {}
+};
+
+struct Input {
+  std::string path;
+  uint64_t bytes = 0;
+  double bestScan = 0;  // seconds
+};
+
+int64_t g_faces = 1000000;
+std::map<DxfFlavour, Input> g_inputs;
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double peakRssMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void setCounters(benchmark::State& state, const Input& in, double best) {
+  state.counters["MB/s"] = static_cast<double>(in.bytes) / 1e6 / best;
+  state.counters["Mfaces/s"] = static_cast<double>(g_faces) / 1e6 / best;
+  state.counters["best_s"] = best;
+  state.counters["file_MB"] = static_cast<double>(in.bytes) / 1e6;
+}
+
+void pairScan(benchmark::State& state, DxfFlavour flavour) {
+  Input& in = g_inputs[flavour];
+  double best = 1e30;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(scanPairs(in.path, flavour == DxfFlavour::BinaryR2018));
+    best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
+  }
+  in.bestScan = best;
+  setCounters(state, in, best);
+}
+
+void reader(benchmark::State& state, DxfFlavour flavour) {
+  Input& in = g_inputs[flavour];
+  double best = 1e30;
+  for (auto _ : state) {
+    CountingSink sink;
+    std::string message;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!readDxfFile(in.path, sink, message)) {
+      state.SkipWithError(message.c_str());
+      return;
+    }
+    best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
+    if (sink.faces != g_faces) {
+      state.SkipWithError("the reader returned the wrong number of faces");
+      return;
+    }
+    benchmark::DoNotOptimize(sink.sum);
+  }
+  setCounters(state, in, best);
+  if (in.bestScan > 0) state.counters["x_scan"] = best / in.bestScan;
+  state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+}  // namespace
+}  // namespace cad::bench
+
+int main(int argc, char** argv) {
+  using namespace cad::bench;
+  benchmark::Initialize(&argc, argv);
+  if (const char* n = std::getenv("DXF_BENCH_FACES")) g_faces = std::atoll(n);
+  std::string dir = std::getenv("DXF_BENCH_DIR") ? std::getenv("DXF_BENCH_DIR") : "/tmp";
+  const DxfFlavour flavours[] = {DxfFlavour::AsciiR12, DxfFlavour::AsciiR2018, DxfFlavour::BinaryR2018};
+  try {
+    for (DxfFlavour f : flavours) {
+      Input& in = g_inputs[f];
+      in.path = dir + "/dxf_bench_" + std::to_string(::getpid()) + "_" + flavourName(f) + ".dxf";
+      in.bytes = writeFaceDrawing(in.path, f, g_faces);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dxf_reader_bench: %s\n", e.what());
+    for (auto& [f, in] : g_inputs) std::remove(in.path.c_str());
+    return 1;
+  }
+  for (DxfFlavour f : flavours) {
+    std::string name = flavourName(f);
+    benchmark::RegisterBenchmark(("pair_scan/" + name).c_str(), pairScan, f)
+        ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("reader/" + name).c_str(), reader, f)
+        ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (auto& [f, in] : g_inputs) std::remove(in.path.c_str());
+  return 0;
+}
