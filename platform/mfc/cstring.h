@@ -11,9 +11,9 @@
 // conversion to LPCWSTR never return null; the pointer stays valid until the text is changed or
 // destroyed.
 //
-// Pass a CString to Format or any "..." function as GetString() (or (LPCWSTR)text): the object
-// itself cannot travel through "...", and targets that link vantril_mfc get that as an error
-// (-Werror=conditionally-supported).
+// Pass a CString to Format or any "..." function as GetString() (or (LPCWSTR)text): g++ passes a
+// class object through "..." by hidden reference, so "%s" would read the object, not its text.
+// -Wconditionally-supported reports such calls.
 class CString {
  public:
   CString() = default;

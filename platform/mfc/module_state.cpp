@@ -64,12 +64,12 @@ AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state)
 
 AFX_MAINTAIN_STATE2::~AFX_MAINTAIN_STATE2() { AfxSetModuleState(m_pPrevious); }
 
-AFX_MODULE_STATE AfxMakeModuleState(const void* address) {
-  AFX_MODULE_STATE state;
+AFX_MODULE_STATE* AfxInitStaticModuleState(AFX_MODULE_STATE& storage, const void* address) {
   Dl_info info{};
-  if (dladdr(address, &info) != 0) {
-    state.m_hCurrentInstanceHandle = static_cast<HINSTANCE>(info.dli_fbase);
-    state.m_hCurrentResourceHandle = state.m_hCurrentInstanceHandle;
-  }
-  return state;
+  if (dladdr(address, &info) == 0) return &storage;
+  const auto instance = static_cast<HINSTANCE>(info.dli_fbase);
+  if (instance == AfxGetAppModuleState()->m_hCurrentInstanceHandle) return AfxGetAppModuleState();
+  storage.m_hCurrentInstanceHandle = instance;
+  storage.m_hCurrentResourceHandle = instance;
+  return &storage;
 }

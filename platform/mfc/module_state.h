@@ -51,8 +51,10 @@ class AFX_MAINTAIN_STATE2 {
 #define AFX_MANAGE_STATE(state) \
   AFX_MAINTAIN_STATE2 AFX_STATE_CONCAT(afxManagedState_, __COUNTER__)(state)
 
-// Builds the state of the module whose file holds `address` (used by vantril_mfc_module).
-AFX_MODULE_STATE AfxMakeModuleState(const void* address);
+// Fills `storage` as the state of the module whose file holds `address` and returns it; for the
+// executable itself returns the host program's state instead, so there is one state per file.
+// Used by vantril_mfc_module.
+AFX_MODULE_STATE* AfxInitStaticModuleState(AFX_MODULE_STATE& storage, const void* address);
 
 // Runs the initialisation of application objects constructed since the last call, with `state`
 // current, and makes them `state`'s application. vantril_mfc_module calls it once the module's

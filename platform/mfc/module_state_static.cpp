@@ -17,6 +17,7 @@ const InstanceInitRunner instanceInitRunner;
 }  // namespace
 
 AFX_MODULE_STATE* AfxGetStaticModuleState() {
-  static AFX_MODULE_STATE state = AfxMakeModuleState(&moduleAnchor);
-  return &state;
+  static AFX_MODULE_STATE storage;
+  static AFX_MODULE_STATE* const state = AfxInitStaticModuleState(storage, &moduleAnchor);
+  return state;
 }

@@ -187,7 +187,9 @@ bool UpdateSettings(const std::string& key, const std::string& name, const std::
   }
   std::optional<SettingsDocument> document = ParseSettings(text, error);
   if (!document) {
-    Report(path + ":" + error + "; the file was left as it is and the setting not saved");
+    const std::size_t colon = error.find(": ");
+    Report(path + ":" + error.substr(0, colon) + ": error: " + error.substr(colon + 2) +
+           "; the file was left as it is and the setting was not saved");
     return false;
   }
   const std::string before = WriteSettings(*document);
@@ -235,24 +237,18 @@ int TVORegistry::SetKey(CString key, int create) {
   m_key = key;
   m_keySelected = false;
   if (key.IsEmpty()) return 0;
-  const std::string keyName = key.ToUtf8();
-  std::optional<SettingsDocument> document = ReadSettings();
-  if (document && HasSettingsKey(*document, keyName)) {
+  // A created key appears in the file with its first value; an empty key holds nothing to read.
+  if (create != 0) {
     m_keySelected = true;
     return 1;
   }
-  if (create == 0) return 0;
-  const bool created = UpdateSettings(keyName, "", "",
-                                      [](SettingsDocument& d, const std::string& k,
-                                         const std::string&, const std::string&) {
-                                        AddSettingsKey(d, k);
-                                      });
-  m_keySelected = created;
-  return created ? 1 : 0;
+  std::optional<SettingsDocument> document = ReadSettings();
+  m_keySelected = document && HasSettingsKey(*document, key.ToUtf8());
+  return m_keySelected ? 1 : 0;
 }
 
 int TVORegistry::ReadInt(CString name, int def) {
-  if (m_key.IsEmpty()) return def;
+  if (!m_keySelected) return def;
   std::optional<SettingsDocument> document = ReadSettings();
   if (!document) return def;
   std::optional<std::string> text = FindSettingsValue(*document, m_key.ToUtf8(), name.ToUtf8());

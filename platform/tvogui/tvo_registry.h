@@ -21,7 +21,8 @@ class TVORegistry {
   ~TVORegistry();
 
   // Selects `key` for the reads and writes that follow. With `create` non-zero a missing key is
-  // created. Returns 1 when the key exists (or was created), 0 otherwise.
+  // created (it appears in the file with its first value) and the result is 1; otherwise the
+  // result is 1 when the key is in the file and 0 (nothing selected) when it is not.
   int SetKey(CString key, int create);
   // The value `name` of the selected key, or `def` when it, the key or the file is missing or the
   // value is not an integer.

@@ -1,0 +1,147 @@
+// CFileDialog as a Save As dialog: default extension, overwrite confirmation, cancel.
+#include "platform/mfc/afx.h"
+#include "platform/mfc/scripted_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class PlatformFileDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/platform_file_dialog_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    previous = cwd;
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    std::system(("rm -rf '" + directory + "'").c_str());
+  }
+  void touch(const std::string& name) { std::ofstream(directory + "/" + name) << "old"; }
+
+  // The dialog as the export makes it.
+  INT_PTR run(CFileDialog& dialog) { return dialog.DoModal(); }
+
+  std::string directory;
+  std::string previous;
+  ScriptedPresenter presenter;
+  ScopedPresenter installed{&presenter};
+};
+
+CFileDialog MakeSaveAs() {
+  return CFileDialog(FALSE, u"obj", u"Export.obj", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                     u"Wavefront OBJ Files (*.obj)|*.obj||", nullptr);
+}
+
+TEST_F(PlatformFileDialog, RequestCarriesTheDialogArguments) {
+  presenter.answerFileName(u"");
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDOK);
+  ASSERT_EQ(presenter.fileDialogs.size(), 1u);
+  const FileDialogRequest& request = presenter.fileDialogs[0];
+  EXPECT_FALSE(request.openFile);
+  EXPECT_EQ(request.title, u"Save As");
+  EXPECT_EQ(request.defaultExtension, u"obj");
+  EXPECT_EQ(request.initialName, u"Export.obj");
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].first, u"Wavefront OBJ Files (*.obj)");
+  EXPECT_EQ(request.filters[0].second, u"*.obj");
+  EXPECT_EQ(request.flags, 6u);
+  EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/Export.obj") << "the initial name";
+}
+
+TEST_F(PlatformFileDialog, DefaultExtensionOnlyWhenTheNameHasNone) {
+  struct Case {
+    const char16_t* answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {u"part", directory + "/part.obj"},
+      {u"part.txt", directory + "/part.txt"},
+      {u"sub.dir/part", directory + "/sub.dir/part.obj"},
+      {u"./a/../b", directory + "/b.obj"},
+      {u"/tmp/x y.obj", "/tmp/x y.obj"},
+      {u".obj", directory + "/.obj.obj"},
+  };
+  for (const Case& c : cases) {
+    presenter.answerFileName(c.answer);
+    CFileDialog dialog = MakeSaveAs();
+    EXPECT_EQ(run(dialog), IDOK);
+    EXPECT_EQ(dialog.GetPathName().ToUtf8(), c.expected);
+  }
+}
+
+TEST_F(PlatformFileDialog, CancelGivesIdCancelAndNoPath) {
+  presenter.answerFileNameWithNothing();
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDCANCEL);
+  EXPECT_TRUE(dialog.GetPathName().IsEmpty());
+}
+
+TEST_F(PlatformFileDialog, ExistingFileNeedsConfirmationAndNoAsksAgain) {
+  touch("Export.obj");
+  presenter.answerFileName(u"");
+  presenter.answerReplace(false);
+  presenter.answerFileName(u"Other");
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDOK);
+  ASSERT_EQ(presenter.replaceQuestions.size(), 1u);
+  EXPECT_EQ(CString(presenter.replaceQuestions[0].c_str()).ToUtf8(), directory + "/Export.obj");
+  EXPECT_EQ(presenter.fileDialogs.size(), 2u);
+  EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/Other.obj");
+}
+
+TEST_F(PlatformFileDialog, ReplaceYesTakesTheExistingFile) {
+  touch("Export.obj");
+  presenter.answerFileName(u"Export");
+  presenter.answerReplace(true);
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDOK);
+  EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/Export.obj");
+}
+
+TEST_F(PlatformFileDialog, NoAnswerToReplaceCancels) {
+  touch("Export.obj");
+  presenter.answerFileName(u"");
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDCANCEL);
+}
+
+TEST_F(PlatformFileDialog, WithoutOverwritePromptNoQuestion) {
+  touch("Export.obj");
+  presenter.answerFileName(u"");
+  CFileDialog dialog(FALSE, u"obj", u"Export.obj", OFN_HIDEREADONLY, u"OBJ|*.obj||", nullptr);
+  EXPECT_EQ(run(dialog), IDOK);
+  EXPECT_TRUE(presenter.replaceQuestions.empty());
+}
+
+TEST_F(PlatformFileDialog, DirectoryIsRefusedAndAskedAgain) {
+  ASSERT_EQ(mkdir((directory + "/out.obj").c_str(), 0700), 0);
+  presenter.answerFileName(u"out.obj");
+  presenter.answerFileName(u"file");
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDOK);
+  ASSERT_EQ(presenter.messageBoxes.size(), 1u);
+  EXPECT_EQ(CString(presenter.messageBoxes[0].text.c_str()).ToUtf8(),
+            directory + "/out.obj is a directory; choose a file name");
+  EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/file.obj");
+}
+
+TEST_F(PlatformFileDialog, WithoutPresenterCancels) {
+  setPresenter(nullptr);
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDCANCEL);
+}
+
+}  // namespace

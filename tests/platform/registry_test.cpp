@@ -1,0 +1,210 @@
+// TVORegistry over the settings file: round trips, other content kept, corrupt file, two writers.
+#include "platform/tvogui/settings_file.h"
+#include "platform/tvogui/tvo_registry.h"
+#include "platform/tvogui/tvogui_utils.h"
+#include "platform/mfc/scripted_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char16_t* kKey = u"Software\\TELVANO\\Vantril for IntelliCAD";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PlatformRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/platform_registry_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    path = directory + "/settings/registry.ini";
+    setenv("VANTRIL_REGISTRY", path.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VANTRIL_REGISTRY");
+    std::system(("rm -rf '" + directory + "'").c_str());
+  }
+  int read(const char16_t* name, int def, const char16_t* key = kKey) {
+    TVORegistry registry;
+    registry.SetKey(key, 1);
+    return registry.ReadInt(name, def);
+  }
+  int write(const char16_t* name, int value, const char16_t* key = kKey) {
+    TVORegistry registry;
+    registry.SetKey(key, 1);
+    return registry.WriteInt(name, value);
+  }
+  std::string directory;
+  std::string path;
+};
+
+TEST_F(PlatformRegistry, MissingFileReadsTheDefault) {
+  TVORegistry registry;
+  EXPECT_EQ(registry.SetKey(kKey, 0), 0);
+  EXPECT_EQ(registry.ReadInt(u"Y Up", 0), 0);
+  EXPECT_EQ(registry.ReadInt(u"Y Up", 7), 7);
+  EXPECT_EQ(registry.WriteInt(u"Y Up", 1), 0) << "no key selected";
+}
+
+TEST_F(PlatformRegistry, RoundTripInReadableText) {
+  EXPECT_EQ(write(u"Y Up", 1), 1);
+  EXPECT_EQ(read(u"Y Up", 0), 1);
+  EXPECT_EQ(ReadFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n");
+  EXPECT_EQ(write(u"Y Up", 0), 1);
+  EXPECT_EQ(read(u"Y Up", 1), 0);
+  EXPECT_EQ(read(u"y up", 1), 0) << "names ignore case, as registry names do";
+  EXPECT_EQ(write(u"Big", -2147483647 - 1), 1);
+  EXPECT_EQ(read(u"Big", 0), -2147483647 - 1);
+  EXPECT_EQ(read(u"Missing", 5), 5);
+}
+
+TEST_F(PlatformRegistry, WriteKeepsOtherKeysValuesAndComments) {
+  ASSERT_EQ(mkdir((directory + "/settings").c_str(), 0700), 0);
+  const std::string before =
+      "; my settings\n"
+      "[Software\\Other]\n"
+      "Width=640\n"
+      "\n"
+      "[Software\\TELVANO\\Vantril for IntelliCAD]\n"
+      "Y Up=0\n"
+      "Other=abc\n";
+  std::ofstream(path) << before;
+  EXPECT_EQ(write(u"Y Up", 1), 1);
+  EXPECT_EQ(write(u"Height", 480, u"Software\\Other"), 1);
+  EXPECT_EQ(ReadFile(path),
+            "; my settings\n"
+            "[Software\\Other]\n"
+            "Width=640\n"
+            "Height=480\n"
+            "\n"
+            "[Software\\TELVANO\\Vantril for IntelliCAD]\n"
+            "Y Up=1\n"
+            "Other=abc\n");
+  EXPECT_EQ(read(u"Other", 9), 9) << "not an integer";
+}
+
+TEST_F(PlatformRegistry, NamesOfAnyTextCannotBreakTheFormat) {
+  const char16_t* names[] = {u"a=b", u"[x]", u"; comment", u"# hash", u" padded ", u"line\nbreak",
+                             u"100%", u"caf\u00e9", u""};
+  int value = 10;
+  for (const char16_t* name : names) EXPECT_EQ(write(name, value++), 1);
+  EXPECT_EQ(write(u"v", 3, u"key]\n[evil"), 1);
+  value = 10;
+  for (const char16_t* name : names) EXPECT_EQ(read(name, -1), value++);
+  EXPECT_EQ(read(u"v", -1, u"key]\n[evil"), 3);
+  EXPECT_EQ(read(u"v", -1, u"evil"), -1);
+  std::string error;
+  EXPECT_TRUE(ParseSettings(ReadFile(path), error).has_value()) << error;
+}
+
+TEST_F(PlatformRegistry, CorruptFileIsLeftUntouchedAndTheWriteFails) {
+  ASSERT_EQ(mkdir((directory + "/settings").c_str(), 0700), 0);
+  const std::string corrupt = "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\nthis is not a setting\n";
+  std::ofstream(path) << corrupt;
+  TVORegistry registry;
+  registry.SetKey(kKey, 1);
+  EXPECT_EQ(registry.ReadInt(u"Y Up", 0), 0) << "an unreadable file reads as the default";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(registry.WriteInt(u"Y Up", 0), 0);
+  const std::string diagnostic = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(diagnostic, path + ":3: error: expected \"[key]\" or \"name=value\"; the file was left "
+                               "as it is and the setting was not saved\n");
+  EXPECT_EQ(ReadFile(path), corrupt);
+}
+
+TEST_F(PlatformRegistry, ParseErrorsSayWhichLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Y Up=1\n", "1: a value before the first \"[key]\""},
+      {"[a]\n[b\n", "2: a key line must end with \"]\""},
+      {"[]\n", "1: empty key name"},
+      {"[a]\nx%4=1\n", "2: malformed \"%\" escape in a value name"},
+      {"[a]\njunk\n", "2: expected \"[key]\" or \"name=value\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseSettings(c.text, error).has_value()) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST_F(PlatformRegistry, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kWrites = 500;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        const CString name = CString::FromUtf8((p == 0 ? "A" : "B") + std::to_string(i));
+        TVORegistry registry;
+        registry.SetKey(kKey, 1);
+        if (registry.WriteInt(name, p * 100000 + i) != 1) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TVORegistry registry;
+  registry.SetKey(kKey, 0);
+  int lost = 0;
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < kWrites; ++i) {
+      const CString name = CString::FromUtf8((p == 0 ? "A" : "B") + std::to_string(i));
+      if (registry.ReadInt(name, -1) != p * 100000 + i) ++lost;
+    }
+  EXPECT_EQ(lost, 0);
+}
+
+TEST_F(PlatformRegistry, LocationFollowsTheEnvironment) {
+  EXPECT_EQ(TVORegistry::SettingsPath(), path);
+  unsetenv("VANTRIL_REGISTRY");
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  EXPECT_EQ(TVORegistry::SettingsPath(), "/xdg/config/vantril/registry.ini");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(TVORegistry::SettingsPath(), std::string(home) + "/.config/vantril/registry.ini");
+  if (oldXdg != nullptr) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(PlatformAbout, ShowsTitleVersionAndOwner) {
+  ScriptedPresenter presenter;
+  ScopedPresenter installed(&presenter);
+  HWND main = reinterpret_cast<HWND>(0x40);
+  TVOGUIUtils::About(CString(u"Vantril for Bricscad 9 version 1.0"), &main);
+  TVOGUIUtils::About(CString(u"Vantril for Bricscad ???? version 1.0"), nullptr);
+  ASSERT_EQ(presenter.aboutBoxes.size(), 2u);
+  EXPECT_EQ(presenter.aboutBoxes[0].title, u"Vantril for Bricscad 9 version 1.0");
+  EXPECT_EQ(presenter.aboutBoxes[0].owner, main);
+  EXPECT_EQ(presenter.aboutBoxes[0].version, u"Version 1.0.0");
+  EXPECT_FALSE(presenter.aboutBoxes[0].description.empty());
+  EXPECT_EQ(presenter.aboutBoxes[1].owner, nullptr);
+}
+
+}  // namespace
