@@ -1,0 +1,138 @@
+// The OBJ writer on 1,000,000 faces, beside a loop that formats the same numbers with
+// std::to_chars into a buffer and writes it: the writer should stay within 2x of that loop.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "nurbs/on_mesh.h"
+#include "platform/mosk/obj_file.h"
+
+namespace {
+
+constexpr int kFaces = 1000000;
+constexpr int kFacesPerMesh = 1000;
+
+float HashedCoordinate(std::uint32_t i) {
+  i ^= i >> 16;
+  i *= 0x7feb352dU;
+  i ^= i >> 15;
+  i *= 0x846ca68bU;
+  i ^= i >> 16;
+  return static_cast<float>((i % 2000000) * 0.001 - 1000.0);
+}
+
+// 1000 meshes of 1000 faces each: grids of 25 x 40 quads over shared vertices, every 4th
+// quad a triangle instead, hashed coordinates.
+ON_ClassArray<ON_Mesh> MakeMeshes() {
+  ON_ClassArray<ON_Mesh> meshes;
+  std::uint32_t seed = 0;
+  for (int m = 0; m < kFaces / kFacesPerMesh; ++m) {
+    ON_Mesh mesh(kFacesPerMesh, 26 * 41, false, false);
+    for (int j = 0; j <= 40; ++j)
+      for (int i = 0; i <= 25; ++i, seed += 3)
+        mesh.m_V.Append(ON_3fPoint(HashedCoordinate(seed), HashedCoordinate(seed + 1), HashedCoordinate(seed + 2)));
+    for (int j = 0; j < 40; ++j)
+      for (int i = 0; i < 25; ++i) {
+        const int v = j * 26 + i;
+        if ((i + j) % 4 == 0)
+          mesh.SetTriangle(mesh.FaceCount(), v, v + 1, v + 27);
+        else
+          mesh.SetQuad(mesh.FaceCount(), v, v + 1, v + 27, v + 26);
+      }
+    meshes.Append(mesh);
+  }
+  return meshes;
+}
+
+std::string OutputPath(const char* name) {
+  const char* dir = std::getenv("BENCH_DIR");
+  return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+void BM_WriteObjFile(benchmark::State& state) {
+  const ON_ClassArray<ON_Mesh> meshes = MakeMeshes();
+  const std::string path = OutputPath("bench_mosk_writer.obj");
+  for (auto _ : state) {
+    std::string error;
+    if (!WriteObjFile(meshes, path, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kFaces);
+  state.SetLabel("faces/s = items_per_second; includes fsync and rename");
+}
+
+// The floor: the same numbers formatted with std::to_chars into a 1 MiB buffer, written with
+// write(2) into one file, no fsync.
+void BM_FormatAndWriteOnly(benchmark::State& state) {
+  const ON_ClassArray<ON_Mesh> meshes = MakeMeshes();
+  const std::string path = OutputPath("bench_mosk_floor.obj");
+  const std::size_t size = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[size]);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      state.SkipWithError("cannot create the output file");
+      break;
+    }
+    std::size_t used = 0;
+    bool failed = false;
+    auto flush = [&] {
+      if (used > 0 && ::write(fd, buffer.get(), used) != static_cast<ssize_t>(used)) failed = true;
+      used = 0;
+    };
+    long long base = 1;
+    for (const ON_Mesh& mesh : meshes) {
+      for (const ON_3fPoint& v : mesh.m_V) {
+        if (size - used < 128) flush();
+        char* p = buffer.get() + used;
+        *p++ = 'v';
+        for (float c : {v.x, v.y, v.z}) {
+          *p++ = ' ';
+          p = std::to_chars(p, p + 32, c).ptr;
+        }
+        *p++ = '\n';
+        used = static_cast<std::size_t>(p - buffer.get());
+      }
+      for (const ON_MeshFace& f : mesh.m_F) {
+        if (size - used < 128) flush();
+        char* p = buffer.get() + used;
+        *p++ = 'f';
+        for (int k = 0; k < (f.IsQuad() ? 4 : 3); ++k) {
+          *p++ = ' ';
+          p = std::to_chars(p, p + 24, base + f.vi[k]).ptr;
+        }
+        *p++ = '\n';
+        used = static_cast<std::size_t>(p - buffer.get());
+      }
+      base += mesh.VertexCount();
+    }
+    flush();
+    ::close(fd);
+    if (failed) {
+      state.SkipWithError("write failed");
+      break;
+    }
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kFaces);
+  state.SetLabel("faces/s = items_per_second");
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteObjFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly();
+BENCHMARK(BM_FormatAndWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly();
+
+BENCHMARK_MAIN();

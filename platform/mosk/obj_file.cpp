@@ -1,0 +1,233 @@
+// WriteObjFile: streams meshes as Wavefront OBJ text into a temporary file and renames it into place.
+#include "platform/mosk/obj_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+// Room that one record needs at most: "f" and four 20-digit indices, or "v" and three floats.
+constexpr std::size_t kMaxRecord = 128;
+
+std::string ErrnoText(int error_number) { return std::system_category().message(error_number); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Checks what OBJ cannot carry before anything is written. `vertex_total`, `face_total` get the
+// counts of the header.
+bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, long long& vertex_total,
+                 long long& face_total, std::string& error) {
+  vertex_total = face_total = 0;
+  char text[256];
+  for (int m = 0; m < meshes.Count(); ++m) {
+    const ON_Mesh& mesh = meshes[m];
+    const int vertex_count = mesh.VertexCount();
+    for (int v = 0; v < vertex_count; ++v) {
+      const ON_3fPoint& p = mesh.m_V[v];
+      if (IsFinite(p)) continue;
+      std::snprintf(text, sizeof text, "mesh %d, vertex %d: coordinate is not finite (%g, %g, %g)", m + 1, v + 1,
+                    static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+      error = "cannot write " + Quoted(path) + ": " + text;
+      return false;
+    }
+    for (int f = 0; f < mesh.FaceCount(); ++f) {
+      for (int index : mesh.m_F[f].vi) {
+        if (index >= 0 && index < vertex_count) continue;
+        std::snprintf(text, sizeof text, "mesh %d, face %d: vertex index %d out of range (%d vertices)", m + 1, f + 1,
+                      index, vertex_count);
+        error = "cannot write " + Quoted(path) + ": " + text;
+        return false;
+      }
+    }
+    vertex_total += vertex_count;
+    face_total += mesh.FaceCount();
+  }
+  return true;
+}
+
+// A file descriptor written through a fixed buffer. The first failure is kept; later writes are
+// skipped.
+class BufferedFile {
+ public:
+  explicit BufferedFile(int fd) : m_fd(fd), m_buffer(new char[kBufferSize]) {}
+
+  // A pointer to at least kMaxRecord free bytes; hand back the end of what was written with Commit.
+  char* Space() {
+    if (kBufferSize - m_used < kMaxRecord) Flush();
+    return m_buffer.get() + m_used;
+  }
+  void Commit(char* end) { m_used = static_cast<std::size_t>(end - m_buffer.get()); }
+
+  void Write(const std::string& text) {
+    for (char c : text) {
+      char* p = Space();
+      *p++ = c;
+      Commit(p);
+    }
+  }
+
+  // Writes what the buffer holds; false (with the errno kept) on failure.
+  bool Flush() {
+    const char* p = m_buffer.get();
+    std::size_t left = m_used;
+    m_used = 0;
+    while (left > 0 && m_errno == 0) {
+      const ssize_t written = ::write(m_fd, p, left);
+      if (written < 0) {
+        if (errno != EINTR) m_errno = errno;
+        continue;
+      }
+      if (written == 0) m_errno = EIO;
+      p += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    return m_errno == 0;
+  }
+
+  int Errno() const { return m_errno; }
+
+ private:
+  int m_fd;
+  std::unique_ptr<char[]> m_buffer;
+  std::size_t m_used = 0;
+  int m_errno = 0;
+};
+
+char* PutFloat(char* p, float value) {
+  *p++ = ' ';
+  return std::to_chars(p, p + 32, value).ptr;
+}
+
+char* PutIndex(char* p, long long value) {
+  *p++ = ' ';
+  return std::to_chars(p, p + 24, value).ptr;
+}
+
+void WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
+                 BufferedFile& out) {
+  char header[256];
+  std::snprintf(header, sizeof header,
+                "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
+                meshes.Count(), vertex_total, face_total);
+  out.Write(header);
+  long long first_index = 1;  // OBJ indices are 1-based and count across the whole file
+  for (int m = 0; m < meshes.Count() && out.Errno() == 0; ++m) {
+    const ON_Mesh& mesh = meshes[m];
+    char* p = out.Space();
+    std::memcpy(p, "o mesh", 6);
+    p = std::to_chars(p + 6, p + 32, m + 1).ptr;
+    *p++ = '\n';
+    out.Commit(p);
+    for (const ON_3fPoint& v : mesh.m_V) {
+      p = out.Space();
+      *p++ = 'v';
+      p = PutFloat(p, v.x);
+      p = PutFloat(p, v.y);
+      p = PutFloat(p, v.z);
+      *p++ = '\n';
+      out.Commit(p);
+    }
+    for (const ON_MeshFace& face : mesh.m_F) {
+      p = out.Space();
+      *p++ = 'f';
+      p = PutIndex(p, first_index + face.vi[0]);
+      p = PutIndex(p, first_index + face.vi[1]);
+      p = PutIndex(p, first_index + face.vi[2]);
+      if (face.IsQuad()) p = PutIndex(p, first_index + face.vi[3]);
+      *p++ = '\n';
+      out.Commit(p);
+    }
+    first_index += mesh.VertexCount();
+  }
+  out.Flush();
+}
+
+// Opens a new file ".<name>.XXXXXX" in `directory` (mode 0666 less the umask, as any new file).
+int CreateTemporary(const std::string& directory, const std::string& name, std::string& temp_path) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      const unsigned long long fallback = static_cast<unsigned long long>(getpid()) * 7919u + attempt * 104729u;
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(fallback >> (8 * i));
+    }
+    temp_path = directory + "/." + name + ".";
+    for (unsigned char r : random) temp_path += kAlphabet[r % (sizeof kAlphabet - 1)];
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Makes the rename itself durable; a directory that cannot be synced costs nothing but that.
+void SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path, std::string& error) {
+  const std::string& path = utf8Path;
+  long long vertex_total = 0, face_total = 0;
+  if (!CheckMeshes(meshes, path, vertex_total, face_total, error)) return false;
+
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (name.empty() || name == "." || name == ".." || (exists && S_ISDIR(existing.st_mode))) {
+    error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);
+    return false;
+  }
+
+  std::string temp_path;
+  const int fd = CreateTemporary(directory, name, temp_path);
+  if (fd < 0) {
+    error = "cannot create " + Quoted(path) + ": " + ErrnoText(errno);
+    return false;
+  }
+
+  int failure = 0;
+  {
+    BufferedFile out(fd);
+    WriteMeshes(meshes, vertex_total, face_total, out);
+    failure = out.Errno();
+  }
+  // A replaced file keeps its permission bits (where the file system can store them); a new one
+  // keeps what the umask gave it.
+  if (failure == 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(temp_path.c_str());
+    error = "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
+    return false;
+  }
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) {
+    const int rename_errno = errno;
+    ::unlink(temp_path.c_str());
+    error = "cannot replace " + Quoted(path) + ": " + ErrnoText(rename_errno);
+    return false;
+  }
+  SyncDirectory(directory);
+  return true;
+}

@@ -1,0 +1,26 @@
+// Writing a list of meshes as one Wavefront OBJ file, atomically.
+#pragma once
+
+#include <string>
+
+#include "nurbs/on_mesh.h"
+#include "platform/mosk/mosk_api.h"
+
+// Writes `meshes` to the OBJ file at `utf8Path`: a comment header with the writer's name and the
+// counts, then per mesh in list order an object "o meshN" (N from 1) with its vertices ("v x y z",
+// each the shortest text that reads back as the same float) and its faces ("f" with 1-based
+// indices counted across the file: three for a triangle, four for a quad). An empty mesh gives
+// an object without records.
+//
+// The text is streamed through a fixed buffer into a temporary file beside the target, flushed to
+// disk and renamed over the target only when all of it was written; on failure the temporary file
+// is removed and an existing file at the path is left as it was. A new file gets the mode that
+// the umask allows; a replaced file keeps its permission bits.
+//
+// Meshes are checked before anything is written: a face index outside its mesh's vertices or a
+// coordinate that is not finite (which OBJ cannot express) fails the write.
+//
+// Returns true on success; false with `error` set to what failed and where, for example
+// "cannot create '/x/y.obj': Permission denied" or
+// "write to '/x/y.obj' failed: No space left on device".
+MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path, std::string& error);
