@@ -1,0 +1,200 @@
+// SelectMeshes, CollectMeshes and ConvertEntity: the selection checks, the walk's order and skips,
+// the dispatch by exact class name, and the failures that stop the walk.
+#include "convert/collect_meshes.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/convert_entity.h"
+#include "convert/last_error_text.h"
+#include "convert/select_meshes.h"
+#include "tests/convert/test_support.h"
+
+namespace {
+
+using cadrt::testing::faceRecord;
+using cadrt::testing::vertex;
+using vt::Point3;
+
+const Point3 a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 0};
+
+struct Walk {
+  int result = -1;
+  ON_ClassArray<ON_Mesh> meshes;
+  cadrt::testing::RecordingHostServices host;
+};
+
+// Runs SelectMeshes on db with `ids` as the user's selection.
+void Select(cadrt::Database& db, const std::vector<OdDbObjectId>& ids, Walk& walk) {
+  walk.host.queueSelection(ids);
+  const long live = cadrt::liveObjectCount();
+  vt::WithUserIO(db, [&](OdDbUserIOPtr io) {
+    walk.result = SelectMeshes(walk.meshes, io, u"Select mesh objects:");
+  });
+  EXPECT_EQ(cadrt::liveObjectCount(), live);
+}
+
+TEST(SelectMeshes, EmptySelectionFailsWithoutWalking) {
+  cadrt::testing::DrawingBuilder builder;
+  builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, {}, walk);
+  EXPECT_EQ(walk.result, 0);
+  EXPECT_EQ(LastErrorText, u"No entities selected");
+  EXPECT_EQ(walk.meshes.Count(), 0);
+  EXPECT_EQ(walk.host.prompts, (std::vector<std::u16string>{u"Select mesh objects:"}));
+  EXPECT_TRUE(walk.host.prints.empty());
+}
+
+TEST(SelectMeshes, UnsupportedEntitiesAreSkippedInSilence) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId line = builder.addLine(a, b);
+  const OdDbObjectId face = builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, {line, face}, walk);
+  EXPECT_EQ(walk.result, 1);
+  ASSERT_EQ(walk.meshes.Count(), 1);
+  EXPECT_EQ(walk.meshes[0].FaceCount(), 1);
+  EXPECT_TRUE(walk.host.prints.empty());
+}
+
+TEST(SelectMeshes, OnlyUnsupportedEntitiesGiveNoMeshesSelected) {
+  cadrt::testing::DrawingBuilder builder;
+  const std::vector<OdDbObjectId> ids = {
+      builder.addLine(a, b), builder.addCircle(a, 2), builder.addPolyline2d({a, b, c}),
+      builder.addPolyline3d({a, b, {1, 1, 1}}), builder.addLwPolyline({a, b}), builder.addPoint(c)};
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, ids, walk);
+  EXPECT_EQ(walk.result, 0);
+  EXPECT_EQ(LastErrorText, u"No meshes selected");
+  EXPECT_TRUE(walk.host.prints.empty());
+}
+
+TEST(SelectMeshes, EveryKindConvertsInSelectionOrder) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId polygon = builder.addPolygonMesh(2, 3, false, false,
+                                                      {a, b, {2, 0, 0}, d, c, {2, 1, 0}});
+  const OdDbObjectId face = builder.addFace(a, b, c, c);
+  const OdDbObjectId polyface = builder.addPolyFaceMesh(
+      {vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0), vertex(0, 1, 0), faceRecord(1, 2, 3),
+       faceRecord(1, 3, 4), faceRecord(1, 2, 3, 4)});
+  const OdDbObjectId solid = builder.addSolid(a, b, d, c);
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, {solid, polyface, face, polygon}, walk);
+  EXPECT_EQ(walk.result, 1);
+  ASSERT_EQ(walk.meshes.Count(), 4);
+  EXPECT_EQ(walk.meshes[0].FaceCount(), 1);   // solid: a quad
+  EXPECT_EQ(walk.meshes[0].VertexCount(), 4);
+  EXPECT_EQ(walk.meshes[1].FaceCount(), 3);   // polyface, shared vertices
+  EXPECT_EQ(walk.meshes[1].VertexCount(), 4);
+  EXPECT_EQ(walk.meshes[2].VertexCount(), 3); // face: a triangle
+  EXPECT_EQ(walk.meshes[3].FaceCount(), 2);   // polygon mesh: two cells
+  EXPECT_EQ(walk.meshes[3].VertexCount(), 8);
+}
+
+TEST(SelectMeshes, InvalidPolyFaceBetweenGoodFacesIsSkipped) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId first = builder.addFace(a, b, c, d);
+  const OdDbObjectId bad = builder.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0)});
+  const OdDbObjectId last = builder.addFace(a, b, c, c);
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, {first, bad, last}, walk);
+  EXPECT_EQ(walk.result, 1);
+  ASSERT_EQ(walk.meshes.Count(), 2);
+  EXPECT_EQ(walk.meshes[0].VertexCount(), 4);
+  EXPECT_EQ(walk.meshes[1].VertexCount(), 3);
+  EXPECT_EQ(LastErrorText, u"Invalid mesh");
+  EXPECT_TRUE(walk.host.prints.empty());
+}
+
+TEST(SelectMeshes, DegenerateFaceAddsAnEmptyMesh) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId face = builder.addFace(a, a, a, a);
+  const auto db = builder.finish();
+  Walk walk;
+  Select(*db, {face}, walk);
+  EXPECT_EQ(walk.result, 1);
+  ASSERT_EQ(walk.meshes.Count(), 1);
+  EXPECT_EQ(walk.meshes[0].VertexCount(), 0);
+  EXPECT_EQ(walk.meshes[0].FaceCount(), 0);
+}
+
+TEST(SelectMeshes, DerivedClassWithItsOwnNameIsRefused) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId face = builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  db->setEntityClass(face, cadrt::registerClass(u"VantrilTestFace", OdDbFace::desc()));
+  {
+    ON_Mesh mesh;
+    EXPECT_EQ(ConvertEntity(vt::OpenAs<OdDbEntity>(face), mesh), 0);
+    EXPECT_EQ(LastErrorText, u"Entity is not a 3D Face, 2D Solid, PolyFace Mesh or Polygon Mesh");
+  }
+  Walk walk;
+  Select(*db, {face}, walk);
+  EXPECT_EQ(walk.result, 0);
+  EXPECT_EQ(LastErrorText, u"No meshes selected");
+}
+
+TEST(SelectMeshes, ObjectThatCannotBeOpenedStopsTheWalk) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId first = builder.addFace(a, b, c, d);
+  const OdDbObjectId broken = builder.addFace(a, b, c, d);
+  const OdDbObjectId last = builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  db->setOpenFault(broken, OdError(OdString(u"object #101 could not be read")));
+  Walk walk;
+  Select(*db, {first, broken, last}, walk);
+  EXPECT_EQ(walk.result, 0);
+  EXPECT_EQ(LastErrorText, u"object #101 could not be read");
+  EXPECT_EQ(walk.meshes.Count(), 1);  // collected before the error, left in the list
+}
+
+TEST(SelectMeshes, ObjectThatOpensAsNothingIsSkipped) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId first = builder.addFace(a, b, c, d);
+  const OdDbObjectId gone = builder.addFace(a, b, c, d);
+  const OdDbObjectId last = builder.addFace(a, b, c, c);
+  const auto db = builder.finish();
+  db->setOpensAsNull(gone);
+  Walk walk;
+  Select(*db, {first, gone, last}, walk);
+  EXPECT_EQ(walk.result, 1);
+  EXPECT_EQ(walk.meshes.Count(), 2);
+}
+
+TEST(SelectMeshes, CancelledSelectionPassesWithEverythingReleased) {
+  cadrt::testing::DrawingBuilder builder;
+  builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  cadrt::testing::RecordingHostServices host;
+  host.queueCancel();
+  const long live = cadrt::liveObjectCount();
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_THROW(vt::WithUserIO(*db, [&](OdDbUserIOPtr io) { SelectMeshes(meshes, io, u"Select mesh objects:"); }),
+               OdEdCancel);
+  EXPECT_EQ(cadrt::liveObjectCount(), live);
+}
+
+TEST(CollectMeshes, WalksTheWholeSetEvenWhenNothingConverts) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId line = builder.addLine(a, b);
+  const auto db = builder.finish();
+  cadrt::testing::RecordingHostServices host;
+  host.queueSelection({line});
+  const long live = cadrt::liveObjectCount();
+  ON_ClassArray<ON_Mesh> meshes;
+  int result = -1;
+  vt::WithUserIO(*db, [&](OdDbUserIOPtr io) {
+    result = CollectMeshes(meshes, io->select(OdString(u"x"), 0, nullptr, OdString::kEmpty, nullptr));
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(meshes.Count(), 0);
+  EXPECT_EQ(LastErrorText, u"Entity is not a 3D Face, 2D Solid, PolyFace Mesh or Polygon Mesh");
+  EXPECT_EQ(cadrt::liveObjectCount(), live);
+}
+
+}  // namespace
