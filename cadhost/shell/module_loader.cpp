@@ -35,6 +35,23 @@ std::u16string describeCurrentException() {
   }
 }
 
+// dlsym gives object pointers for functions too; converting through the bytes is the portable way.
+template <typename Function>
+Function functionFrom(void* symbol) {
+  static_assert(sizeof(Function) == sizeof(void*));
+  Function function;
+  std::memcpy(&function, &symbol, sizeof function);
+  return function;
+}
+
+template <typename Function>
+void* addressOf(Function function) {
+  static_assert(sizeof(Function) == sizeof(void*));
+  void* address;
+  std::memcpy(&address, &function, sizeof address);
+  return address;
+}
+
 // dlerror() starts with the path, which the message already names.
 std::u16string dlErrorText(const std::string& path) {
   const char* raw = dlerror();
@@ -102,8 +119,8 @@ ModuleLoadResult loadModule(const std::string& path) {
     return std::move(result);
   };
 
-  auto getVersion = reinterpret_cast<OdRxGetAPIVersionFunc>(dlsym(loaded->library, kOdRxGetAPIVersionName));
-  auto create = reinterpret_cast<OdRxCreateModuleObjectFunc>(dlsym(loaded->library, kOdRxCreateModuleObjectName));
+  auto getVersion = functionFrom<OdRxGetAPIVersionFunc>(dlsym(loaded->library, kOdRxGetAPIVersionName));
+  auto create = functionFrom<OdRxCreateModuleObjectFunc>(dlsym(loaded->library, kOdRxCreateModuleObjectName));
   for (const auto& [found, name] : {std::pair{getVersion != nullptr, kOdRxGetAPIVersionName},
                                     std::pair{create != nullptr, kOdRxCreateModuleObjectName}}) {
     if (!found) {
@@ -126,7 +143,7 @@ ModuleLoadResult loadModule(const std::string& path) {
   }
 
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(create), &info) == 0 || info.dli_fbase == nullptr) {
+  if (dladdr(addressOf(create), &info) == 0 || info.dli_fbase == nullptr) {
     return fail(u"cannot load module " + quoted(absolute) + u": cannot find its load address");
   }
   loaded->base = info.dli_fbase;

@@ -1,0 +1,66 @@
+// End-to-end runs of the cadhost program: options, a script file, a pipe, exit statuses.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "session_fixture.h"
+
+namespace {
+
+using shelltest::SessionResult;
+
+class Cadhost : public shelltest::SessionTest {
+ protected:
+  // Runs `cadhost ARGS` through the shell with output to a file; returns the exit status.
+  SessionResult runCadhost(const std::string& args, const std::string& stdinText = "") {
+    const std::string input = file("stdin.txt", stdinText);
+    const std::string output = path("stdout.txt");
+    const std::string command = std::string("'") + CADHOST_BINARY + "' " + args + " <'" + input + "' >'" + output +
+                                "' 2>&1";
+    const int raw = std::system(command.c_str());
+    SessionResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(output, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.out = text.str();
+    return result;
+  }
+};
+
+}  // namespace
+
+TEST_F(Cadhost, HelpVersionAndBadOptions) {
+  auto result = runCadhost("--help");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, cadshell::usageText());
+  result = runCadhost("--version");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "cadhost 1.0.0 (host API 2.5)\n");
+  result = runCadhost("--bogus");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "cadhost: error: unknown option '--bogus'\nTry 'cadhost --help'.\n");
+  result = runCadhost("--script '" + path("none.scr") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "cadhost: error: cannot read script '" + path("none.scr") + "': No such file or directory\n");
+}
+
+TEST_F(Cadhost, RunsAScriptAgainstADrawingWithAModule) {
+  const std::string drawing = file("small.dxf", shelltest::kSmallDrawing);
+  const std::string script = file("s.scr", "ShellTestSelect\r\ntype 3DFACE\r\n\r\nQUIT\r\n");
+  const auto result = runCadhost("--load '" + shelltest::kModule + "' '" + drawing + "' --script '" + script + "'");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Command: ShellTestSelect\nPick things: type 3DFACE\n1 found\nPick things: \n"
+                            "picked 1: 2F/AcDbFace\nCommand: QUIT\n"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST_F(Cadhost, ReadsAPipeLikeAScriptAndFailsOnAnUnknownCommand) {
+  const auto result = runCadhost("", "GETVAR _VERNUM\nNOSUCH\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "Command: GETVAR _VERNUM\n_VERNUM = 10.0\nCommand: NOSUCH\n"
+            "error: unknown command 'NOSUCH'; HELP lists the commands\nCommand: \n");
+}

@@ -1,0 +1,177 @@
+// A tiny module for the shell's tests: both entry points, a start-up that loads its menu, and
+// commands that select and print, fail, read _VERNUM, ask a message box, and leave a command behind.
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+#include "platform/mfc/app.h"
+#include "platform/mfc/win32.h"
+#include "platform/mfc/wnd.h"
+
+#define SHELL_TEST_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr const char16_t* kGroup = u"Shell Test";
+bool gForgetCommands = false;  // ShellTestForget: shut-down leaves the commands registered
+
+std::u16string hex(OdUInt64 value) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text;
+  do {
+    text.insert(text.begin(), kDigits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return text;
+}
+
+std::u16string decimal(unsigned value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The load address and path of this shared object.
+Dl_info ownImage() {
+  static const int marker = 0;
+  Dl_info info{};
+  dladdr(&marker, &info);
+  return info;
+}
+
+class TestCommand : public OdEdCommand {
+ public:
+  explicit TestCommand(const char* name) : m_name(name) {}
+  OdString groupName() const override { return OdString(kGroup); }
+  OdString globalName() const override { return OdString(m_name, CP_ANSI_1252); }
+
+ private:
+  const char* m_name;
+};
+
+class SelectCommand : public TestCommand {
+ public:
+  SelectCommand() : TestCommand("ShellTestSelect") {}
+  void execute(OdEdCommandContext* context) override {
+    if (!context) {
+      sds_printf(u"ShellTestSelect needs an active drawing\n");
+      return;
+    }
+    OdDbCommandContextPtr drawing(context);
+    OdDbUserIOPtr io = drawing->dbUserIO();
+    OdSelectionSetPtr set = io->select(OdString(u"Pick things:"), 0, nullptr, OdString::kEmpty, nullptr);
+    std::u16string text = u"picked ";
+    text += decimal(set->numEntities());
+    text += u":";
+    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next()) {
+      OdDbObjectPtr object = it->objectId().safeOpenObject(OdDb::kForRead, false);
+      text += u' ';
+      text += hex(object->handle());
+      text += u'/';
+      text += object->isA()->name().str();
+    }
+    text += u'\n';
+    io->putString(OdString(text));
+  }
+};
+
+class FailCommand : public TestCommand {
+ public:
+  FailCommand() : TestCommand("ShellTestFail") {}
+  void execute(OdEdCommandContext*) override { throw OdError(OdString(u"test module failure")); }
+};
+
+class VernumCommand : public TestCommand {
+ public:
+  VernumCommand() : TestCommand("ShellTestVernum") {}
+  void execute(OdEdCommandContext*) override {
+    sds_resbuf* buffer = sds_newrb(RTSTR);
+    if (sds_getvar(u"_VERNUM", buffer) == RTNORM) sds_printf(u"_VERNUM is %s", buffer->resval.rstring);
+    sds_relrb(buffer);
+  }
+};
+
+class AskCommand : public TestCommand {
+ public:
+  AskCommand() : TestCommand("ShellTestAsk") {}
+  void execute(OdEdCommandContext*) override {
+    CWnd* owner = AfxGetMainWnd();
+    const int answer = MessageBoxW(owner ? owner->m_hWnd : nullptr, u"Go on?", u"Shell Test", MB_YESNO);
+    sds_printf(u"answer %s, %s owner\n", answer == IDYES ? u"yes" : answer == IDNO ? u"no" : u"other",
+               owner ? u"with" : u"without");
+  }
+};
+
+class ForgetCommand : public TestCommand {
+ public:
+  ForgetCommand() : TestCommand("ShellTestForget") {}
+  void execute(OdEdCommandContext*) override { gForgetCommands = true; }
+};
+
+class TestModule : public OdRxModule {
+ public:
+  explicit TestModule(HINSTANCE instance) : m_instance(instance) {}
+
+  void addRef() override {}
+  void release() override {}
+  void* sysData() override { return m_instance; }
+  OdString moduleName() const override { return OdString::fromUtf8(ownImage().dli_fname); }
+  void deleteModule() override;
+
+  void initApp() override {
+    sds_printf(u"shell test module: start-up, instance handle %s\n",
+               ownImage().dli_fbase == static_cast<void*>(m_instance) ? u"is the load address" : u"is WRONG");
+    std::u16string menu = moduleName().str();
+    menu.resize(menu.find_last_of(u'/') + 1);
+    menu += u"shell_test.mnu";
+    sds_command(RTSTR, u"_menuload", RTSTR, menu.c_str(), RTNONE);
+    sds_menucmd(u"P5=+ShellTest.pop1");
+    OdEdCommandStackPtr stack = odedRegCmds();
+    for (OdEdCommand* command : commands()) stack->addCommand(command);
+  }
+
+  void uninitApp() override {
+    sds_printf(u"shell test module: shut-down\n");
+    if (gForgetCommands) return;
+    OdEdCommandStackPtr stack = odedRegCmds();
+    for (OdEdCommand* command : commands()) stack->removeCmd(OdString(kGroup), command->globalName());
+  }
+
+ private:
+  std::array<OdEdCommand*, 5> commands() { return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget}; }
+
+  HINSTANCE m_instance;
+  OdStaticRxObject<SelectCommand> m_select;
+  OdStaticRxObject<FailCommand> m_fail;
+  OdStaticRxObject<VernumCommand> m_vernum;
+  OdStaticRxObject<AskCommand> m_ask;
+  OdStaticRxObject<ForgetCommand> m_forget;
+};
+
+TestModule* gModule = nullptr;
+
+void TestModule::deleteModule() {
+  sds_printf(u"shell test module: deleted\n");
+  gModule = nullptr;
+  gForgetCommands = false;
+  delete this;
+}
+
+}  // namespace
+
+SHELL_TEST_EXPORT OdRxModule* odrxCreateModuleObject(HINSTANCE& instance) {
+  if (!gModule) {
+    gModule = new TestModule(instance);
+    instance = nullptr;
+  }
+  return gModule;
+}
+
+SHELL_TEST_EXPORT void odrxGetAPIVersion(int& major, int& minor, int& build, int& patch) {
+  major = 2;
+  minor = 5;
+  build = 1;
+  patch = 0;
+}
