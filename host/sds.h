@@ -35,7 +35,9 @@ ODHOST_API sds_resbuf* sds_newrb(int type);
 // Frees the buffer, every buffer chained behind it and their texts. Null is allowed. RTNORM.
 ODHOST_API int sds_relrb(sds_resbuf* buffer);
 // Reads a host variable (name ignoring case, e.g. u"_VERNUM") into result as RTSTR with a copy of
-// its text. RTNORM on success; RTERROR for an unknown name or null arguments (result untouched).
+// its text, owned by the buffer; a text the buffer already held is freed first, so pass a buffer
+// from sds_newrb. RTNORM on success; RTERROR for an unknown name or null arguments (result
+// untouched).
 ODHOST_API int sds_getvar(const char16_t* name, sds_resbuf* result);
 // Runs a host command: pairs of (type code, value) ended by RTNONE, e.g.
 //   sds_command(RTSTR, u"_menuload", RTSTR, path, RTNONE);
