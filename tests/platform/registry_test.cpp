@@ -25,6 +25,13 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// "A17", "B3": the value names one writer process owns.
+CString WriterValueName(int process, int index) {
+  std::string name = process == 0 ? "A" : "B";
+  name += std::to_string(index);
+  return CString::FromUtf8(name);
+}
+
 class PlatformRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,7 +161,7 @@ TEST_F(PlatformRegistry, TwoProcessesWritingAtOnceLoseNothing) {
     if (children[p] == 0) {
       int failures = 0;
       for (int i = 0; i < kWrites; ++i) {
-        const CString name = CString::FromUtf8((p == 0 ? "A" : "B") + std::to_string(i));
+        const CString name = WriterValueName(p, i);
         TVORegistry registry;
         registry.SetKey(kKey, 1);
         if (registry.WriteInt(name, p * 100000 + i) != 1) ++failures;
@@ -172,7 +179,7 @@ TEST_F(PlatformRegistry, TwoProcessesWritingAtOnceLoseNothing) {
   int lost = 0;
   for (int p = 0; p < 2; ++p)
     for (int i = 0; i < kWrites; ++i) {
-      const CString name = CString::FromUtf8((p == 0 ? "A" : "B") + std::to_string(i));
+      const CString name = WriterValueName(p, i);
       if (registry.ReadInt(name, -1) != p * 100000 + i) ++lost;
     }
   EXPECT_EQ(lost, 0);
