@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -81,6 +82,28 @@ TEST(File, MissingFileAndDirectory) {
   EXPECT_EQ(message, "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
   EXPECT_FALSE(readDxfFile("/tmp", sink, message));
   EXPECT_EQ(message, "/tmp: error: not a regular file");
+}
+
+TEST(File, TheShippedSampleDrawingLoadsCleanly) {
+  RecordingSink sink;
+  std::string message;
+  ASSERT_TRUE(readDxfFile(VANTRIL_SOURCE_DIR "/samples/sample.dxf", sink, message)) << message;
+  EXPECT_TRUE(sink.warnings.empty()) << sink.warnings[0];
+  auto count = [&](std::string_view prefix) {
+    return std::count_if(sink.lines.begin(), sink.lines.end(),
+                         [&](const std::string& l) { return l.starts_with(prefix); });
+  };
+  EXPECT_EQ(count("3DFACE"), 3);  // one of them in the block Marker
+  EXPECT_EQ(count("SOLID"), 3);
+  EXPECT_EQ(count("POLYLINE #") , 4);
+  EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
+                          [](const std::string& l) { return l.find(" pface ") != std::string::npos; }), 2);
+  EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
+                          [](const std::string& l) { return l.find(" mesh flags 16 m 3 n 4") != std::string::npos ||
+                                                            l.find(" mesh flags 48 m 3 n 8") != std::string::npos; }),
+            2);
+  for (const char* kind : {"LINE", "CIRCLE", "LWPOLYLINE", "TEXT", "INSERT"}) EXPECT_GE(count(kind), 1) << kind;
+  EXPECT_EQ(count("layer "), 6);
 }
 
 }  // namespace
