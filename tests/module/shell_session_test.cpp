@@ -1,0 +1,251 @@
+// Shell sessions: the cadhost binary loads the built module and runs its three commands from scripts,
+// with the settings file and the document opener moved into a temporary directory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShell = CADHOST_FILE;
+const fs::path kModule = VANTRIL_MODULE_FILE;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t CountLinesStartingWith(const std::string& text, const std::string& start) {
+  size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.rfind(start, 0) == 0;
+  return count;
+}
+
+// A drawing with one of each supported kind and two entities the export leaves out.
+const char kDrawing[] =
+    "0\nSECTION\n2\nENTITIES\n"
+    // 3D face, a quad
+    "0\n3DFACE\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    // 2D solid, a triangle (third and fourth corners equal)
+    "0\nSOLID\n5\nA2\n8\n0\n10\n2\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n12\n2\n22\n1\n32\n0\n13\n2\n23\n1\n33\n0\n"
+    // line: not a mesh
+    "0\nLINE\n5\nA3\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n5\n"
+    // polyface mesh: 4 vertices, 2 triangles
+    "0\nPOLYLINE\n5\nA4\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n64\n71\n4\n72\n2\n"
+    "0\nVERTEX\n5\nA5\n8\n0\n10\n0\n20\n0\n30\n1\n70\n192\n"
+    "0\nVERTEX\n5\nA6\n8\n0\n10\n1\n20\n0\n30\n1\n70\n192\n"
+    "0\nVERTEX\n5\nA7\n8\n0\n10\n1\n20\n1\n30\n1\n70\n192\n"
+    "0\nVERTEX\n5\nA8\n8\n0\n10\n0\n20\n1\n30\n1\n70\n192\n"
+    "0\nVERTEX\n5\nA9\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n3\n"
+    "0\nVERTEX\n5\nAA\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n3\n73\n4\n"
+    "0\nSEQEND\n5\nAB\n8\n0\n"
+    // polygon mesh 2 x 2, open: one quad
+    "0\nPOLYLINE\n5\nB1\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n16\n71\n2\n72\n2\n"
+    "0\nVERTEX\n5\nB2\n8\n0\n10\n0\n20\n0\n30\n2\n70\n64\n"
+    "0\nVERTEX\n5\nB3\n8\n0\n10\n0\n20\n1\n30\n2\n70\n64\n"
+    "0\nVERTEX\n5\nB4\n8\n0\n10\n1\n20\n0\n30\n2\n70\n64\n"
+    "0\nVERTEX\n5\nB5\n8\n0\n10\n1\n20\n1\n30\n2\n70\n64\n"
+    "0\nSEQEND\n5\nB6\n8\n0\n"
+    // circle: not a mesh
+    "0\nCIRCLE\n5\nC1\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+struct Session {
+  int status = -1;
+  std::string output;
+};
+
+class ShellSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vantril-shell-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    drawing = dir / "meshes.dxf";
+    std::ofstream(drawing) << kDrawing;
+    registry = dir / "registry.ini";
+    opener = dir / "fake-opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> \"$0.out\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  // Runs cadhost in the temporary directory with the module loaded, the drawing open unless
+  // noDrawing, and the script as its input; stdout and stderr together.
+  Session run(const std::string& script, std::vector<std::string> extraOptions = {}, bool noDrawing = false) {
+    const fs::path scriptFile = dir / ("session" + std::to_string(++sessions) + ".scr");
+    const fs::path outputFile = dir / ("session" + std::to_string(sessions) + ".out");
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {kShell.string(), "--load", kModule.string(), "--script",
+                                     scriptFile.string()};
+    args.insert(args.end(), extraOptions.begin(), extraOptions.end());
+    if (!noDrawing) args.push_back(drawing.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    env["VANTRIL_REGISTRY"] = registry.string();
+    env["VANTRIL_OPENER"] = opener.string();
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : envText) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t child = -1;
+    Session session;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << kShell;
+      return session;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    session.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    session.output = ReadFile(outputFile);
+    return session;
+  }
+
+  fs::path dir, drawing, registry, opener;
+  int sessions = 0;
+};
+
+TEST_F(ShellSessionTest, TheThreeCommands) {
+  const Session s = run("VantrilAbout\nVantrilHelp\nVantril\nall\n\nout.obj\n\n\nQUIT\n", {"--vernum", "9.0.1"});
+  EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_NE(s.output.find("loaded menu group 'Vantril'"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Vantril for Bricscad 9 version 1.0"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out.obj"), std::string::npos);
+  EXPECT_NE(s.output.find("Vantril Options\nY axis points upwards [Yes/No] <No>: "), std::string::npos)
+      << s.output;
+  EXPECT_NE(s.output.find("Successfully exported 4 meshes"), std::string::npos) << s.output;
+  const std::string obj = ReadFile(dir / "out.obj");
+  EXPECT_EQ(CountLinesStartingWith(obj, "o "), 4u) << obj;
+  EXPECT_EQ(CountLinesStartingWith(obj, "f "), 5u) << obj;  // quad, triangle, two triangles, quad
+
+  // Help went to the opener with the help file beside the module, or, without a built help file,
+  // ended in the error box.
+  const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
+  if (fs::exists(help)) {
+    EXPECT_EQ(ReadFile(opener.string() + ".out"), "1\n" + fs::canonical(help).string() + "\n");
+    EXPECT_EQ(s.output.find("Error displaying help file"), std::string::npos) << s.output;
+  } else {
+    EXPECT_NE(s.output.find("Error displaying help file"), std::string::npos) << s.output;
+  }
+}
+
+TEST_F(ShellSessionTest, HelpErrorWhenNoProgramOpensTheFile) {
+  fs::remove(opener);  // the opener cannot be started
+  const Session s = run("VantrilHelp\nQUIT\n", {"--vernum", "7.0"});
+  EXPECT_NE(s.output.find("Vantril for Bricscad ???? version 1.0\nError displaying help file"), std::string::npos)
+      << s.output;
+}
+
+TEST_F(ShellSessionTest, CommandsWithoutMainWindowOrDrawing) {
+  const Session s = run("VantrilAbout\nVantril\nQUIT\n", {"--no-main-window"}, /*noDrawing=*/true);
+  EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("This command needs an active drawing"), std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("Select mesh objects:"), std::string::npos) << "no prompt without a drawing";
+}
+
+TEST_F(ShellSessionTest, TheMenuRunsTheModulesCommands) {
+  const Session s = run("MENU\n10.3\nQUIT\n");
+  EXPECT_NE(s.output.find("Export to OBJ...  [^C^CVantril]"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos) << s.output;
+}
+
+struct CancelCase {
+  const char* name;
+  const char* script;
+  const char* message;
+};
+
+const CancelCase kCancelCases[] = {
+    {"selection cancelled", "Vantril\n^C\nQUIT\n", "*Cancel*"},
+    {"empty selection", "Vantril\n\nQUIT\n", "Failure [No entities selected]\n"},
+    {"only unsupported entities", "Vantril\nhandle A3 C1\n\nQUIT\n", "Failure [No meshes selected]\n"},
+    {"file dialog cancelled", "Vantril\nall\n\n^C\nQUIT\n", "Failure [Command cancelled]\n"},
+    {"options dialog cancelled", "Vantril\nall\n\nout.obj\nYes\nCancel\nQUIT\n", "Failure [Command cancelled]\n"},
+    {"input ends in the options dialog", "Vantril\nall\n\nout.obj\nYes\n", "Failure [Command cancelled]\n"},
+};
+
+TEST_F(ShellSessionTest, EveryCancelOfTheExport) {
+  for (const CancelCase& c : kCancelCases) {
+    SCOPED_TRACE(c.name);
+    const Session s = run(c.script);
+    EXPECT_NE(s.output.find(c.message), std::string::npos) << s.output;
+    EXPECT_EQ(s.output.find("Successfully exported"), std::string::npos) << s.output;
+    EXPECT_FALSE(fs::exists(dir / "out.obj"));
+    EXPECT_FALSE(fs::exists(registry)) << "nothing stored without a confirmed options dialog";
+  }
+}
+
+TEST_F(ShellSessionTest, DeclinedReplaceAsksAgainAndCancelKeepsTheOldFile) {
+  std::ofstream(dir / "out.obj") << "old";
+  const Session s = run("Vantril\nall\n\nout.obj\nNo\n^C\nQUIT\n");
+  EXPECT_NE(s.output.find("out.obj already exists. Replace it? [Yes/No] <No>: No\nSave As:"), std::string::npos)
+      << s.output;
+  EXPECT_NE(s.output.find("Failure [Command cancelled]\n"), std::string::npos) << s.output;
+  EXPECT_EQ(ReadFile(dir / "out.obj"), "old");
+}
+
+TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
+  // First run: check the box and confirm; the meshes are turned, (x, y, z) -> (x, -z, y).
+  Session s = run("Vantril\nhandle B1\n\nup.obj\nYes\nOK\nQUIT\n");
+  EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_NE(s.output.find("Successfully exported 1 meshes"), std::string::npos) << s.output;
+  EXPECT_NE(ReadFile(dir / "up.obj").find("v 0 -2 0\n"), std::string::npos) << ReadFile(dir / "up.obj");
+
+  // Second run: the box opens checked; Enter keeps it.
+  s = run("Vantril\nhandle B1\n\nagain.obj\n\n\nQUIT\n");
+  EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: "), std::string::npos) << s.output;
+  EXPECT_NE(ReadFile(dir / "again.obj").find("v 0 -2 0\n"), std::string::npos);
+
+  // Third run: unchecked and cancelled stores nothing; the fourth still opens checked.
+  s = run("Vantril\nhandle B1\n\nnot.obj\nNo\nCancel\nQUIT\n");
+  EXPECT_FALSE(fs::exists(dir / "not.obj"));
+  s = run("Vantril\nhandle B1\n\nflat.obj\nNo\nOK\nQUIT\n");
+  EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: No"), std::string::npos) << s.output;
+  EXPECT_NE(ReadFile(dir / "flat.obj").find("v 0 0 2\n"), std::string::npos) << ReadFile(dir / "flat.obj");
+
+  // Fifth run: the unchecked state was stored.
+  s = run("Vantril\nhandle B1\n\nflat2.obj\n\n\nQUIT\n");
+  EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <No>: "), std::string::npos) << s.output;
+}
+
+}  // namespace
