@@ -210,12 +210,10 @@ void Parser::run() {
     if (type == "EOF") break;  // whatever follows (^Z, NULs) is not read
     if (type != "SECTION")
       fail(g_.valuePos, "expected SECTION or EOF, got " + quotedForMessage(type));
-    uint64_t sectionPos = g_.codePos;
     if (!advance()) fail(reader_.endPos(), "unexpected end of file, expected the section name");
     if (g_.code != 2)
       fail(g_.codePos, "expected group 2 with the section name, got group " + std::to_string(g_.code));
     section_ = trimmed(g_.text);
-    (void)sectionPos;
     advanceInSection();
     if (section_ == "HEADER") readHeader();
     else if (section_ == "TABLES") readTables();
@@ -301,6 +299,7 @@ void Parser::readTables() {
 }
 
 void Parser::readEntities(bool blocksSection) {
+  attribsOpen_ = false;
   while (!atRecord("ENDSEC")) {
     checkSectionEnd();
     if (g_.code != 0)
