@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct RepairCase {
   bool removed;
   Face out;
 };
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 
 const RepairCase kRepairs[] = {
     {"valid quad", {0, 1, 2, 3}, false, {0, 1, 2, 3}},
@@ -125,6 +127,7 @@ struct FinishCase {
   std::vector<Face> faces_out;
   std::vector<int> vertices_out;  // which input vertices remain, in order
 };
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
 
 const FinishCase kFinish[] = {
     {"triangle record", 3, {{0, 1, 2, 2}}, true, {{0, 1, 2, 2}}, {0, 1, 2}},

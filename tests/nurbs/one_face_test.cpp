@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct OneFaceCase {
   std::vector<ON_3dPoint> corners;
   std::vector<int> kept;  // the corners the face keeps, in order; empty: removed; 4: quad
 };
+void PrintTo(const OneFaceCase& c, std::ostream* os) { *os << c.name; }
 
 const OneFaceCase kCases[] = {
     {"quad, distinct corners", {A, B, C, D}, {0, 1, 2, 3}},
