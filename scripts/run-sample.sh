@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on the sample drawing.
+# The main job: sets up, builds (Release), loads the Vantril module into cadhost, opens the sample
+# drawing, exports its meshes with a script and shows where the OBJ went.
+# Usage: scripts/run-sample.sh [build-dir]   (default build/release; output in out/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
-echo "run-sample: the export is not built yet"
+build=${1:-build/release}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target cadhost vantril_module vantril_help
+
+mkdir -p out
+# The script names out/sample.obj; remove an earlier result so no replace question comes up.
+rm -f out/sample.obj
+# Keep the sample's "Y Up" setting apart from the user's own.
+export VANTRIL_REGISTRY="$PWD/out/registry.ini"
+"$build/bin/cadhost" --load "$build/bin/Vantril_Bricscad_2.05_8.drx" samples/sample.dxf \
+  --script samples/export-sample.scr
+
+if [[ ! -s out/sample.obj ]]; then
+  echo "run-sample: no OBJ was written" >&2
+  exit 1
+fi
+echo
+echo "run-sample: wrote $PWD/out/sample.obj ($(grep -c '^o ' out/sample.obj) objects, $(grep -c '^v ' out/sample.obj) vertices, $(grep -c '^f ' out/sample.obj) faces); its first lines:"
+head -n 12 out/sample.obj
