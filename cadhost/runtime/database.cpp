@@ -550,7 +550,9 @@ OdDbObjectId Database::lastEntityId() const {
   return OdDbObjectId(const_cast<Database*>(this), makeKey(m_store->lastEntity, 0));
 }
 
-void Database::setOpenFault(OdDbObjectId id, const OdError& error) { m_store->faults[id.key()].error = error; }
+void Database::setOpenFaultException(OdDbObjectId id, std::exception_ptr error) {
+  m_store->faults[id.key()].error = std::move(error);
+}
 void Database::setOpensAsNull(OdDbObjectId id) { m_store->faults[id.key()].opensAsNull = true; }
 
 }  // namespace cadrt

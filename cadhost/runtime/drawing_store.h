@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,7 +80,7 @@ inline uint32_t keyEntryPlusOne(uint64_t key) { return uint32_t(key >> 32); }
 
 struct Fault {
   bool opensAsNull = false;
-  std::optional<OdError> error;
+  std::exception_ptr error;
 };
 
 struct DrawingStore {

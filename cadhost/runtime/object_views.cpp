@@ -223,7 +223,7 @@ OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*ope
                                         OdString(u" can be opened for read only"));
   if (!s.faults.empty()) {
     if (auto it = s.faults.find(key); it != s.faults.end()) {
-      if (it->second.error) throw *it->second.error;
+      if (it->second.error) std::rethrow_exception(it->second.error);
       if (it->second.opensAsNull) return OdDbObjectPtr();
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,8 +91,13 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // Gives unused reserve back; the reader's caller does this once the drawing is read.
   void compact();
 
-  // Test support: opening id throws error; opening id gives null.
-  void setOpenFault(OdDbObjectId id, const OdError& error);
+  // Test support: opening id throws a copy of error, of its own type (e.g. an
+  // OdError_NotThatKindOfClass stays one); opening id gives null.
+  template <class Error>
+  void setOpenFault(OdDbObjectId id, const Error& error) {
+    setOpenFaultException(id, std::make_exception_ptr(error));
+  }
+  void setOpenFaultException(OdDbObjectId id, std::exception_ptr error);
   void setOpensAsNull(OdDbObjectId id);
   // Test support: the entity or sub-entity reports entityClass (registered with registerClass)
   // instead of its own class. entityClass must derive from the entity's own class; otherwise

@@ -219,6 +219,8 @@ TEST(Database, InjectedFaultsAndNullOpens) {
     EXPECT_EQ(e.description().toUtf8(), "vertex 2 is damaged");
   }
   EXPECT_TRUE(c.safeOpenObject().isNull());
+  db->setOpenFault(a, OdError_NotThatKindOfClass(OdDbFace::desc(), OdDbSolid::desc()));
+  EXPECT_THROW(a.safeOpenObject(), OdError_NotThatKindOfClass);
   EXPECT_TRUE(OdDbObjectId().safeOpenObject().isNull());
   EXPECT_FALSE(db->subEntityIds(pf)[0].safeOpenObject().isNull());
   try {
