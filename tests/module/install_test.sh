@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and runs the installed shell with the installed module
+# from another directory: the tree must work on its own, with no path into the build.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/vantril-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+module="$prefix/lib/vantril/Vantril_Bricscad_2.05_8.drx"
+for file in "$prefix/bin/cadhost" "$module" "$prefix/lib/vantril/Vantril.mnu" \
+            "$prefix/share/vantril/samples/sample.dxf"; do
+  [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
+done
+for file in "$prefix/bin/cadhost" "$prefix"/lib/*.so "$module"; do
+  runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+  if [[ $runpath == *"$build"* || $runpath == *::* || $runpath == :* || $runpath == *: ]]; then
+    echo "install_test: $file has run path '$runpath'" >&2
+    exit 1
+  fi
+done
+
+work="$prefix/work"
+mkdir -p "$work"
+cd "$work"
+printf 'Vantril\nall\n\nsample.obj\n\n\nQUIT\n' > export.scr
+output=$(env -u LD_LIBRARY_PATH VANTRIL_REGISTRY="$work/registry.ini" \
+  "$prefix/bin/cadhost" --load "$module" "$prefix/share/vantril/samples/sample.dxf" --script export.scr 2>&1) || {
+  echo "$output"; echo "install_test: cadhost failed" >&2; exit 1; }
+for expected in "loaded menu group 'Vantril'" "Successfully exported"; do
+  grep -qF "$expected" <<<"$output" || { echo "$output"; echo "install_test: no '$expected'" >&2; exit 1; }
+done
+grep -q '^f ' sample.obj || { echo "install_test: sample.obj holds no faces" >&2; exit 1; }
+echo "install_test: the installed tree exports the sample"
