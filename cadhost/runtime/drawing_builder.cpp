@@ -177,6 +177,19 @@ OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double st
   return m_db->lastEntityId();
 }
 
+OdDbObjectId DrawingBuilder::addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio) {
+  LayerReset reset{m_layer};
+  m_db->addEllipse(nextCommon("ELLIPSE"), centre, majorAxis, ratio, 0, 6.283185307179586, {0, 0, 1});
+  return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addSubDMesh(const std::vector<cad::Point3>& vertices,
+                                         const std::vector<int32_t>& faceList) {
+  LayerReset reset{m_layer};
+  m_db->addSubDMesh(nextCommon("MESH"), vertices, faceList);
+  return m_db->lastEntityId();
+}
+
 OdDbObjectId DrawingBuilder::addText(cad::Point3 at, std::u16string text, bool isMText) {
   LayerReset reset{m_layer};
   m_db->addText(nextCommon(isMText ? "MTEXT" : "TEXT"), isMText, at, 1, text);

@@ -52,6 +52,9 @@ class DrawingBuilder {
   OdDbObjectId addPoint(cad::Point3 at);
   OdDbObjectId addCircle(cad::Point3 centre, double radius);
   OdDbObjectId addArc(cad::Point3 centre, double radius, double startDeg, double endDeg);
+  OdDbObjectId addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio);
+  // Level-0 vertices and the face list as a DXF MESH stores it (count, then 0-based indices).
+  OdDbObjectId addSubDMesh(const std::vector<cad::Point3>& vertices, const std::vector<int32_t>& faceList);
   OdDbObjectId addText(cad::Point3 at, std::u16string text, bool isMText = false);
   OdDbObjectId addInsert(std::u16string blockName, cad::Point3 at, int columns = 1, int rows = 1);
   // Any other DXF type, e.g. "HATCH": a plain AcDbEntity.

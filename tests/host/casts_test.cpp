@@ -83,11 +83,6 @@ TEST(Casts, ObjectDefaults) {
   EXPECT_EQ(fixed.refs, 0);
 }
 
-struct NameCase {
-  const char* dxf;
-  const char16_t* className;
-};
-
 TEST(Casts, EntitiesReportTheHostClassNames) {
   DrawingBuilder b;
   std::vector<std::pair<OdDbObjectId, std::u16string>> cases;
@@ -107,6 +102,8 @@ TEST(Casts, EntitiesReportTheHostClassNames) {
   cases.emplace_back(b.addText({0, 0, 0}, u"t"), u"AcDbText");
   cases.emplace_back(b.addText({0, 0, 0}, u"t", true), u"AcDbMText");
   cases.emplace_back(b.addPoint({0, 0, 0}), u"AcDbPoint");
+  cases.emplace_back(b.addEllipse({0, 0, 0}, {2, 0, 0}, 0.5), u"AcDbEllipse");
+  cases.emplace_back(b.addSubDMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2}), u"AcDbSubDMesh");
   cases.emplace_back(b.addOther("HATCH"), u"AcDbEntity");
   auto db = b.finish();
   const long before = cadrt::liveObjectCount();
