@@ -24,10 +24,19 @@ inline int GrowCapacity(int capacity, long long needed) {
 
 }  // namespace on_detail
 
+// How many elements of T an ON_SimpleArray<T> holds inside itself: 4 for elements of up to 16
+// bytes. Element types whose arrays are rarely small, or hold a single element when small,
+// specialise this right after their definition (before any array of them is used) to keep meshes
+// compact: a drawing's mesh list holds one mesh per entity.
+template <class T>
+struct ON_SimpleArrayInlineCapacity {
+  static constexpr int value = sizeof(T) <= 16 ? 4 : 0;
+};
+
 // A dynamic array of trivially copyable elements, copied with memcpy.
 //
-// Small arrays live inside the object: up to kInlineCapacity elements (4 for elements of at most
-// 16 bytes) need no heap at all. A one-face mesh (four vertices, one face) and its topology are
+// Small arrays live inside the object: up to kInlineCapacity elements (see
+// ON_SimpleArrayInlineCapacity) need no heap at all. A one-face mesh (four vertices, one face) and its topology are
 // built and cleaned once per face of a drawing, millions of times, so that path must not allocate.
 //
 // Indices are int, as in openNURBS. operator[] does not check its index; At() does.
@@ -36,7 +45,7 @@ class ON_SimpleArray {
   static_assert(std::is_trivially_copyable_v<T>, "ON_SimpleArray holds trivially copyable elements");
 
  public:
-  static constexpr int kInlineCapacity = sizeof(T) <= 16 ? 4 : 0;
+  static constexpr int kInlineCapacity = ON_SimpleArrayInlineCapacity<T>::value;
 
   ON_SimpleArray() noexcept : m_a(InlineData()) {}
   explicit ON_SimpleArray(int initial_capacity) : ON_SimpleArray() { Reserve(initial_capacity); }

@@ -18,6 +18,12 @@ struct ON_MeshTopologyFace {
   int m_topei[4];
 };
 
+// The topology of a one-face mesh needs room for one face.
+template <>
+struct ON_SimpleArrayInlineCapacity<ON_MeshTopologyFace> {
+  static constexpr int value = 1;
+};
+
 // Built by ON_Mesh::Topology() from the mesh's current vertices and faces. Mesh vertices whose
 // single-precision coordinates are equal form one topological vertex. Holds no heap memory for
 // meshes of up to four vertices and one face.

@@ -1,6 +1,8 @@
 // Points and vectors of the openNURBS mesh subset: double-precision input, single-precision storage.
 #pragma once
 
+#include "nurbs/on_array.h"
+
 // A point in double precision; the form in which corner points reach a mesh.
 struct ON_3dPoint {
   double x = 0.0;
@@ -83,6 +85,16 @@ struct ON_2fPoint {
     return a.x == b.x && a.y == b.y;
   }
   friend constexpr bool operator!=(const ON_2fPoint& a, const ON_2fPoint& b) { return !(a == b); }
+};
+
+// Normals and texture coordinates are absent from the meshes of this system: no inline room.
+template <>
+struct ON_SimpleArrayInlineCapacity<ON_3fVector> {
+  static constexpr int value = 0;
+};
+template <>
+struct ON_SimpleArrayInlineCapacity<ON_2fPoint> {
+  static constexpr int value = 0;
 };
 
 inline constexpr ON_3dPoint ON_3dPoint::Origin{0.0, 0.0, 0.0};
