@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -156,8 +157,22 @@ void WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, l
   out.Flush();
 }
 
+// A path that is a symbolic link to an existing file names that file: the file is replaced and the
+// link kept, as when the file is overwritten in place. Anything else is taken as it is.
+std::string ResolveSymbolicLink(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
 // Opens a new file ".<name>.XXXXXX" in `directory` (mode 0666 less the umask, as any new file).
-int CreateTemporary(const std::string& directory, const std::string& name, std::string& temp_path) {
+// Long names are shortened so that the temporary name still fits the file system's limit.
+int CreateTemporary(const std::string& directory, const std::string& full_name, std::string& temp_path) {
+  const std::string name = full_name.substr(0, 200);
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6];
@@ -185,15 +200,21 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path, std::string& error) {
+  // `path` is what messages name; `target` is the file replaced in the end.
   const std::string& path = utf8Path;
   long long vertex_total = 0, face_total = 0;
   if (!CheckMeshes(meshes, path, vertex_total, face_total, error)) return false;
+  if (path.empty()) {
+    error = "cannot create " + Quoted(path) + ": " + ErrnoText(ENOENT);
+    return false;
+  }
+  const std::string target = ResolveSymbolicLink(path);
 
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (name.empty() || name == "." || name == ".." || (exists && S_ISDIR(existing.st_mode))) {
     error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);
     return false;
@@ -222,7 +243,7 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
     error = "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
     return false;
   }
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) {
+  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
     const int rename_errno = errno;
     ::unlink(temp_path.c_str());
     error = "cannot replace " + Quoted(path) + ": " + ErrnoText(rename_errno);

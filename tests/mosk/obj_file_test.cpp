@@ -172,6 +172,32 @@ TEST_F(ObjFile, ReplacingKeepsTheModeAndANewFileHonoursTheUmask) {
   umask(old_umask);
 }
 
+TEST_F(ObjFile, SymbolicLinkIsKeptAndItsFileReplaced) {
+  const std::string real = dir_ + "/real.obj";
+  WriteText(real, "old content\n");
+  ASSERT_EQ(symlink("real.obj", path_.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteObjFile(SmallList(), path_, error)) << error;
+  struct stat st {};
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(real), kSmallListText);
+  EXPECT_EQ(DirectoryEntries(dir_).size(), 2u);
+}
+
+TEST_F(ObjFile, LongestFileNameStillWorks) {
+  const std::string path = dir_ + "/" + std::string(251, 'n') + ".obj";
+  std::string error;
+  ASSERT_TRUE(WriteObjFile(SmallList(), path, error)) << error;
+  EXPECT_EQ(ReadFile(path), kSmallListText);
+}
+
+TEST_F(ObjFile, EmptyPath) {
+  std::string error;
+  EXPECT_FALSE(WriteObjFile(SmallList(), "", error));
+  EXPECT_EQ(error, "cannot create '': No such file or directory");
+}
+
 TEST_F(ObjFile, MissingDirectory) {
   const std::string path = dir_ + "/missing/out.obj";
   std::string error;
