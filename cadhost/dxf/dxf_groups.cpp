@@ -1,6 +1,7 @@
 // Group-code/value tokenizer for ASCII and binary DXF.
 #include "cadhost/dxf/dxf_groups.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -134,10 +135,6 @@ void GroupReader::failTruncated(const Group& group, const char* what) {
                    group.valuePos, isBinary()};
 }
 
-bool GroupReader::next(Group& group) {
-  return isBinary() ? nextBinary(group) : nextAscii(group);
-}
-
 bool GroupReader::nextAscii(Group& group) {
   for (;;) {
     // Hot path: both line ends of the pair are in the window.
@@ -186,20 +183,6 @@ bool GroupReader::nextAscii(Group& group) {
 
 bool GroupReader::nextBinary(Group& group) {
   group.binary = true;
-  // Fast path for the commonest pair of current files, a 2-byte code and a double.
-  if (format_ == Format::Binary2 && in_.size() - pos_ >= 10) {
-    const char* p = in_.data() + pos_;
-    int code = readU16(p);
-    if (valueTypeOf(code) == ValueType::Real) {
-      group.code = code;
-      group.codePos = in_.start() + pos_;
-      group.valuePos = group.codePos + 2;
-      std::memcpy(&group.real, p + 2, 8);
-      group.text = std::string_view(p + 2, 8);
-      pos_ += 10;
-      return true;
-    }
-  }
   if (!ensure(1)) return false;
   group.codePos = in_.start() + pos_;
   int code;
@@ -228,6 +211,18 @@ bool GroupReader::nextBinary(Group& group) {
       throw InputError{"binary group code " + std::to_string(code) + " has no known value type",
                        group.codePos, true};
     case ValueType::String: {
+      // Names and handles are short: a plain loop beats a call to memchr for them.
+      {
+        const char* base = in_.data() + pos_;
+        size_t limit = std::min<size_t>(in_.size() - pos_, 32);
+        for (size_t len = 0; len < limit; ++len) {
+          if (base[len] == '\0') {
+            group.text = std::string_view(base, len);
+            pos_ += len + 1;
+            return true;
+          }
+        }
+      }
       size_t searched = 0;
       for (;;) {
         const char* base = in_.data() + pos_;

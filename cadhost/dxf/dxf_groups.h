@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,7 +54,24 @@ class GroupReader {
 
   // Reads the next pair into `group`; false at the end of the input (between pairs).
   // 999 comments are skipped. Throws InputError on a truncated or malformed pair.
-  bool next(Group& group);
+  bool next(Group& group) {
+    // Fast path for the commonest pair of current binary files, a 2-byte code and a double.
+    if (format_ == Format::Binary2 && in_.size() - pos_ >= 10) {
+      const char* p = in_.data() + pos_;
+      int code = static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
+      if (valueTypeOf(code) == ValueType::Real) {
+        group.binary = true;
+        group.code = code;
+        group.codePos = in_.start() + pos_;
+        group.valuePos = group.codePos + 2;
+        std::memcpy(&group.real, p + 2, 8);
+        group.text = std::string_view(p + 2, 8);
+        pos_ += 10;
+        return true;
+      }
+    }
+    return isBinary() ? nextBinary(group) : nextAscii(group);
+  }
 
   // Position of the next unread byte, for messages about the end of the input.
   uint64_t endPos() const;

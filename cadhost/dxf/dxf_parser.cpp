@@ -300,12 +300,14 @@ void Parser::readTables() {
 
 void Parser::readEntities(bool blocksSection) {
   attribsOpen_ = false;
-  while (!atRecord("ENDSEC")) {
-    checkSectionEnd();
+  for (;;) {
     if (g_.code != 0)
       fail(g_.codePos, "expected group 0 to start a record in the " + section_ +
                            " section, got group " + std::to_string(g_.code));
-    recordType_ = trimmed(g_.text);
+    std::string_view next = trimmed(g_.text);
+    if (next == "ENDSEC") break;
+    if (next == "EOF" || next == "SECTION") checkSectionEnd();
+    recordType_ = next;
     recordPos_ = g_.codePos;
     const std::string& type = recordType_;
     if (poly_.open && type != "VERTEX" && type != "SEQEND") finishPolyline(recordPos_, type.c_str());
