@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 
 #include <dlfcn.h>
 
@@ -60,6 +61,14 @@ std::u16string dlErrorText(const std::string& path) {
   return fromUtf8(text);
 }
 
+// dlopen's own text for a file that is no shared object ("file too short", "invalid ELF header")
+// does not say so; the ELF magic does.
+bool hasElfHeader(const std::string& path) {
+  char magic[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, sizeof magic) && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
 // Commands whose code lies in the library at `base`: their vtable is part of its image.
 bool commandBelongsTo(const OdEdCommand* command, const void* base) {
   const void* vtable = nullptr;
@@ -103,6 +112,10 @@ ModuleLoadResult loadModule(const std::string& path) {
   const std::string absolute = resolvePath(path, why);
   if (absolute.empty()) {
     result.error = u"cannot load module " + quoted(path) + u": " + why;
+    return result;
+  }
+  if (!hasElfHeader(absolute)) {
+    result.error = u"cannot load module " + quoted(absolute) + u": it is not a shared object";
     return result;
   }
   auto loaded = std::make_unique<LoadedModule>();
@@ -165,8 +178,9 @@ ModuleLoadResult loadModule(const std::string& path) {
                    describeCurrentException();
     // Take back whatever the start-up got as far as registering.
     const std::u16string error = result.error;
-    unloadModule(std::move(loaded));
+    const std::vector<std::u16string> undoMessages = unloadModule(std::move(loaded));
     result.error = error;
+    for (const auto& message : undoMessages) appendAll(result.error, u"\n", message);
     return result;
   }
   result.loaded = std::move(loaded);

@@ -256,7 +256,7 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
       {v3, "error: cannot load module '" + v3 + "': it is built for host API 3.0.0.0, this host serves 2.5.x\n"},
       {bare, "error: cannot load module '" + bare +
                  "': it has no entry point odrxGetAPIVersion (is it a module for this host?)\n"},
-      {text, "error: cannot load module '" + std::filesystem::canonical(text).string() + "': "},
+      {text, "error: cannot load module '" + std::filesystem::canonical(text).string() + "': it is not a shared object\n"},
   };
   for (const auto& c : cases) {
     ShellOptions options;
@@ -266,6 +266,25 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
     EXPECT_EQ(result.out.substr(0, c.message.size()), c.message) << result.out;
     EXPECT_NE(result.out.find("No module commands are loaded.\n"), std::string::npos) << result.out;
   }
+}
+
+TEST_F(Session, AStartUpThatThrowsIsUndoneAndReported) {
+  setenv("SHELL_TEST_FAIL_STARTUP", "1", 1);
+  ShellOptions options;
+  options.modules = {kModule};
+  const auto result = run("ShellTestVernum\n", options);
+  unsetenv("SHELL_TEST_FAIL_STARTUP");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "shell test module: start-up, instance handle is the load address\n"
+            "loaded menu group 'ShellTest' (1 pull-down)\n"
+            "shell test module: shut-down\n"
+            "shell test module: deleted\n"
+            "error: cannot load module '" + std::filesystem::canonical(kModule).string() +
+            "': its start-up failed: start-up refused\n"
+            "Command: ShellTestVernum\n"
+            "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
+            "Command: \n");
 }
 
 TEST_F(Session, LoadingTheSameModuleTwiceIsRefused) {

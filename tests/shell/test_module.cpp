@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -130,6 +131,7 @@ class TestModule : public OdRxModule {
     sds_menucmd(u"P5=+ShellTest.pop1");
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : commands()) stack->addCommand(command);
+    if (std::getenv("SHELL_TEST_FAIL_STARTUP")) throw OdError(OdString(u"start-up refused"));
   }
 
   void uninitApp() override {
