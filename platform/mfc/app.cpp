@@ -4,6 +4,8 @@
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -67,8 +69,15 @@ CWinApp::~CWinApp() {
 void AfxRunInstanceInit(AFX_MODULE_STATE* state) {
   if (state == nullptr || state->m_bInstanceInitDone) return;
   state->m_bInstanceInitDone = TRUE;
+  // Only the applications that live in this state's file: another module's object waits for its
+  // own module's initialisation.
   std::vector<CWinApp*> apps;
-  apps.swap(PendingApps());
+  std::erase_if(PendingApps(), [&](CWinApp* app) {
+    Dl_info info{};
+    const bool ours = dladdr(app, &info) != 0 && info.dli_fbase == state->m_hCurrentInstanceHandle;
+    if (ours) apps.push_back(app);
+    return ours;
+  });
   AFX_MANAGE_STATE(state);
   for (CWinApp* app : apps) {
     state->m_pCurrentWinApp = app;

@@ -230,7 +230,12 @@ std::u16string FormatWideV(const char16_t* format, va_list argsIn) {
       ++p;
       length = Length::PtrDiff;
     }
-    const char16_t conversion = *p;
+    char16_t conversion = *p;
+    // In the wide printf family %S and %C take narrow text and a narrow character.
+    if (conversion == u'S' || conversion == u'C') {
+      wideText = false;
+      conversion = conversion == u'S' ? u's' : u'c';
+    }
     switch (conversion) {
       case u'd':
       case u'i': {

@@ -9,12 +9,26 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
 Presenter* installedPresenter = nullptr;
+
+// Openers are given 3 seconds to say whether they found a program for the document.
+constexpr int kOpenerWaitTicks = 300;
+constexpr useconds_t kOpenerWaitTickMicroseconds = 10000;
+
+std::vector<pid_t>& StartedOpeners() {
+  static auto* pids = new std::vector<pid_t>;
+  return *pids;
+}
+
+void ReapStartedOpeners() {
+  std::erase_if(StartedOpeners(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
 
 std::u16string_view ClassOf(const DialogControlTemplate& control) {
   return control.className != nullptr ? std::u16string_view(control.className) : u"";
@@ -122,18 +136,24 @@ int OpenDocumentWithOpener(const std::u16string& path) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) return SE_ERR_NOASSOC;
 
+  // Wait for the opener's verdict, but not for a viewer it runs in the foreground: an opener still
+  // running after a while has started the document, and is reaped on a later call.
+  ReapStartedOpeners();
   int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return SE_ERR_NOASSOC;
-  if (WIFEXITED(status)) {
-    switch (WEXITSTATUS(status)) {
-      case 0: return 42;
-      case 2: return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
-      default: return SE_ERR_NOASSOC;       // no program for it, or it failed
+  for (int tick = 0; tick < kOpenerWaitTicks; ++tick) {
+    const pid_t waited = waitpid(child, &status, WNOHANG);
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0) return SE_ERR_NOASSOC;
+    if (waited == child) {
+      if (!WIFEXITED(status)) return SE_ERR_NOASSOC;
+      switch (WEXITSTATUS(status)) {
+        case 0: return 42;
+        case 2: return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
+        default: return SE_ERR_NOASSOC;       // no program for it, or it failed
+      }
     }
+    usleep(kOpenerWaitTickMicroseconds);
   }
-  return SE_ERR_NOASSOC;
+  StartedOpeners().push_back(child);
+  return 42;
 }

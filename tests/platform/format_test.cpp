@@ -53,6 +53,7 @@ TEST(PlatformFormat, TableOfConversions) {
       {"I64", f(u"%I64d", 9000000000LL), "9000000000"},
       {"size_t", f(u"%zu", static_cast<size_t>(12)), "12"},
       {"narrow text", f(u"%hs", "caf\xc3\xa9"), "caf\xc3\xa9"},
+      {"narrow text as %S", f(u"%S/%C", "ab", 'c'), "ab/c"},
       {"fixed", f(u"%.3f", 1.5), "1.500"},
       {"default precision", f(u"%f", 0.1), "0.100000"},
       {"general", f(u"%g", 1e-5), "1e-05"},
