@@ -130,6 +130,17 @@ std::optional<std::u16string> MenuBar::itemMacro(int position, int item) const {
   return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view text) {
+  text = trim(text);
+  if (!text.empty() && toUpperAscii(text[0]) == u'P') text.remove_prefix(1);
+  const auto dot = text.find(u'.');
+  if (dot == std::u16string_view::npos) return std::nullopt;
+  const auto position = parseNumber(text.substr(0, dot));
+  const auto item = parseNumber(text.substr(dot + 1));
+  if (!position || !item) return std::nullopt;
+  return std::pair{*position, *item};
+}
+
 std::vector<std::u16string> splitMacro(std::u16string_view macro) {
   std::u16string_view rest = trim(macro);
   while (rest.size() >= 2 && rest[0] == u'^' && toUpperAscii(rest[1]) == u'C') rest.remove_prefix(2);

@@ -42,6 +42,9 @@ class MenuBar {
   std::vector<Slot> slots_;  // sorted by position
 };
 
+// "10.1" or "P10.1": position 10, item 1; nullopt for anything else.
+std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view text);
+
 // Turns a macro into command-line answers: leading "^C" cancels are dropped and ";" is Enter.
 // "^C^C_OPEN;a.dxf" gives {"_OPEN", "a.dxf"}.
 std::vector<std::u16string> splitMacro(std::u16string_view macro);

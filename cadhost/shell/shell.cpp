@@ -155,7 +155,7 @@ void Shell::runCommand(std::u16string_view name, std::span<const std::u16string>
     return;
   }
   if (const Builtin* builtin = findBuiltin(bare)) {
-    (this->*builtin->run)(Args(args.begin(), args.end()));
+    runBuiltin(*builtin, Args(args.begin(), args.end()));
     return;
   }
   // A module command: the arguments answer its prompts, as they would in a script.
@@ -172,25 +172,32 @@ bool Shell::runCommandLine(std::u16string_view line) {
   const auto [word, rest] = splitFirstWord(line);
   if (word.empty()) return !quit_;  // an empty line does nothing, so scripts may use blank lines
   const std::u16string_view name = commandName(word);
-  try {
-    if (const Builtin* builtin = findBuiltin(name)) {
-      Args args = splitWords(rest);
-      if (args.size() > builtin->maxArgs) {
-        error(std::u16string(builtin->name) + u" takes " +
-              (builtin->maxArgs == 0 ? std::u16string(u"no arguments") : u"at most " + toU16(static_cast<long long>(builtin->maxArgs))) +
-              u" (" + builtin->synopsis + u"); quote a value that holds spaces");
-      } else {
-        (this->*builtin->run)(args);
-      }
-    } else {
-      runModuleCommand(name, rest);
-    }
-  } catch (...) {
-    const std::u16string message = describeEscapedError();
-    commandLine_.printLine(message);
-    failed_ = true;
+  if (const Builtin* builtin = findBuiltin(name)) {
+    runBuiltin(*builtin, splitWords(rest));
+  } else {
+    runModuleCommand(name, rest);
   }
   return !quit_;
+}
+
+void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
+  if (args.size() > builtin.maxArgs) {
+    std::u16string message(builtin.name);
+    if (builtin.maxArgs == 0) {
+      message += u" takes no arguments";
+    } else {
+      appendAll(message, u" takes at most ", toU16(static_cast<long long>(builtin.maxArgs)), u" (", builtin.synopsis,
+                u"); quote a value that holds spaces");
+    }
+    error(message);
+    return;
+  }
+  try {
+    (this->*builtin.run)(args);
+  } catch (...) {
+    commandLine_.printLine(describeEscapedError());
+    failed_ = true;
+  }
 }
 
 void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest) {
@@ -377,21 +384,8 @@ void Shell::menuCommand(const Args& args) {
       choice = std::u16string(trim(answer.text));
       if (choice.empty()) return;
     }
-    std::u16string_view spec = choice;
-    if (!spec.empty() && toUpperAscii(spec[0]) == u'P') spec.remove_prefix(1);
-    const auto dot = spec.find(u'.');
     std::optional<std::u16string> macro;
-    if (dot != std::u16string_view::npos) {
-      int position = 0, item = 0;
-      bool digits = dot > 0 && dot + 1 < spec.size() && spec.size() < 10;
-      for (size_t i = 0; digits && i < spec.size(); ++i) {
-        if (i == dot) continue;
-        if (spec[i] < u'0' || spec[i] > u'9') digits = false;
-        int& field = i < dot ? position : item;
-        field = field * 10 + (spec[i] - u'0');
-      }
-      if (digits) macro = menuBar_.itemMacro(position, item);
-    }
+    if (const auto item = parseMenuItemReference(choice)) macro = menuBar_.itemMacro(item->first, item->second);
     if (macro) {
       const std::vector<std::u16string> lines = splitMacro(*macro);
       if (lines.empty()) commandLine_.printLine(u"menu item " + choice + u" runs nothing");

@@ -65,6 +65,7 @@ class Shell final : public cadrt::HostServices {
   void error(std::u16string_view message);  // prints "error: ..." and marks the session failed
   std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
                                          std::u16string_view prompt);
+  void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   bool loadMenuFile(const std::u16string& path, bool fromModule);
 

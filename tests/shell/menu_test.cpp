@@ -118,3 +118,11 @@ TEST(MenuBar, SplitsMacrosIntoAnswers) {
   };
   for (const auto& c : cases) EXPECT_EQ(splitMacro(c.macro), c.lines);
 }
+
+TEST(MenuBar, ParsesItemReferences) {
+  EXPECT_EQ(parseMenuItemReference(u"10.1"), (std::pair{10, 1}));
+  EXPECT_EQ(parseMenuItemReference(u" p5.12 "), (std::pair{5, 12}));
+  for (const char16_t* bad : {u"", u"10", u"10.", u".1", u"a.b", u"10.1.2", u"P"}) {
+    EXPECT_EQ(parseMenuItemReference(bad), std::nullopt);
+  }
+}

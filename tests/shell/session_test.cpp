@@ -118,7 +118,7 @@ TEST_F(Session, ExitStatusSaysWhetherEveryCommandRan) {
       {"end of input in a prompt", "OPEN\n", 1, "Command: OPEN\nDrawing to open: \n"},
       {"module command given arguments", "ShellTestVernum now\n", 1,
        "error: command 'ShellTestVernum' takes nothing on its command line; answer its prompts on the lines that follow\n"},
-      {"built-in given too many", "LIST a b\n", 1, "error: LIST takes no arguments (LIST); quote a value that holds spaces\n"},
+      {"built-in given too many", "LIST a b\n", 1, "error: LIST takes no arguments\n"},
       {"cancel at the command prompt", "^C\nLIST\n", 0, "Command: ^C\n*Cancel*\nCommand: LIST\n"},
       {"blank lines do nothing", "\n\nGETVAR _vernum\n", 0, "_vernum = 10.0\n"},
   };
@@ -204,6 +204,23 @@ TEST_F(Session, MenuShowsThePullDownAndRunsAnItem) {
             "3 found\n"
             "Pick things: \n"
             "picked 3: 2F/AcDbFace 30/AcDbLine 3A/AcDbSolid\n"
+            "Command: \n");
+}
+
+TEST_F(Session, HostCommandsFromAModuleRunAndCannotPullTheModuleAway) {
+  const auto result = run("ShellTestChain\nShellTestVernum\n", withModuleAndDrawing());
+  EXPECT_EQ(result.status, 1);  // the refused UNLOAD
+  const std::string transcript = afterStartUp(result.out);
+  EXPECT_EQ(transcript.substr(0, transcript.find("shell test module: shut-down")),
+            "Command: ShellTestChain\n"
+            "_VERNUM = 10.0\n"
+            "error: UNLOAD cannot run while a module's command runs\n"
+            "Pick things: handle 30\n"
+            "1 found\n"
+            "Pick things: \n"
+            "picked 1: 30/AcDbLine\n"
+            "Command: ShellTestVernum\n"
+            "_VERNUM is 10.0\n"
             "Command: \n");
 }
 

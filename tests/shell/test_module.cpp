@@ -1,5 +1,6 @@
 // A tiny module for the shell's tests: both entry points, a start-up that loads its menu, and
-// commands that select and print, fail, read _VERNUM, ask a message box, and leave a command behind.
+// commands that select and print, fail, read _VERNUM, ask a message box, leave commands behind and
+// issue host commands.
 #include <dlfcn.h>
 
 #include <array>
@@ -111,6 +112,18 @@ class ForgetCommand : public TestCommand {
   void execute(OdEdCommandContext*) override { gForgetCommands = true; }
 };
 
+// Host commands issued by a running command: a built-in, one that would unload this very module, and
+// another command of the module with its prompts answered.
+class ChainCommand : public TestCommand {
+ public:
+  ChainCommand() : TestCommand("ShellTestChain") {}
+  void execute(OdEdCommandContext*) override {
+    sds_command(RTSTR, u"GETVAR", RTSTR, u"_VERNUM", RTNONE);
+    sds_command(RTSTR, u"UNLOAD", RTSTR, u"shell_test_module", RTNONE);
+    sds_command(RTSTR, u"ShellTestSelect", RTSTR, u"handle 30", RTSTR, u"", RTNONE);
+  }
+};
+
 class TestModule : public OdRxModule {
  public:
   explicit TestModule(HINSTANCE instance) : m_instance(instance) {}
@@ -142,7 +155,7 @@ class TestModule : public OdRxModule {
   }
 
  private:
-  std::array<OdEdCommand*, 5> commands() { return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget}; }
+  std::array<OdEdCommand*, 6> commands() { return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget, &m_chain}; }
 
   HINSTANCE m_instance;
   OdStaticRxObject<SelectCommand> m_select;
@@ -150,6 +163,7 @@ class TestModule : public OdRxModule {
   OdStaticRxObject<VernumCommand> m_vernum;
   OdStaticRxObject<AskCommand> m_ask;
   OdStaticRxObject<ForgetCommand> m_forget;
+  OdStaticRxObject<ChainCommand> m_chain;
 };
 
 TestModule* gModule = nullptr;
