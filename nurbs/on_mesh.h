@@ -75,7 +75,8 @@ class ON_Mesh : public ON_Geometry {
   bool IsValid(ON_TextLog* text_log = nullptr) const;
 
   // The topology of the current vertices and faces, built on first use and kept until the mesh
-  // changes. The reference stays valid as long as the mesh.
+  // changes. The reference stays valid as long as the mesh. Like every const member that fills a
+  // cache, not to be called on one mesh from two threads at once.
   const ON_MeshTopology& Topology() const;
 
   void DestroyTopology();

@@ -10,6 +10,8 @@ namespace {
 
 // Meshes up to this size are grouped by comparing every pair: no table, no heap.
 constexpr int kBruteForceLimit = 16;
+// The hash tables hold at most 2^30 slots and must stay at most half full.
+constexpr long long kMaxTableEntries = 1LL << 29;
 
 std::uint64_t HashBits(std::uint64_t h) {
   h ^= h >> 33;
@@ -104,12 +106,14 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     for (int index : face.vi)
       if (index < 0 || index >= vertex_count) return false;
 
+  long long side_total = 0;
+  for (const ON_MeshFace& face : mesh.m_F) side_total += SideCount(face);
+  if (vertex_count > kMaxTableEntries || side_total > kMaxTableEntries) return false;
+
   m_topv_count = GroupVertices(mesh.m_V, m_topv_map);
 
   // Edges: one per unordered pair of topological vertices that a face side joins.
   m_topf.SetCount(face_count);
-  long long side_total = 0;
-  for (const ON_MeshFace& face : mesh.m_F) side_total += SideCount(face);
   const bool brute_force = side_total <= kBruteForceLimit;
   ON_SimpleArray<int> table;
   if (!brute_force) PrepareTable(table, static_cast<int>(side_total));
