@@ -176,6 +176,21 @@ TEST_F(Session, ListShowsCountsExtentsAndOpenReplacesTheDrawing) {
             "Command: \n");
 }
 
+TEST_F(Session, ReaderWarningsAreCountedAtOpenAndListedByList) {
+  ShellOptions options;
+  options.drawing = file("warn.dxf",
+                         "0\nSECTION\n2\nENTITIES\n0\nPOINT\n5\n10\n8\nP\n10\n1\n20\n2\n30\n0\n"
+                         "0\nSEQEND\n5\n77\n8\n0\n0\nENDSEC\n0\nEOF\n");
+  const auto result = run("LIST\n", options);
+  EXPECT_EQ(result.status, 0);  // a warning is no failure
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            path("warn.dxf") + ": 1 entity in model space, 1 reader warning (LIST shows them)");
+  const std::string listed = "  1 warning from the reader:\n    " + path("warn.dxf") + ":";
+  const auto at = result.out.find(listed);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("warning: SEQEND", at), std::string::npos) << result.out;
+}
+
 TEST_F(Session, DrawingThatCannotBeOpenedFailsTheSession) {
   ShellOptions options;
   options.drawing = path("missing.dxf");
