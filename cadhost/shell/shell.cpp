@@ -113,13 +113,17 @@ void Shell::close() {
   while (!modules_.empty()) {
     std::unique_ptr<LoadedModule> last = std::move(modules_.back());
     modules_.pop_back();
-    for (const auto& message : cadshell::unloadModule(std::move(last))) {
-      if (message.rfind(u"error:", 0) == 0) failed_ = true;
-      commandLine_.printLine(message);
-    }
+    endModule(std::move(last));
   }
   cadrt::setCurrentDatabase(nullptr);
   drawing_.reset();
+}
+
+void Shell::endModule(std::unique_ptr<LoadedModule> module) {
+  for (const auto& message : cadshell::unloadModule(std::move(module))) {
+    if (message.rfind(u"error:", 0) == 0) failed_ = true;
+    commandLine_.printLine(message);
+  }
 }
 
 int Shell::exitStatus() const { return commandLine_.interactive() || !failed() ? 0 : 1; }
@@ -304,10 +308,7 @@ bool Shell::unloadModule(std::u16string_view name) {
     if (path == name || equalsIgnoreCase(baseName(path), name) || equalsIgnoreCase(stem(path), name)) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
-      for (const auto& message : cadshell::unloadModule(std::move(module))) {
-        if (message.rfind(u"error:", 0) == 0) failed_ = true;
-        commandLine_.printLine(message);
-      }
+      endModule(std::move(module));
       commandLine_.printLine(u"unloaded module " + quoted(baseName(path)));
       return true;
     }

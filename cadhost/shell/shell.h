@@ -67,6 +67,8 @@ class Shell final : public cadrt::HostServices {
                                          std::u16string_view prompt);
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
+  // Shut-down, delete module, close; reports what went wrong.
+  void endModule(std::unique_ptr<LoadedModule> module);
   bool loadMenuFile(const std::u16string& path, bool fromModule);
 
   void helpCommand(const std::vector<std::u16string>& args);
