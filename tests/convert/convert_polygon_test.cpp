@@ -144,6 +144,9 @@ const FailCase kFailCases[] = {
     {"fewer_vertices_than_the_grid", 3, 4, false, false, Grid(1, 5),
      u"Polygon mesh has 5 vertices, expected 3 x 4 = 12"},
     {"no_vertices", 2, 2, false, false, {}, u"Polygon mesh has 0 vertices, expected 2 x 2 = 4"},
+    // The sizes of a damaged file: the grid must not be reserved before the vertices are counted.
+    {"largest_sizes_with_few_vertices", 32767, 32767, true, true, Grid(2, 2),
+     u"Polygon mesh has 4 vertices, expected 32767 x 32767 = 1073676289"},
     {"more_vertices_than_the_grid", 2, 2, false, false, Grid(1, 5),
      u"Polygon mesh has more than 4 vertices, expected 2 x 2 = 4"},
 };

@@ -40,7 +40,12 @@ class ExportTest : public ::testing::Test {
     const long live = cadrt::liveObjectCount();
     int result = -1;
     BodyCommand command([&](OdEdCommandContext* context) { result = RunExport(owner, context); });
-    cadrt::executeCommand(&command, db);
+    try {
+      cadrt::executeCommand(&command, db);
+    } catch (...) {
+      EXPECT_EQ(cadrt::liveObjectCount(), live);
+      throw;
+    }
     EXPECT_EQ(cadrt::liveObjectCount(), live);
     return result;
   }

@@ -246,6 +246,7 @@ TEST(Database, MeshesBeyondSixteenBitCountsAreRefusedWithAWarning) {
   db.beginPolyline(common, header);
   db.addVertex(cad::PolylineVertex{});
   db.endPolyline();
+  EXPECT_TRUE(db.lastEntityId().isNull());
   header.kind = cad::PolylineKind::PolyFaceMesh;
   header.m = header.n = 0;
   db.beginPolyline(common, header);

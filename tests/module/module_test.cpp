@@ -178,24 +178,30 @@ TEST_F(ModuleTest, ExportWithoutDrawingShowsOnlyTheWarningOwnedByTheMainWindow) 
 
 TEST_F(ModuleTest, HelpOpensTheHelpFileBesideTheModuleOrShowsTheError) {
   cadrt::setVariable(u"_VERNUM", u"7");
-  AfxSetHostMainWindow(true);
   const std::u16string helpPath = HelpPathForModule(ModuleFilePath(OwnInstance())).GetString();
   presenter.setOpenDocumentResult(31);  // no program opens CHM files
-  AFX_MODULE_STATE* before = AfxGetModuleState();
-  run(u"VantrilHelp");
-  EXPECT_EQ(AfxGetModuleState(), before);
-  // The help file is built beside the module when chmcmd is present; without it the opener is
-  // never asked and the error shows all the same.
-  if (!presenter.openedDocuments.empty()) {
-    EXPECT_EQ(presenter.openedDocuments[0].first, helpPath);
+  for (const OwnerCase& c : kOwnerCases) {
+    SCOPED_TRACE(c.name);
+    SetUpHostWindow(c);
+    presenter.openedDocuments.clear();
+    presenter.messageBoxes.clear();
+    AFX_MODULE_STATE* before = AfxGetModuleState();
+    run(u"VantrilHelp");
+    EXPECT_EQ(AfxGetModuleState(), before);
+    // The help file is built beside the module when chmcmd is present; without it the opener is
+    // never asked and the error shows all the same.
+    if (!presenter.openedDocuments.empty()) {
+      EXPECT_EQ(presenter.openedDocuments[0].first, helpPath);
+      EXPECT_EQ(presenter.openedDocuments[0].second, nullptr) << "the document opens with no window";
+    }
+    ASSERT_EQ(presenter.messageBoxes.size(), 1u);
+    const MessageBoxRequest& box = presenter.messageBoxes[0];
+    EXPECT_EQ(box.text, u"Error displaying help file");
+    EXPECT_EQ(box.caption, u"Vantril for Bricscad ???? version 1.0");
+    EXPECT_EQ(box.style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(box.owner, ExpectedOwner());
+    EXPECT_EQ(box.owner != nullptr, c.host == OwnerCase::kMainWindow);
   }
-  ASSERT_EQ(presenter.messageBoxes.size(), 1u);
-  const MessageBoxRequest& box = presenter.messageBoxes[0];
-  EXPECT_EQ(box.text, u"Error displaying help file");
-  EXPECT_EQ(box.caption, u"Vantril for Bricscad ???? version 1.0");
-  EXPECT_EQ(box.style, MB_OK | MB_ICONWARNING);
-  EXPECT_EQ(box.owner, ExpectedOwner());
-  EXPECT_NE(box.owner, nullptr);
   EXPECT_TRUE(host.prints.empty()) << "nothing goes to the command line";
 }
 

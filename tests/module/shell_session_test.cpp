@@ -249,3 +249,19 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HelpFileTest, BuiltBesideTheModuleAsCompiledHtmlHelp) {
+  const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
+  if (!fs::exists(help)) GTEST_SKIP() << "chmcmd was not found at build time";
+  const std::string content = ReadFile(help);
+  ASSERT_GE(content.size(), 4u);
+  EXPECT_EQ(content.substr(0, 4), "ITSF") << "the CHM signature";
+  for (const char* topic : {"/index.html", "/selecting.html", "/options.html", "/obj-file.html",
+                            "/troubleshooting.html", "/commands.html"}) {
+    EXPECT_NE(content.find(topic), std::string::npos) << topic;
+  }
+}
+
+}  // namespace
