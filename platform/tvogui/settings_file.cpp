@@ -85,6 +85,9 @@ std::optional<std::string> UnescapeSettingsName(std::string_view text) {
 
 std::optional<SettingsDocument> ParseSettings(std::string_view text, std::string& error) {
   SettingsDocument document;
+  // A byte order mark from an editor is not part of the first line.
+  const bool hasByteOrderMark = text.starts_with("\xEF\xBB\xBF");
+  if (hasByteOrderMark) text.remove_prefix(3);
   bool inKey = false;
   std::size_t lineNumber = 0;
   std::size_t start = 0;
@@ -126,6 +129,8 @@ std::optional<SettingsDocument> ParseSettings(std::string_view text, std::string
     }
     document.lines.push_back(std::move(line));
   }
+  if (hasByteOrderMark && !document.lines.empty())
+    document.lines.front().text.insert(0, "\xEF\xBB\xBF");
   return document;
 }
 

@@ -133,6 +133,15 @@ TEST_F(PlatformRegistry, CorruptFileIsLeftUntouchedAndTheWriteFails) {
   EXPECT_EQ(ReadFile(path), corrupt);
 }
 
+TEST_F(PlatformRegistry, ByteOrderMarkIsKept) {
+  std::string error;
+  const std::string text = "\xEF\xBB\xBF[a]\nx=1\n";
+  std::optional<SettingsDocument> document = ParseSettings(text, error);
+  ASSERT_TRUE(document.has_value()) << error;
+  EXPECT_EQ(FindSettingsValue(*document, "A", "X"), "1");
+  EXPECT_EQ(WriteSettings(*document), text);
+}
+
 TEST_F(PlatformRegistry, ParseErrorsSayWhichLine) {
   struct Case {
     const char* text;
