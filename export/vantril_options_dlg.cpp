@@ -9,8 +9,10 @@ namespace {
 const char16_t kSettingsKey[] = u"Software\\TELVANO\\Vantril for IntelliCAD";
 const char16_t kYUpValue[] = u"Y Up";
 
-// Resource IDD_OPTIONS, U.S. English: 160 x 54 dialog units, "MS Sans Serif" 8 pt, four controls
-// in tab order (check box, OK, Cancel, then the etched line between check box and buttons).
+// Resource IDD_OPTIONS: an extended dialog template (version 1, signature 0xFFFF) in U.S. English
+// (1033), 160 x 54 dialog units, "MS Sans Serif" 8 pt (weight 0, not italic, character set 0),
+// four controls in tab order: check box, OK, Cancel, then the etched line between the check box
+// and the buttons. The framework's template record keeps no version, language or font weight.
 const DialogControlTemplate kOptionsControls[] = {
     {IDC_Y_UP, u"Button", u"Y axis points upwards", 0x50010003, 7, 7, 84, 10, 0, 0},
     {IDOK, u"Button", u"&OK", 0x50010001, 25, 33, 50, 14, 0, 0},
