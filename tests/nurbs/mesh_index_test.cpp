@@ -136,6 +136,29 @@ TEST(Append, EmptySourceChangesNothingAndSelfAppendDoubles) {
   EXPECT_EQ(big.m_F[59].vi[3], 71);
 }
 
+TEST(Normals, FollowTheirVerticesThroughCullingAndAppend) {
+  ON_Mesh mesh(1, 4, true, false);
+  for (int i = 0; i < 4; ++i) {
+    mesh.SetVertex(i, {double(i), double(i * i), 0});
+    mesh.m_N.Append(ON_3fVector(0, 0, float(i)));
+  }
+  mesh.SetTriangle(0, 0, 2, 3);
+  EXPECT_EQ(mesh.CullUnusedVertices(), 1);
+  ASSERT_EQ(mesh.m_N.Count(), 3);
+  EXPECT_EQ(mesh.m_N[1], ON_3fVector(0, 0, 2));
+  EXPECT_TRUE(mesh.IsValid());
+
+  ON_Mesh with_normals;
+  ASSERT_TRUE(with_normals.Append(mesh));
+  ASSERT_TRUE(with_normals.Append(mesh));
+  EXPECT_EQ(with_normals.m_N.Count(), 6);
+  EXPECT_EQ(with_normals.m_N[5], ON_3fVector(0, 0, 3));
+  ON_Mesh without_normals = TwoVerticesOneFace();
+  ASSERT_TRUE(with_normals.Append(without_normals));
+  EXPECT_EQ(with_normals.m_N.Count(), 0) << "normals for only some vertices are dropped";
+  EXPECT_EQ(with_normals.VertexCount(), 8);
+}
+
 TEST(Mesh, CopyAndMoveKeepContentAndTopologyFollowsTheMesh) {
   ON_Mesh mesh;
   mesh.SetVertex(0, {0, 0, 0});
