@@ -44,8 +44,10 @@ uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
   std::u16string key(name);
   if (auto it = s.layerIndex.find(key); it != s.layerIndex.end()) return it->second;
   if (s.layerNames.size() > std::numeric_limits<uint16_t>::max()) {
-    s.warnings.push_back(s.name + ": warning: more than 65536 layer names; further ones are read as layer " +
-                         odUtf16ToUtf8(s.layerNames[0]));
+    if (!s.layerOverflowReported)
+      s.warnings.push_back(s.name + ": warning: more than 65536 layer names; entities on further layers are "
+                           "listed on layer " + odUtf16ToUtf8(s.layerNames[0]));
+    s.layerOverflowReported = true;
     return 0;
   }
   const auto index = static_cast<uint16_t>(s.layerNames.size());
@@ -286,7 +288,7 @@ void Database::endPolyline() {
     s.entries.resize(s.pending.entries);
     s.coords.resize(s.pending.coords);
     s.faceRefs.resize(s.pending.faceRefs);
-    s.lastEntity = s.records.empty() ? UINT32_MAX : static_cast<uint32_t>(s.records.size() - 1);
+    s.lastEntity = UINT32_MAX;  // no entity was added
     return;
   }
   if (!counts(s, entity)) return;

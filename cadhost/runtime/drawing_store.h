@@ -114,6 +114,7 @@ struct DrawingStore {
     uint64_t handle = 0;
   } pending;
   bool inBlock = false;
+  bool layerOverflowReported = false;
   bool inPolyline = false;
   bool polylineInModelSpace = false;
   uint32_t lastEntity = UINT32_MAX;
