@@ -197,4 +197,125 @@ TEST(CollectMeshes, WalksTheWholeSetEvenWhenNothingConverts) {
   EXPECT_EQ(cadrt::liveObjectCount(), live);
 }
 
+// A user IO whose selection fails with a host error, or gives `selection`.
+class FakeUserIO : public OdDbUserIO {
+ public:
+  long refs = 0;
+  OdSelectionSet* selection = nullptr;
+  void addRef() override { ++refs; }
+  void release() override { --refs; }
+  void putString(const OdString&) override {}
+  OdSelectionSetPtr select(const OdString&, int, const OdSelectionSet*, const OdString&, void*) override {
+    if (!selection) throw OdError(OdString(u"the drawing is locked"));
+    return OdSelectionSetPtr(selection);
+  }
+};
+
+// An iterator that shows `id` and fails with a host error at its first step.
+class FailingIterator : public OdSelectionSetIterator {
+ public:
+  long refs = 0;
+  OdDbObjectId id;
+  void addRef() override { ++refs; }
+  void release() override { --refs; }
+  OdDbObjectId objectId() const override { return id; }
+  bool done() const override { return false; }
+  bool next() override { throw OdError(eInvalidIndex); }
+};
+
+// A selection set of `count` entries (0xFFFFFFFF: counting fails with a host error).
+class FakeSelectionSet : public OdSelectionSet {
+ public:
+  long refs = 0;
+  OdUInt32 count = 1;
+  FailingIterator* iterator = nullptr;
+  void addRef() override { ++refs; }
+  void release() override { --refs; }
+  OdUInt32 numEntities() const override {
+    if (count == 0xFFFFFFFF) throw OdError(eNoDatabase);
+    return count;
+  }
+  OdSelectionSetIteratorPtr newIterator() const override { return OdSelectionSetIteratorPtr(iterator); }
+};
+
+TEST(SelectMeshes, HostErrorOfTheSelectionItselfIsCaught) {
+  FakeUserIO io;
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(SelectMeshes(meshes, OdDbUserIOPtr(&io), u"Select mesh objects:"), 0);
+  EXPECT_EQ(LastErrorText, u"the drawing is locked");
+  EXPECT_EQ(io.refs, 0);
+}
+
+TEST(SelectMeshes, HostErrorOfTheCheckIsCaught) {
+  FakeSelectionSet set;
+  set.count = 0xFFFFFFFF;
+  FakeUserIO io;
+  io.selection = &set;
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(SelectMeshes(meshes, OdDbUserIOPtr(&io), u"Select mesh objects:"), 0);
+  EXPECT_EQ(LastErrorText, odResultDescription(eNoDatabase).c_str());
+  EXPECT_EQ(io.refs, 0);
+  EXPECT_EQ(set.refs, 0);
+}
+
+TEST(CollectMeshes, HostErrorWhileIteratingStopsTheWalk) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId face = builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  FailingIterator iterator;
+  iterator.id = face;
+  FakeSelectionSet set;
+  set.iterator = &iterator;
+  FakeUserIO io;
+  io.selection = &set;
+  const long live = cadrt::liveObjectCount();
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(SelectMeshes(meshes, OdDbUserIOPtr(&io), u"Select mesh objects:"), 0);
+  EXPECT_EQ(LastErrorText, u"index out of range");
+  EXPECT_EQ(meshes.Count(), 1);  // the face converted before the failing step
+  EXPECT_EQ(iterator.refs, 0);
+  EXPECT_EQ(set.refs, 0);
+  EXPECT_EQ(io.refs, 0);
+  EXPECT_EQ(cadrt::liveObjectCount(), live);
+}
+
+// An entity that claims a supported class: its name may fail, and it may refuse the cast.
+class ClaimingClass : public OdRxClass {
+ public:
+  OdString name() const override { throw OdError(OdString(u"class table damaged")); }
+  OdRxClass* myParent() const override { return OdDbEntity::desc(); }
+};
+
+class ClaimingEntity : public vt::Fake<OdDbEntity> {
+ public:
+  OdRxClass* claimed = nullptr;
+  OdRxClass* isA() const override { return claimed; }
+  OdRxObject* queryX(const OdRxClass* wanted) const override {
+    if (wanted == OdDbEntity::desc()) {
+      const_cast<ClaimingEntity*>(this)->addRef();
+      return const_cast<ClaimingEntity*>(this);
+    }
+    return nullptr;
+  }
+};
+
+TEST(ConvertEntity, HostErrorOfTheClassNameIsCaught) {
+  ClaimingClass damaged;
+  ClaimingEntity entity;
+  entity.claimed = &damaged;
+  ON_Mesh mesh;
+  EXPECT_EQ(ConvertEntity(OdDbEntityPtr(&entity), mesh), 0);
+  EXPECT_EQ(LastErrorText, u"class table damaged");
+  EXPECT_EQ(entity.refs, 0);
+}
+
+TEST(ConvertEntity, FailedCheckedCastIsCaught) {
+  ClaimingEntity entity;
+  entity.claimed = OdDbSolid::desc();  // named "AcDbSolid", yet no OdDbSolid
+  ON_Mesh mesh;
+  EXPECT_EQ(ConvertEntity(OdDbEntityPtr(&entity), mesh), 0);
+  EXPECT_EQ(LastErrorText, u"object of class AcDbSolid is not an instance of AcDbSolid");
+  EXPECT_EQ(entity.refs, 0);
+}
+
 }  // namespace
