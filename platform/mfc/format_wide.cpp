@@ -247,17 +247,21 @@ std::u16string FormatWideV(const char16_t* format, va_list argsIn) {
         break;
       }
       case u'u':
+        spec.plus = spec.space = false;  // sign flags belong to signed conversions
         AppendInteger(out, spec, false, ReadUnsigned(args, length), 10, false, u"");
         break;
       case u'o':
+        spec.plus = spec.space = false;
         AppendInteger(out, spec, false, ReadUnsigned(args, length), 8, false,
                       spec.alternate ? u"0" : u"");
         break;
       case u'x':
+        spec.plus = spec.space = false;
         AppendInteger(out, spec, false, ReadUnsigned(args, length), 16, false,
                       spec.alternate ? u"0x" : u"");
         break;
       case u'X':
+        spec.plus = spec.space = false;
         AppendInteger(out, spec, false, ReadUnsigned(args, length), 16, true,
                       spec.alternate ? u"0X" : u"");
         break;

@@ -91,7 +91,7 @@ std::optional<int> TerminalPresenter::runDialog(DialogSession& dialog) {
   const DialogControlTemplate* defaultButton = FindDefaultButton(dialogTemplate);
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
     const DialogControlTemplate& control = dialogTemplate.controls[i];
-    if ((control.style & WS_VISIBLE) == 0) continue;
+    if ((control.style & WS_VISIBLE) == 0 || (control.style & WS_DISABLED) != 0) continue;
     const std::string text = Utf8(AfxStripAccessKey(control.text));
     if (IsCheckBox(control)) {
       const UINT state = dialog.checkState(control.id);

@@ -38,6 +38,8 @@ bool MakeParentDirectories(const std::string& path, std::string& error) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     const std::string directory = path.substr(0, slash);
+    struct stat info {};
+    if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
       error = "cannot create '" + directory + "': " + ErrnoText(errno);
       return false;

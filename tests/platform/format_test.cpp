@@ -40,6 +40,7 @@ TEST(PlatformFormat, TableOfConversions) {
       {"zero pad", f(u"[%05d]", -42), "[-0042]"},
       {"zero pad ignored with precision", f(u"[%05.3d]", 7), "[  007]"},
       {"plus", f(u"%+d", 5), "+5"},
+      {"plus ignored for unsigned", f(u"%+u", 5u), "5"},
       {"star width", f(u"[%*d]", 4, 1), "[   1]"},
       {"negative star width", f(u"[%*d]", -4, 1), "[1   ]"},
       {"text width", f(u"[%6s]", u"ab"), "[    ab]"},

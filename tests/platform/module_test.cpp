@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -95,6 +96,8 @@ TEST(PlatformModule, ManageStateSwitchesAndRestores) {
     EXPECT_EQ(AfxGetModuleState(), moduleState);
     EXPECT_EQ(AfxGetInstanceHandle(), moduleState->m_hCurrentInstanceHandle);
     EXPECT_EQ(AfxGetResourceHandle(), moduleState->m_hCurrentResourceHandle);
+    EXPECT_NE(AfxGetApp(), nullptr);
+    EXPECT_NE(AfxGetApp(), &theExeApp) << "the module's own application";
     {
       AFX_MANAGE_STATE(AfxGetStaticModuleState());
       EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
@@ -147,6 +150,23 @@ TEST(PlatformModule, GetModuleFileNameCutsToTheBufferAndRejectsUnknownHandles) {
   char16_t buffer[MAX_PATH] = {u'x'};
   EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(0x1234), buffer, MAX_PATH), 0u);
   EXPECT_EQ(buffer[0], 0);
+}
+
+TEST(PlatformModule, UnloadingAModuleRemovesItsTemplates) {
+  // A second copy under another name loads as a module of its own.
+  char pattern[] = "/tmp/platform_module_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string copy = std::string(pattern) + "/copy.so";
+  ASSERT_EQ(std::system(("cp '" TEST_MODULE_DIR "/" TEST_MODULE_NAME "' '" + copy + "'").c_str()), 0);
+  void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto state = reinterpret_cast<AFX_MODULE_STATE* (*)()>(dlsym(handle, "TestModuleState"));
+  ASSERT_NE(state, nullptr);
+  const HINSTANCE resources = state()->m_hCurrentResourceHandle;
+  EXPECT_NE(AfxFindDialogTemplate(resources, 300), nullptr);
+  ASSERT_EQ(dlclose(handle), 0);
+  EXPECT_EQ(AfxFindDialogTemplate(resources, 300), nullptr);
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 TEST(PlatformModule, MainWindowAsTheShellSetsIt) {
