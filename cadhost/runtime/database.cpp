@@ -460,6 +460,12 @@ std::vector<OdDbObjectId> Database::subEntityIds(OdDbObjectId owner) const {
   return ids;
 }
 
+OdDbObjectId Database::layerId(std::u16string_view name) const {
+  auto it = m_store->layerIndex.find(std::u16string(name));
+  if (it == m_store->layerIndex.end()) return OdDbObjectId();
+  return OdDbObjectId(const_cast<Database*>(this), (uint64_t(kLayerRecordMark) << 32) | (uint64_t(it->second) + 1));
+}
+
 OdDbObjectId Database::findByHandle(uint64_t handle) const {
   DrawingStore& s = *m_store;
   if (!s.handleIndexValid) {
@@ -474,6 +480,14 @@ OdDbObjectId Database::findByHandle(uint64_t handle) const {
 
 EntityInfo Database::describe(OdDbObjectId id) const {
   const DrawingStore& s = *m_store;
+  if (id.database() == this && keyEntryPlusOne(id.key()) == kLayerRecordMark &&
+      keyEntity(id.key()) < s.layerNames.size()) {
+    EntityInfo info;
+    info.dxfType = "LAYER";
+    info.className = u"AcDbLayerTableRecord";
+    info.layer = s.layerNames[keyEntity(id.key())];
+    return info;
+  }
   if (id.database() != this || keyEntity(id.key()) >= s.records.size())
     throw OdError(eInvalidInput, OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(s.name));
   const uint32_t entity = keyEntity(id.key());

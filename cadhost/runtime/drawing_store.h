@@ -77,6 +77,8 @@ inline uint64_t makeKey(uint32_t entity, uint32_t entryPlusOne) {
 }
 inline uint32_t keyEntity(uint64_t key) { return uint32_t(key & 0xFFFFFFFFu) - 1; }
 inline uint32_t keyEntryPlusOne(uint64_t key) { return uint32_t(key >> 32); }
+// A layer table record (not an entity): high 32 bits all set, low 32 bits the layer index + 1.
+constexpr uint32_t kLayerRecordMark = 0xFFFFFFFFu;
 
 struct Fault {
   bool opensAsNull = false;

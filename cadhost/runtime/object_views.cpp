@@ -185,6 +185,30 @@ class PolygonMeshVertexView final : public View<OdDbPolygonMeshVertex, PolygonMe
 
 class EntityView final : public View<OdDbEntity, EntityView> {};
 
+// A layer table record: an object of the drawing that is not an entity.
+class LayerRecordView final : public Counted<OdDbObject> {
+ public:
+  void init(Database* db, uint32_t layer) {
+    m_db = db;
+    m_layer = layer;
+  }
+  OdRxClass* isA() const override { return entityClasses().layerTableRecord; }
+  OdDbObjectId objectId() const override {
+    return OdDbObjectId(m_db, (uint64_t(kLayerRecordMark) << 32) | (uint64_t(m_layer) + 1));
+  }
+  OdDbObjectId ownerId() const override { return OdDbObjectId(); }
+  OdDbDatabase* database() const override { return m_db; }
+  bool isErased() const override { return false; }
+  OdUInt64 handle() const override { return 0; }
+
+ protected:
+  void recycle() override { FreeList<LayerRecordView>::give(this); }
+
+ private:
+  Database* m_db = nullptr;
+  uint32_t m_layer = 0;
+};
+
 template <class V>
 OdDbObjectPtr openView(Database* db, uint32_t entity, uint32_t entry, OdRxClass* cls) {
   V* view = FreeList<V>::take();
@@ -209,6 +233,7 @@ bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& ent
   entity = low - 1;
   entry = keyEntryPlusOne(key);
   if (entry == 0) return true;
+  if (entry == kLayerRecordMark) return false;
   const EntityRecord& r = s.records[entity];
   if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return false;
   return entry <= s.polys[r.data].entryCount;
@@ -226,6 +251,14 @@ OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*ope
       if (it->second.error) std::rethrow_exception(it->second.error);
       if (it->second.opensAsNull) return OdDbObjectPtr();
     }
+  }
+  if (keyEntryPlusOne(key) == kLayerRecordMark) {
+    const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
+    if (layer >= s.layerNames.size())
+      throw OdError(eKeyNotFound, OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
+    LayerRecordView* view = FreeList<LayerRecordView>::take();
+    view->init(this, layer);
+    return OdDbObjectPtr(view);
   }
   uint32_t entity = 0, entry = 0;
   if (!decode(s, key, entity, entry))

@@ -72,6 +72,9 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // The sub-entities of a polyface (vertices and face records) or polygon mesh (vertices) in stored
   // order; empty for other entities.
   std::vector<OdDbObjectId> subEntityIds(OdDbObjectId owner) const;
+  // The layer table record of that name (an OdDbObject of class "AcDbLayerTableRecord", not an
+  // entity); the null id when the drawing has no such layer.
+  OdDbObjectId layerId(std::u16string_view name) const;
   // The entity of that handle in either space or a block; the null id when none.
   OdDbObjectId findByHandle(uint64_t handle) const;
   // Throws OdError(eInvalidInput) for an id of another database or the null id.

@@ -88,6 +88,8 @@ const EntityClasses& entityClasses() {
     c.mText = defineBuiltinClass(u"AcDbMText", entity);
     c.point = defineBuiltinClass(u"AcDbPoint", entity);
     c.subDMesh = defineBuiltinClass(u"AcDbSubDMesh", entity);
+    c.symbolTableRecord = defineBuiltinClass(u"AcDbSymbolTableRecord", OdDbObject::desc());
+    c.layerTableRecord = defineBuiltinClass(u"AcDbLayerTableRecord", c.symbolTableRecord);
     return c;
   }();
   return classes;

@@ -27,6 +27,8 @@ struct EntityClasses {
   OdRxClass* mText;
   OdRxClass* point;
   OdRxClass* subDMesh;
+  OdRxClass* symbolTableRecord;
+  OdRxClass* layerTableRecord;
 };
 const EntityClasses& entityClasses();
 

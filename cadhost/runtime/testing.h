@@ -60,6 +60,7 @@ class DrawingBuilder {
   // Any other DXF type, e.g. "HATCH": a plain AcDbEntity.
   OdDbObjectId addOther(std::string dxfType);
 
+  // For a selection that holds an object that is no entity: database().layerId(u"0").
   Database& database() { return *m_db; }
   // The finished drawing (compacted); the builder is empty afterwards.
   std::unique_ptr<Database> finish();

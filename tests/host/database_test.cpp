@@ -264,6 +264,26 @@ TEST(Database, MeshesBeyondSixteenBitCountsAreRefusedWithAWarning) {
   EXPECT_EQ(line->isA()->name().str(), u"AcDbLine");
 }
 
+TEST(Database, LayerRecordsAreObjectsButNoEntities) {
+  DrawingBuilder b;
+  b.onLayer(u"Mesh").addPoint({0, 0, 0});
+  auto db = b.finish();
+  EXPECT_TRUE(db->layerId(u"NoSuch").isNull());
+  const OdDbObjectId layer = db->layerId(u"Mesh");
+  ASSERT_FALSE(layer.isNull());
+  const long before = cadrt::liveObjectCount();
+  {
+    OdDbObjectPtr object = layer.safeOpenObject();
+    ASSERT_FALSE(object.isNull());
+    EXPECT_EQ(object->isA()->name().str(), u"AcDbLayerTableRecord");
+    EXPECT_EQ(object->objectId(), layer);
+    EXPECT_TRUE(OdDbEntity::cast(object.get()).isNull());
+  }
+  EXPECT_EQ(cadrt::liveObjectCount(), before);
+  EXPECT_EQ(db->describe(layer).className, u"AcDbLayerTableRecord");
+  EXPECT_THROW(db->setEntityClass(layer, OdDbFace::desc()), OdError);
+}
+
 TEST(Database, TablesBlocksAndHeader) {
   cadrt::Database db("t.dxf");
   db.setTextVariable("$ACADVER", u"AC1032");
