@@ -2,6 +2,7 @@
 // access for the shell: ids, descriptions, counts, extents, tables.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "cadhost/runtime/drawing_store.h"
@@ -140,7 +141,12 @@ Database::Database(std::string name) : m_store(std::make_unique<DrawingStore>())
   m_store->name = std::move(name);
   internLayer(*m_store, u"0");
 }
-Database::~Database() = default;
+Database::~Database() {
+  // Objects still open would read freed storage when used or released: say so while we know.
+  if (m_store->openObjects != 0)
+    std::fprintf(stderr, "cadhost runtime: drawing %s closed with %ld objects still open\n", m_store->name.c_str(),
+                 m_store->openObjects);
+}
 
 const std::string& Database::name() const { return m_store->name; }
 OdRxClass* Database::isA() const { return OdDbDatabase::desc(); }

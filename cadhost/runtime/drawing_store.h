@@ -105,6 +105,9 @@ struct DrawingStore {
   std::vector<std::string> warnings;
   std::optional<Extents> extents;
 
+  // Views and iterators handed out and not yet released (checked when the database goes).
+  long openObjects = 0;
+
   // Test support, consulted only when not empty.
   std::unordered_map<uint64_t, Fault> faults;
   std::unordered_map<uint64_t, OdRxClass*> classOverrides;

@@ -50,6 +50,7 @@ class View : public Counted<Interface> {
     m_entity = entity;
     m_entry = entryPlusOne;
     m_class = cls;
+    ++db->store().openObjects;
   }
   OdRxClass* isA() const override { return m_class; }
   OdDbObjectId objectId() const override { return OdDbObjectId(m_db, makeKey(m_entity, m_entry)); }
@@ -62,7 +63,10 @@ class View : public Counted<Interface> {
   OdString layer() const override { return OdString(store().layerNames[record().layer]); }
 
  protected:
-  void recycle() override { FreeList<Self>::give(static_cast<Self*>(this)); }
+  void recycle() override {
+    --m_db->store().openObjects;
+    FreeList<Self>::give(static_cast<Self*>(this));
+  }
   const DrawingStore& store() const { return m_db->store(); }
   const EntityRecord& record() const { return store().records[m_entity]; }
   const PolyRecord& poly() const { return store().polys[record().data]; }
@@ -111,6 +115,7 @@ class EntryIterator final : public Counted<OdDbObjectIterator> {
     m_entity = entity;
     m_count = count;
     m_pos = 0;
+    ++db->store().openObjects;
   }
   void start(bool atBeginning, bool) override { m_pos = atBeginning ? 0 : m_count; }
   bool done() const override { return m_pos >= m_count; }
@@ -126,7 +131,10 @@ class EntryIterator final : public Counted<OdDbObjectIterator> {
   }
 
  protected:
-  void recycle() override { FreeList<EntryIterator>::give(this); }
+  void recycle() override {
+    --m_db->store().openObjects;
+    FreeList<EntryIterator>::give(this);
+  }
 
  private:
   Database* m_db = nullptr;
@@ -191,6 +199,7 @@ class LayerRecordView final : public Counted<OdDbObject> {
   void init(Database* db, uint32_t layer) {
     m_db = db;
     m_layer = layer;
+    ++db->store().openObjects;
   }
   OdRxClass* isA() const override { return entityClasses().layerTableRecord; }
   OdDbObjectId objectId() const override {
@@ -202,7 +211,10 @@ class LayerRecordView final : public Counted<OdDbObject> {
   OdUInt64 handle() const override { return 0; }
 
  protected:
-  void recycle() override { FreeList<LayerRecordView>::give(this); }
+  void recycle() override {
+    --m_db->store().openObjects;
+    FreeList<LayerRecordView>::give(this);
+  }
 
  private:
   Database* m_db = nullptr;
