@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace cad::bench {
 namespace {
 
@@ -44,7 +46,7 @@ class PairWriter {
   ~PairWriter() {
     if (file_) {  // not finished: an exception is on its way, leave no half file behind
       std::fclose(file_);
-      std::remove(path_.c_str());
+      removeIfRegular();
     }
   }
 
@@ -107,7 +109,7 @@ class PairWriter {
     std::FILE* f = file_;
     file_ = nullptr;
     if (std::fclose(f) != 0) {
-      std::remove(path_.c_str());
+      removeIfRegular();
       throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     }
     return written_;
@@ -115,6 +117,12 @@ class PairWriter {
 
  private:
   static constexpr size_t kFlushAt = 1 << 20;
+
+  // Only a file of our own: the output may be a device such as /dev/null.
+  void removeIfRegular() const {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path_.c_str());
+  }
 
   void integerText(int code, int64_t value) {
     char v[24];

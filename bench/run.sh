@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The whole job's speed and memory: generates benchmark drawings, exports everything in them through
+# cadhost and the Vantril module, runs the two lower bounds (pair scan, format-and-write) and assimp
+# on the same files, and prints one line per case. See bench/README.md.
+# Usage: bench/run.sh [--quick] [--no-assimp]
+#   BENCH_BUILD (default build/bench) and BENCH_DATA (default build/bench-data) move the folders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+use_assimp=1
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    --no-assimp) use_assimp=0 ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench: unknown option $arg (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+build=${BENCH_BUILD:-build/bench}
+data=${BENCH_DATA:-build/bench-data}
+runs=3
+
+die() {
+  echo "bench: error: $*" >&2
+  exit 1
+}
+
+# --- set-up and build --------------------------------------------------------------------------
+scripts/setup.sh --bench || echo "bench: warning: set-up failed; going on with what is installed" >&2
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || die "configuring $build failed"
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" || die "$build is not a Release build"
+cmake --build "$build" -j 8 --target cadhost vantril_module vantril_gendxf vantril_pairscan \
+  vantril_formatobj vantril_peakrss >/dev/null || die "building in $build failed"
+bin=$build/bin
+module=$bin/Vantril_Bricscad_2.05_8.drx
+
+if [[ -x /usr/bin/time ]] && /usr/bin/time -v -o /dev/null true 2>/dev/null; then
+  timer=(/usr/bin/time -v -o)
+else
+  timer=("$bin/vantril_peakrss" -o)
+fi
+assimp_cmd=""
+if [[ $use_assimp -eq 1 ]] && command -v assimp >/dev/null; then
+  assimp_cmd=$(command -v assimp)
+fi
+
+# --- drawings ----------------------------------------------------------------------------------
+if [[ $quick -eq 1 ]]; then
+  n_main=50000 n_small=2000 n_large=250000
+else
+  n_main=1000000 n_small=10000 n_large=5000000
+fi
+mkdir -p "$data/out"
+
+# drawing NAME FACES GENERATOR-OPTIONS...: generates $data/NAME.dxf with its counts beside it.
+drawing() {
+  local name=$1 faces=$2
+  shift 2
+  local dxf=$data/$name.dxf
+  if [[ ! -s $dxf || ! -s $dxf.counts ]]; then
+    echo "bench: generating $dxf" >&2
+    "$bin/vantril_gendxf" --faces "$faces" "$@" "$dxf" >"$dxf.counts.new" || die "generating $dxf failed"
+    mv "$dxf.counts.new" "$dxf.counts"
+  fi
+}
+count() {  # count FILE KEY: a value of the counts line
+  tr ' ' '\n' <"$1.counts" | sed -n "s/^$2=//p"
+}
+
+# --- measuring ---------------------------------------------------------------------------------
+# measure LABEL COMMAND...: runs the command $runs times; sets m_time (median seconds) and m_rss
+# (largest peak resident set, KiB). A run that fails stops the whole benchmark (with
+# `allow_failure` set, measure returns 1 instead). Before each run `before_run` (if set) is
+# evaluated, after it `check_run`, which must succeed.
+before_run=""
+check_run=""
+allow_failure=""
+measure() {
+  local label=$1
+  shift
+  local times=() rss=0 i start end status log=$data/out/last-run.log stats=$data/out/last-run.time
+  for ((i = 0; i < runs; i++)); do
+    [[ -n $before_run ]] && eval "$before_run"
+    start=$(date +%s%N)
+    status=0
+    "${timer[@]}" "$stats" "$@" >"$log" 2>&1 || status=$?
+    end=$(date +%s%N)
+    if [[ $status -ne 0 ]]; then
+      [[ -n $allow_failure ]] && return 1
+      tail -n 20 "$log" >&2
+      die "$label failed with status $status: $*"
+    fi
+    if [[ -n $check_run ]] && ! eval "$check_run"; then
+      tail -n 20 "$log" >&2
+      die "$label: $check_failure"
+    fi
+    times+=($(((end - start) / 1000)))
+    local r
+    r=$(sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$stats")
+    [[ -n $r ]] || die "$label: no peak memory in $stats"
+    ((r > rss)) && rss=$r
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+  m_time=$(awk -v us="$median" 'BEGIN { printf "%.3f", us / 1e6 }')
+  m_rss=$rss
+}
+
+# The export of everything in a drawing, answered by a script as a user would answer the prompts.
+export_case() {
+  local dxf=$1 obj=$data/out/export.obj
+  local scr=$data/out/export.scr
+  printf 'Vantril\nall\n\n%s\nNo\nOK\nQUIT\n' "$obj" >"$scr"
+  local meshes vertices faces
+  meshes=$(count "$dxf" meshes)
+  vertices=$(count "$dxf" vertices)
+  faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
+  before_run="rm -f '$obj'"
+  # The run counts only when it said so and the file holds what the drawing must give.
+  check_run="grep -q 'Successfully exported $meshes meshes' '$data/out/last-run.log' &&
+    head -n 4 '$obj' | grep -qx '# vertices: $vertices' && head -n 4 '$obj' | grep -qx '# faces: $faces'"
+  check_failure="the export did not write $meshes meshes, $vertices vertices and $faces faces to $obj"
+  VANTRIL_REGISTRY=$data/out/registry.ini measure "export of $dxf" \
+    "$bin/cadhost" --load "$module" "$dxf" --script "$scr"
+  before_run="" check_run=""
+  rm -f "$obj"
+}
+
+declare -A lb_time
+lower_bound() {  # sets lb_time[DXF] to the median pair scan plus the median format-and-write
+  local dxf=$1
+  [[ -n ${lb_time[$dxf]:-} ]] && return
+  measure "pair scan of $dxf" "$bin/vantril_pairscan" "$dxf"
+  local scan=$m_time
+  # shellcheck disable=SC2046
+  measure "format-and-write for $dxf" "$bin/vantril_formatobj" "$data/out/floor.obj" $(cat "$dxf.counts")
+  rm -f "$data/out/floor.obj"
+  lb_time[$dxf]=$(awk -v a="$scan" -v b="$m_time" 'BEGIN { printf "%.3f", a + b }')
+  echo "bench:   lower bounds of $dxf: pair scan $scan s, format-and-write $m_time s" >&2
+}
+
+# --- the cases ---------------------------------------------------------------------------------
+# case NAME DRAWING ASSIMP(yes/no): one line of the table.
+lines=()
+case_line() {
+  local name=$1 dxf=$data/$2.dxf want_assimp=$3
+  local faces bytes
+  faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
+  bytes=$(count "$dxf" bytes)
+  echo "bench: $name ($dxf)" >&2
+  lower_bound "$dxf"
+  export_case "$dxf"
+  local t=$m_time rss=$m_rss
+  local assimp_ratio="-"
+  if [[ $want_assimp == yes && -n $assimp_cmd ]]; then
+    # assimp's failure is its own, not ours: its column then says so.
+    if allow_failure=1 measure "assimp on $dxf" "$assimp_cmd" export "$dxf" "$data/out/assimp.obj"; then
+      assimp_ratio=$(awk -v a="$m_time" -v t="$t" -v r="$m_rss" 'BEGIN { printf "%.1f (%.2f s, %d MB)", a / t, a, r * 1024 / 1e6 }')
+    else
+      assimp_ratio="failed"
+    fi
+    rm -f "$data/out/assimp.obj"
+  fi
+  lines+=("$(awk -v name="$name" -v faces="$faces" -v bytes="$bytes" -v t="$t" -v rss="$rss" \
+    -v lb="${lb_time[$dxf]}" -v ar="$assimp_ratio" 'BEGIN {
+      printf "| %-16s | %9d | %8.1f | %7.3f | %8.1f | %5.2f | %10.2f | %6.2f | %s |", name, faces,
+        bytes / 1e6, t, rss * 1024 / 1e6, rss * 1024 / bytes, faces / t / 1e6, t / lb, ar }')")
+  per_face[$name]=$(awk -v t="$t" -v f="$faces" 'BEGIN { printf "%.6g", t / f }')
+  ratio_lb[$name]=$(awk -v t="$t" -v lb="${lb_time[$dxf]}" 'BEGIN { printf "%.3f", t / lb }')
+  ratio_mem[$name]=$(awk -v rss="$rss" -v b="$bytes" 'BEGIN { printf "%.3f", rss * 1024 / b }')
+  ratio_assimp[$name]=$assimp_ratio
+}
+declare -A per_face ratio_lb ratio_mem ratio_assimp
+
+drawing faces-$n_main "$n_main"
+drawing mixed-$n_main "$n_main" --mix 1:1:1:1 --others $((n_main / 10))
+drawing mixed-$n_main-binary "$n_main" --mix 1:1:1:1 --others $((n_main / 10)) --binary
+drawing faces-$n_small "$n_small"
+drawing faces-$n_large "$n_large"
+
+case_line "3dfaces" "faces-$n_main" yes
+case_line "mixed ascii" "mixed-$n_main" yes
+case_line "mixed binary" "mixed-$n_main-binary" yes
+case_line "scale small" "faces-$n_small" no
+case_line "scale large" "faces-$n_large" no
+
+# --- the table and the targets -----------------------------------------------------------------
+echo
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m); $runs runs each, median time, largest peak RSS"
+echo "| case             |     faces |  file MB |  time s |  peak MB | RSS/file | Mfaces/s | x lower | assimp: x slower (time, peak) |"
+echo "|------------------|-----------|----------|---------|----------|----------|----------|---------|------|"
+printf '%s\n' "${lines[@]}"
+echo
+verdict() {  # verdict TEXT CONDITION(awk)
+  if awk "BEGIN { exit !($2) }"; then echo "  met:    $1"; else echo "  missed: $1"; fi
+}
+echo "targets:"
+verdict "3dfaces within 2x the lower bounds (${ratio_lb[3dfaces]}x)" "${ratio_lb[3dfaces]} <= 2"
+if [[ ${ratio_assimp[3dfaces]} =~ ^[0-9.]+ ]]; then
+  verdict "3dfaces at least 7x faster than assimp (${BASH_REMATCH[0]}x)" "${BASH_REMATCH[0]} >= 7"
+fi
+verdict "3dfaces peak memory at most the file size (${ratio_mem[3dfaces]})" "${ratio_mem[3dfaces]} <= 1"
+for c in "mixed ascii" "mixed binary"; do
+  verdict "$c within 2.5x the lower bounds (${ratio_lb[$c]}x)" "${ratio_lb[$c]} <= 2.5"
+  verdict "$c peak memory at most the file size (${ratio_mem[$c]})" "${ratio_mem[$c]} <= 1"
+done
+small=${per_face["scale small"]} main=${per_face[3dfaces]} large=${per_face["scale large"]}
+deviation=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN {
+  d1 = (a - b) / b * 100; d2 = (c - b) / b * 100; printf "%+.0f%% / %+.0f%%", d1, d2 }')
+verdict "time per face at $n_small and $n_large faces within +-25% of that at $n_main ($deviation; $(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%.0f / %.0f / %.0f ns", a * 1e9, b * 1e9, c * 1e9 }'))" \
+  "$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { print ((a - b) / b <= 0.25 && (b - a) / b <= 0.25 && (c - b) / b <= 0.25 && (b - c) / b <= 0.25) }')"
