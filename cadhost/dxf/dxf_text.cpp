@@ -130,7 +130,9 @@ bool TextDecoder::setCodePage(std::string_view codePage) {
 void TextDecoder::decode(std::string_view bytes, std::u16string& out) {
   out.clear();
   if (isAscii(bytes)) {
-    out.assign(bytes.begin(), bytes.end());
+    // Element-wise: assign() from char iterators builds a temporary string, an allocation per call.
+    out.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<char16_t>(bytes[i]);
   } else if (mode_ == Mode::Utf8) {
     decodeUtf8(bytes, out);
   } else if (mode_ == Mode::SingleByte) {

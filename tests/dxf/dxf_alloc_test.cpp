@@ -1,0 +1,99 @@
+// The reader allocates nothing per pair or per entity: reading twice the faces costs no more heap
+// allocations (counted by replacing the global operator new in this test program).
+#include "cadhost/dxf/dxf_reader.h"
+#include "tests/dxf/dxf_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace cad::test {
+namespace {
+
+class NullSink : public DrawingSink {
+ public:
+  long entities = 0;
+  void setTextVariable(std::string_view, std::u16string_view) override {}
+  void setIntVariable(std::string_view, int64_t) override {}
+  void setPointVariable(std::string_view, const Point3&) override {}
+  void addLayer(std::u16string_view, int, bool) override {}
+  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
+  void endBlock() override {}
+  void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++entities; }
+  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override { ++entities; }
+  void beginPolyline(const EntityCommon&, const PolylineHeader&) override { ++entities; }
+  void addVertex(const PolylineVertex&) override {}
+  void endPolyline() override {}
+  void addLine(const EntityCommon&, const Point3&, const Point3&) override {}
+  void addPoint(const EntityCommon&, const Point3&) override {}
+  void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override {}
+  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {}
+  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
+                  const Point3&) override {}
+  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override {
+    ++entities;
+  }
+  void addInsert(const EntityCommon&, const InsertData&) override {}
+  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {}
+  void addSubDMesh(const EntityCommon&, std::span<const Point3>, std::span<const int32_t>) override {}
+  void addOther(const EntityCommon&) override {}
+  void addWarning(std::string_view) override {}
+};
+
+// `count` repetitions of a face, a solid, a polyface with four records and a light-weight polyline,
+// all with handles and layers as R2018 writes them.
+std::string drawing(int count) {
+  std::string body = "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1032\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n";
+  for (int i = 0; i < count; ++i) {
+    body += "0 3DFACE\n5 2F\n330 1F\n100 AcDbEntity\n8 Faces of the building\n100 AcDbFace\n"
+            "10 1.5\n20 2.5\n30 3.5\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n70 0\n"
+            "0 SOLID\n5 30\n8 Solids\n10 1\n20 2\n30 3\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n230 -1\n"
+            "0 POLYLINE\n5 31\n8 Meshes\n70 64\n71 3\n72 1\n"
+            "0 VERTEX\n5 32\n8 Meshes\n10 1\n20 2\n30 3\n70 192\n0 VERTEX\n5 33\n8 Meshes\n70 192\n"
+            "0 VERTEX\n5 34\n8 Meshes\n70 192\n0 VERTEX\n5 35\n8 Meshes\n70 128\n71 1\n72 -2\n73 3\n"
+            "0 SEQEND\n5 36\n8 Meshes\n"
+            "0 LWPOLYLINE\n5 37\n8 Faces of the building\n90 3\n10 1\n20 2\n10 3\n20 4\n10 5\n20 6\n";
+  }
+  return body + "0 ENDSEC\n0 EOF\n";
+}
+
+long allocationsToRead(const std::string& bytes, long expectedEntities) {
+  NullSink sink;
+  std::string message;
+  message.reserve(256);
+  long before = g_allocations;
+  bool ok = readDxfBytes(bytes, "t.dxf", sink, message);
+  long used = g_allocations - before;
+  EXPECT_TRUE(ok) << message;
+  EXPECT_EQ(sink.entities, expectedEntities);
+  return used;
+}
+
+TEST(Allocations, DoNotGrowWithTheNumberOfEntities) {
+  for (int format : {0, 1, 2}) {
+    SCOPED_TRACE(format);
+    auto bytesOf = [&](int n) { return format == 0 ? ascii(drawing(n)) : binary(drawing(n), format); };
+    std::string small = bytesOf(100), large = bytesOf(1000);
+    long a = allocationsToRead(small, 400);
+    long b = allocationsToRead(large, 4000);
+    EXPECT_EQ(a, b) << "the reader allocates per entity or pair";
+    EXPECT_LT(b, 60);
+  }
+}
+
+}  // namespace
+}  // namespace cad::test
