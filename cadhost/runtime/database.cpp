@@ -41,7 +41,7 @@ uint32_t pushPoint(DrawingStore& s, const cad::Point3& p) {
   return at;
 }
 
-uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
+uint16_t lookUpLayer(DrawingStore& s, std::u16string_view name) {
   std::u16string key(name);
   if (auto it = s.layerIndex.find(key); it != s.layerIndex.end()) return it->second;
   if (s.layerNames.size() > std::numeric_limits<uint16_t>::max()) {
@@ -54,6 +54,14 @@ uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
   const auto index = static_cast<uint16_t>(s.layerNames.size());
   s.layerNames.push_back(key);
   s.layerIndex.emplace(std::move(key), index);
+  return index;
+}
+
+uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
+  // Files run many entities on one layer in a row: skip the hash lookup and its key copy then.
+  if (s.lastLayer < s.layerNames.size() && s.layerNames[s.lastLayer] == name) return s.lastLayer;
+  const uint16_t index = lookUpLayer(s, name);
+  s.lastLayer = index;
   return index;
 }
 

@@ -120,6 +120,7 @@ struct DrawingStore {
   } pending;
   bool inBlock = false;
   bool layerOverflowReported = false;
+  uint16_t lastLayer = 0;
   bool inPolyline = false;
   bool polylineInModelSpace = false;
   uint32_t lastEntity = UINT32_MAX;
