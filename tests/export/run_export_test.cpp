@@ -76,6 +76,13 @@ TEST_F(RunExportTest, HostErrorOfTheWalkIsPrinted) {
   EXPECT_EQ(host.printedText(), u"Failure [object #100 could not be read]\n");
 }
 
+TEST_F(RunExportTest, HostTextsArePrintedAsTheyAreNeverAsFormats) {
+  db->setOpenFault(face, OdError(OdString(u"plan \U0001F4D0 100% %s %d damaged")));
+  host.queueSelection({face});
+  EXPECT_EQ(Run(db.get()), 0);
+  EXPECT_EQ(host.printedText(), u"Failure [plan \U0001F4D0 100% %s %d damaged]\n");
+}
+
 TEST_F(RunExportTest, CancelledFileDialogEndsBeforeTheOptions) {
   host.queueSelection({face});
   presenter.answerFileNameWithNothing();
