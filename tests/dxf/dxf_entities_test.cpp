@@ -160,6 +160,16 @@ TEST(Entities, BinaryKeepsFullPrecision) {
   EXPECT_EQ(withoutPositions(sink), "POINT [0] (512345.678,5401234.567,0.1)\n");
 }
 
+TEST(Entities, WarningsStopAtAThousand) {
+  std::string body;
+  for (int i = 0; i < 1200; ++i) body += "0 SEQEND\n";
+  ReadResult r = readBytes(ascii(entities(body)));
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(r.sink.warnings.size(), 1000u);
+  EXPECT_EQ(r.sink.warnings.back(),
+            "t.dxf:2003: warning: SEQEND without a POLYLINE or INSERT, ignored (further warnings are not shown)");
+}
+
 TEST(Entities, PaperSpaceLayerAndColourOfFaceRecords) {
   ReadResult r = readBytes(ascii(entities(
       "0 POLYLINE\n8 A\n67 1\n70 64\n71 1\n72 1\n0 VERTEX\n8 A\n70 192\n0 VERTEX\n8 B\n62 3\n70 128\n71 1\n0 SEQEND")));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 namespace cad::test {
@@ -104,6 +105,50 @@ TEST(File, TheShippedSampleDrawingLoadsCleanly) {
             2);
   for (const char* kind : {"LINE", "CIRCLE", "LWPOLYLINE", "TEXT", "INSERT"}) EXPECT_GE(count(kind), 1) << kind;
   EXPECT_EQ(count("layer "), 6);
+}
+
+// Runs `read` with standard error on a pseudo-terminal and returns what was written there.
+template <typename Read>
+std::string stderrOnTerminal(Read read) {
+  int master = -1, slave = -1;
+  EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int saved = ::dup(2);
+  ::dup2(slave, 2);
+  read();
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(slave);
+  std::string out;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(master);
+  return out;
+}
+
+TEST(File, ProgressOnATerminalForLargeFilesOnly) {
+  // 40 MB in one comment line: a large file, and a line far longer than a read chunk.
+  std::string big = "999\n" + std::string(40u << 20, 'x') + "\n" + ascii(entities("0 POINT\n10 1"));
+  TempFile large(big), small(ascii(kR12));
+  std::string message;
+  std::string shown = stderrOnTerminal([&] {
+    RecordingSink sink;
+    EXPECT_TRUE(readDxfFile(large.path(), sink, message, {.showProgress = true})) << message;
+    EXPECT_EQ(withoutPositions(sink), "POINT [0] (1,0,0)\n");
+  });
+  EXPECT_NE(shown.find("reading " + large.path() + ": 100%"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the progress line is not wiped";
+
+  EXPECT_EQ(stderrOnTerminal([&] {
+              RecordingSink sink;
+              EXPECT_TRUE(readDxfFile(small.path(), sink, message, {.showProgress = true}));
+            }),
+            "");
+  EXPECT_EQ(stderrOnTerminal([&] {
+              RecordingSink sink;
+              EXPECT_TRUE(readDxfFile(large.path(), sink, message));
+            }),
+            "");
 }
 
 }  // namespace
