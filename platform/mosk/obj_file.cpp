@@ -110,6 +110,8 @@ class BufferedFile {
 
 char* PutFloat(char* p, float value) {
   *p++ = ' ';
+  // -0 (from the Y-up turn of a zero z, for one) reads back as 0 anyway; users expect "0".
+  if (value == 0.0f) value = 0.0f;
   return std::to_chars(p, p + 32, value).ptr;
 }
 

@@ -172,7 +172,7 @@ TEST_F(RunExportTest, YUpOnTurnsEveryMeshAQuarterAboutX) {
   // (x, y, z) -> (x, -z, y), exactly: (1, 2, 3) -> (1, -3, 2).
   EXPECT_NE(ReadOutput().find("o mesh1\nv 1 -3 2\nv 4 -3 2\nv 4 -3 6\n"), std::string::npos) << ReadOutput();
   // -z of a zero z is the float -0, which the writer keeps.
-  EXPECT_NE(ReadOutput().find("o mesh2\nv 0 -0 0\nv 1 -0 0\nv 0 -0 1\n"), std::string::npos) << ReadOutput();
+  EXPECT_NE(ReadOutput().find("o mesh2\nv 0 0 0\nv 1 0 0\nv 0 0 1\n"), std::string::npos) << ReadOutput();
 }
 
 TEST_F(RunExportTest, OptionsDialogThatCannotOpenStopsTheExport) {

@@ -82,7 +82,7 @@ const char kSmallListText[] =
     "o mesh2\n"
     "v 1e+20 123456.78 1e-07\n"
     "v 16777216 -3 0\n"
-    "v -0 0.33333334 7\n"
+    "v 0 0.33333334 7\n"
     "v 2 2 2\n"
     "f 7 4 5 6\n"
     "o mesh3\n"
