@@ -2,6 +2,8 @@
 #include "nurbs/on_mesh.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,23 @@ void ReserveMore(ON_SimpleArray<T>& array, int extra) {
 }
 
 bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// One spare topology block per thread. The mesh builder makes, tests and drops the topology of a
+// temporary one-face mesh for every face of a drawing; taking the block back and handing it out again
+// makes that free of allocation. A plain pointer, so that it stays usable while static meshes are
+// destroyed after the thread's own objects; the one spare block stays behind when a thread ends.
+thread_local ON_MeshTopology* t_spare_topology = nullptr;
+
+std::unique_ptr<ON_MeshTopology> TakeTopologyBlock() {
+  if (ON_MeshTopology* spare = std::exchange(t_spare_topology, nullptr)) return std::unique_ptr<ON_MeshTopology>(spare);
+  return std::make_unique<ON_MeshTopology>();
+}
+
+void ReturnTopologyBlock(std::unique_ptr<ON_MeshTopology>& block) {
+  block->Destroy();
+  if (t_spare_topology == nullptr) t_spare_topology = block.release();
+  else block.reset();
+}
 
 }  // namespace
 
@@ -74,7 +93,7 @@ ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
   return *this;
 }
 
-ON_Mesh::~ON_Mesh() = default;
+ON_Mesh::~ON_Mesh() { DestroyTopology(); }
 
 bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
   if (!StoreAt(m_V, vertex_index, ON_3fPoint(point))) return false;
@@ -168,11 +187,14 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
 }
 
 const ON_MeshTopology& ON_Mesh::Topology() const {
-  if (m_top.Mesh() != this) m_top.Create(*this);
-  return m_top;
+  if (!m_top) m_top = TakeTopologyBlock();
+  if (m_top->Mesh() != this) m_top->Create(*this);
+  return *m_top;
 }
 
-void ON_Mesh::DestroyTopology() { m_top.Destroy(); }
+void ON_Mesh::DestroyTopology() {
+  if (m_top) ReturnTopologyBlock(m_top);
+}
 
 void ON_Mesh::DestroyPartition() {}
 

@@ -9,6 +9,8 @@
 #include "nurbs/on_textlog.h"
 #include "nurbs/on_xform.h"
 
+#include <memory>
+
 // Vertices m_V, faces m_F (each four indices into m_V), and optional per-vertex normals m_N and
 // texture coordinates m_T (either empty or one per vertex).
 //
@@ -97,5 +99,8 @@ class ON_Mesh : public ON_Geometry {
   ON_SimpleArray<ON_2fPoint> m_T;
 
  private:
-  mutable ON_MeshTopology m_top;
+  // Built on demand and held apart: a mesh list holds one mesh per entity of a drawing, and room for
+  // the tables inside every mesh would more than double its size. The block is recycled per thread
+  // (see on_mesh.cpp), so the one-face path still allocates nothing.
+  mutable std::unique_ptr<ON_MeshTopology> m_top;
 };

@@ -26,6 +26,11 @@ TEST(OneFacePath, AllocatesNothingWhenTheTargetHasRoom) {
   const ON_3dPoint quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   const ON_3dPoint first_two_equal[4] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   const ON_3dPoint removed[3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}};
+  {
+    // The thread's first topology allocates its block once; every later face reuses it.
+    ON_Mesh warm_up;
+    AddOneFace(warm_up, quad, 4);
+  }
   const int before = g_allocations;
   int added = 0;
   for (int i = 0; i < 1000; ++i) {
