@@ -51,7 +51,7 @@ TEST(String, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(odUtf8ToUtf16("a\xFF" "b"), u"a\uFFFD" "b");              // invalid byte
   EXPECT_EQ(odUtf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");              // overlong lead and its tail
   EXPECT_EQ(odUtf8ToUtf16("\xE2\x82"), u"\uFFFD");                    // truncated sequence
-  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");                // encoded surrogate
+  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate: one per byte, as browsers decode it
 }
 
 }  // namespace
