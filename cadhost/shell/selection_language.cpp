@@ -3,6 +3,8 @@
 
 #include "cadhost/shell/text.h"
 
+#include <algorithm>
+
 namespace cadshell {
 namespace {
 
@@ -73,7 +75,9 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
 
 void SelectionBuilder::take(size_t index, Added& added) {
   ++added.found;
-  if (taken_.insert(index).second) {
+  if (index >= taken_.size()) taken_.resize(std::max(table_.size(), index + 1));
+  if (!taken_[index]) {
+    taken_[index] = true;
     selected_.push_back(index);
   } else {
     ++added.duplicates;

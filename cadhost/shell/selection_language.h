@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -68,7 +67,7 @@ class SelectionBuilder {
 
   const EntityTable& table_;
   std::vector<size_t> selected_;
-  std::unordered_set<size_t> taken_;
+  std::vector<bool> taken_;  // one bit an entity of the table: a million-entity "all" costs 125 KB
   std::optional<std::unordered_map<uint64_t, size_t>> byHandle_;
 };
 
