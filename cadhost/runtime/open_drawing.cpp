@@ -7,7 +7,7 @@ namespace cadrt {
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error) {
   auto db = std::make_unique<Database>(path);
   std::string message;
-  if (!cad::readDxfFile(path, *db, message)) {
+  if (!cad::readDxfFile(path, *db, message, {.showProgress = true})) {
     error = message.empty() ? path + ": error: the drawing could not be read" : message;
     return nullptr;
   }
