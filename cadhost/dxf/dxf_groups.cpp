@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
+// No group's line (or binary string) comes near this; a longer one is damage or a file that is
+// no drawing, and must not make the reader's window grow with it.
+constexpr size_t kMaxLineBytes = 64u << 20;
+
 constexpr std::array<ValueType, kMaxGroupCode + 1> makeTypeTable() {
   std::array<ValueType, kMaxGroupCode + 1> t{};
   auto set = [&t](int from, int to, ValueType v) {
@@ -144,6 +148,11 @@ bool GroupReader::nextAscii(Group& group) {
     const char* nl2 = nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', base + avail - nl1 - 1))
                           : nullptr;
     if (!nl2 && !in_.atEnd()) {
+      const size_t longest = nl1 ? static_cast<size_t>(base + avail - nl1 - 1) : avail;
+      if (longest > kMaxLineBytes)
+        throw InputError{"line longer than " + std::to_string(kMaxLineBytes) +
+                             " bytes (a DXF line holds one group code or one value)",
+                         nl1 ? line_ + 1 : line_, false};
       in_.more(pos_);
       pos_ = 0;
       continue;
@@ -234,6 +243,9 @@ bool GroupReader::nextBinary(Group& group) {
           return true;
         }
         searched = in_.size() - pos_;
+        if (searched > kMaxLineBytes)
+          throw InputError{"string value longer than " + std::to_string(kMaxLineBytes) + " bytes",
+                           group.valuePos, true};
         if (!ensure(searched + 1)) failTruncated(group, "string value");
       }
     }

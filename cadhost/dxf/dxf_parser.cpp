@@ -307,6 +307,9 @@ void Parser::readEntities(bool blocksSection) {
     std::string_view next = trimmed(g_.text);
     if (next == "ENDSEC") break;
     if (next == "EOF" || next == "SECTION") checkSectionEnd();
+    // Every record names its type; without this a run of empty pairs (zeros in a binary file)
+    // would make an entity of every two bytes.
+    if (next.empty()) fail(g_.codePos, "group 0 without a record type");
     recordType_ = next;
     recordPos_ = g_.codePos;
     const std::string& type = recordType_;

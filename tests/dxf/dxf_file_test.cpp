@@ -151,5 +151,42 @@ TEST(File, ProgressOnATerminalForLargeFilesOnly) {
             "");
 }
 
+// A gigabyte without a line end (a sparse file: no disk used) stops at the line limit with an
+// error, instead of growing the window to the size of the line.
+TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
+  struct Case {
+    std::string head;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n",
+       ":8: error: line longer than 67108864 bytes (a DXF line holds one group code or one value)"},
+      {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n", ":7: error: line longer than 67108864 bytes "
+                                                      "(a DXF line holds one group code or one value)"},
+      // Zeros in a binary file read as group 0 with an empty type, again and again.
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02" "ENTITIES\0", 41),
+       ":offset 41: error: group 0 without a record type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    TempFile file(c.head);
+    ASSERT_EQ(::truncate(file.path().c_str(), 1 << 30), 0);
+    RecordingSink sink;
+    std::string message;
+    EXPECT_FALSE(readDxfFile(file.path(), sink, message));
+    EXPECT_EQ(message, file.path() + c.expected);
+  }
+}
+
+TEST(File, ABinaryStringBeyondTheLineLimitFails) {
+  std::string bytes("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02" "ENTITIES\0\0TEXT\0\x01", 48);
+  bytes.append((64u << 20) + 4096, 'x');
+  TempFile file(bytes);
+  RecordingSink sink;
+  std::string message;
+  EXPECT_FALSE(readDxfFile(file.path(), sink, message));
+  EXPECT_EQ(message, file.path() + ":offset 48: error: string value longer than 67108864 bytes");
+}
+
 }  // namespace
 }  // namespace cad::test
