@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target under fuzz/ with clang in build/fuzz and runs each for the given
 # number of seconds (default 30) on its seed corpus. Exits non-zero when a target finds a crash.
+# Without clang or its libFuzzer runtime it says so and exits 0 (CI machines without clang).
 # Usage: fuzz/run.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-build=build/fuzz
+root=$PWD
+build=$root/build/fuzz
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz/run.sh: skipped: clang++ is not installed (scripts/setup.sh installs clang)"
+  exit 0
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
+  echo "fuzz/run.sh: skipped: clang++ cannot link -fsanitize=fuzzer (install libclang-rt-14-dev)"
+  exit 0
+fi
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTRIL_BUILD_FUZZ=ON -DVANTRIL_BUILD_TESTS=OFF -DVANTRIL_BUILD_BENCH=OFF >/dev/null
 # Fuzz targets are named <area>_fuzz after their folder fuzz/<area>/.
 targets=()
@@ -24,10 +38,11 @@ cmake --build "$build" --target "${targets[@]}" -j 8
 status=0
 for target in "${targets[@]}"; do
   area=${target%_fuzz}
+  # Absolute paths: a target may change its working directory (shell_fuzz runs in a scratch one).
   work="$build/corpus/$area"
   mkdir -p "$work"
   seeds=()
-  [[ -d "fuzz/$area/corpus" ]] && seeds=("fuzz/$area/corpus")
+  [[ -d "fuzz/$area/corpus" ]] && seeds=("$root/fuzz/$area/corpus")
   echo "fuzz/run.sh: $target for ${seconds}s"
   if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "${seeds[@]}"; then
