@@ -7,8 +7,8 @@
 // than MAX_PATH is read whole. Empty when the handle names no loaded file.
 CString ModuleFilePath(HINSTANCE instance);
 
-// Drive and directory of `path`, the directory with its trailing separator: "/opt/v/" for
-// "/opt/v/m.drx", "/" for "/m.drx", empty for a bare file name.
+// The directory of `path` with its trailing separator: "/opt/v/" for "/opt/v/m.drx", "/" for
+// "/m.drx", empty for a bare file name. Never cut, however deep the directory.
 CString DirectoryOfPath(const CString& path);
 
 // The menu file and the help file beside a module file.
