@@ -19,6 +19,8 @@ void BuildFlatMesh(const OdGePoint3d (&c)[4], const int (&quadOrder)[4], ON_Mesh
     AddQuad(scratch, ToPoint(c[quadOrder[0]]), ToPoint(c[quadOrder[1]]), ToPoint(c[quadOrder[2]]),
             ToPoint(c[quadOrder[3]]));
   }
+  // The scratch mesh ends here: moved into the output, it replaces the output in full as a copy
+  // would, without copying its arrays.
   mesh = std::move(scratch);
 }
 

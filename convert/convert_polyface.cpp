@@ -57,6 +57,8 @@ int ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr polyface, ON_Mesh& mesh) {
     }
 
     if (!FinishMesh(working)) return 0;
+    // The working mesh ends here: moved into the output, it replaces the output in full as a copy
+    // would, without copying a mesh of up to 32767 faces a second time.
     mesh = std::move(working);
     return 1;
   } catch (const OdError& error) {

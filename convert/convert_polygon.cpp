@@ -86,6 +86,8 @@ int ConvertPolygonMesh(OdDbPolygonMeshPtr polygonMesh, ON_Mesh& mesh) {
     std::vector<ON_3dPoint>().swap(grid);
 
     if (!FinishMesh(working)) return 0;
+    // The working mesh ends here: moved into the output, it replaces the output in full as a copy
+    // would, without copying its arrays a second time.
     mesh = std::move(working);
     return 1;
   } catch (const OdError& error) {

@@ -17,7 +17,9 @@
 
 namespace {
 
-// +90° about +X through the origin: (x, y, z) becomes (x, -z, y), the drawing's +Z up along +Y.
+// +90° about +X through the origin (sine 1, cosine 0 in openNURBS, so the turn is exact): (x, y, z)
+// becomes (x, -z, y): the drawing's +Y goes to +Z and its +Z to -Y. (The -90° turn, (x, z, -y),
+// would put +Z along +Y; this one is +90°, on purpose.)
 void RotateYUp(ON_ClassArray<ON_Mesh>& meshes) {
   const ON_3dVector xAxis(1.0, 0.0, 0.0);
   const ON_3dPoint origin(0.0, 0.0, 0.0);
