@@ -113,6 +113,23 @@ TEST_F(OptionsTest, ConfirmingUnchangedWritesTheValueAgain) {
   EXPECT_EQ(StoredYUp(), 1);
 }
 
+TEST_F(OptionsTest, MissingTemplateGivesMinusOneAndLeavesFlagAndSettingAlone) {
+  // A dialog that cannot be shown is no confirmation: the caller must not go on as if the box had
+  // been left unchecked.
+  AFX_MODULE_STATE* state = AfxGetStaticModuleState();
+  const DialogTemplate* options = AfxFindDialogTemplate(state->m_hCurrentResourceHandle, IDD_OPTIONS);
+  ASSERT_NE(options, nullptr);
+  AfxUnregisterDialogTemplates(state, options);
+  StoreYUp(1);
+  presenter.answerDialog(IDOK);
+  const int result = AskExportOptions(nullptr, &flag);
+  AfxRegisterDialogTemplates(state, options, 1);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(flag, 7);
+  EXPECT_EQ(StoredYUp(), 1);
+  EXPECT_TRUE(presenter.dialogs.empty());
+}
+
 TEST_F(OptionsTest, RestoresTheCallersModuleState) {
   AFX_MODULE_STATE* before = AfxGetModuleState();
   presenter.answerDialog(IDOK);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "convert/last_error_text.h"
 #include "platform/mfc/dialog_template.h"
 #include "platform/mfc/module_state.h"
@@ -171,7 +175,7 @@ TEST_F(RunExportTest, YUpOnTurnsEveryMeshAQuarterAboutX) {
   ASSERT_EQ(Run(drawing.get()), 1);
   // (x, y, z) -> (x, -z, y), exactly: (1, 2, 3) -> (1, -3, 2).
   EXPECT_NE(ReadOutput().find("o mesh1\nv 1 -3 2\nv 4 -3 2\nv 4 -3 6\n"), std::string::npos) << ReadOutput();
-  // -z of a zero z is the float -0, which the writer keeps.
+  // -z of a zero z is the float -0, which the writer writes as 0.
   EXPECT_NE(ReadOutput().find("o mesh2\nv 0 0 0\nv 1 0 0\nv 0 0 1\n"), std::string::npos) << ReadOutput();
 }
 
@@ -196,6 +200,113 @@ TEST_F(RunExportTest, CancelledSelectionLeavesWithEverythingReleased) {
   EXPECT_THROW(Run(db.get()), OdEdCancel);
   EXPECT_TRUE(host.prints.empty());
 }
+
+// The drawing's user IO seen through a wrapper that keeps what is printed through it (the host's
+// prints then hold only what went through sds_printf) and the arguments of the selection.
+class RecordingUserIO : public OdDbUserIO {
+ public:
+  explicit RecordingUserIO(OdDbUserIO* drawing) : m_drawing(drawing) {}
+  long refs = 0;
+  std::u16string printed;
+  struct Selection {
+    std::u16string prompt;
+    int options;
+    const OdSelectionSet* defaults;
+    std::u16string keywords;
+    void* tracker;
+  };
+  std::vector<Selection> selections;
+
+  void addRef() override { ++refs; }
+  void release() override { --refs; }
+  void putString(const OdString& text) override { printed += text.str(); }
+  OdSelectionSetPtr select(const OdString& prompt, int options, const OdSelectionSet* defaults,
+                           const OdString& keywords, void* tracker) override {
+    selections.push_back({prompt.str(), options, defaults, keywords.str(), tracker});
+    return m_drawing->select(prompt, options, defaults, keywords, tracker);
+  }
+
+ private:
+  OdDbUserIO* m_drawing;
+};
+
+// A drawing context that hands out the recording user IO.
+class RecordingContext : public OdDbCommandContext {
+ public:
+  RecordingContext(OdDbCommandContext* drawing, RecordingUserIO* io) : m_drawing(drawing), m_io(io) {}
+  long refs = 0;
+  void addRef() override { ++refs; }
+  void release() override { --refs; }
+  OdEdUserIO* userIO() override { return m_io; }
+  OdRxObject* baseDatabase() override { return m_drawing->baseDatabase(); }
+  OdDbDatabase* database() override { return m_drawing->database(); }
+  OdDbUserIO* dbUserIO() override { return m_io; }
+
+ private:
+  OdDbCommandContext* m_drawing;
+  RecordingUserIO* m_io;
+};
+
+struct ChannelCase {
+  const char* name;
+  enum { kEmptySelection, kFileCancelled, kOptionsCancelled, kWritten, kWriterFails } outcome;
+  const char16_t* userIOText;  // the writer's failure text is filled in for kWriterFails
+  bool toSdsPrintf;
+};
+void PrintTo(const ChannelCase& tc, std::ostream* os) { *os << tc.name; }
+
+const ChannelCase kChannelCases[] = {
+    {"empty_selection", ChannelCase::kEmptySelection, u"Failure [No entities selected]\n", false},
+    {"file_dialog_cancelled", ChannelCase::kFileCancelled, u"Failure [Command cancelled]\n", false},
+    {"options_cancelled", ChannelCase::kOptionsCancelled, u"Failure [Command cancelled]\n", false},
+    {"written", ChannelCase::kWritten, u"Successfully exported 1 meshes", false},
+    {"writer_fails", ChannelCase::kWriterFails, u"", true},
+};
+
+class RunExportChannel : public RunExportTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+// Every message but the writer's failure goes through the drawing's user IO; that one goes through
+// sds_printf alone. The selection is asked with the prompt and no options, defaults, keywords or
+// tracker, and every reference taken on the context and the user IO is given back.
+TEST_P(RunExportChannel, EachMessageTakesItsChannel) {
+  const ChannelCase& cc = GetParam();
+  host.queueSelection(cc.outcome == ChannelCase::kEmptySelection ? std::vector<OdDbObjectId>{}
+                                                                  : std::vector<OdDbObjectId>{face});
+  if (cc.outcome == ChannelCase::kFileCancelled) presenter.answerFileNameWithNothing();
+  else if (cc.outcome == ChannelCase::kWriterFails)
+    presenter.answerFileName(OdString::fromUtf8((dir / "missing" / "out.obj").string()).str());
+  else presenter.answerFileName(OutputPath());
+  presenter.answerDialog(cc.outcome == ChannelCase::kOptionsCancelled ? IDCANCEL : IDOK);
+
+  std::optional<RecordingUserIO> io;
+  std::optional<RecordingContext> context;
+  int result = -1;
+  vt::BodyCommand command([&](OdEdCommandContext* hostContext) {
+    const OdDbCommandContextPtr drawing(hostContext);
+    io.emplace(drawing->dbUserIO());
+    context.emplace(drawing.get(), &*io);
+    result = RunExport(nullptr, &*context);
+  });
+  cadrt::executeCommand(&command, db.get());
+
+  EXPECT_EQ(result, cc.outcome == ChannelCase::kWritten ? 1 : 0);
+  EXPECT_EQ(io->printed, cc.userIOText);
+  const std::u16string sdsText =
+      cc.toSdsPrintf ? u"Failure [" + std::u16string(MoskOBJ::GetError().View()) + u"]\n" : u"";
+  EXPECT_EQ(host.printedText(), sdsText);
+  ASSERT_EQ(io->selections.size(), 1u);
+  const RecordingUserIO::Selection& selection = io->selections[0];
+  EXPECT_EQ(selection.prompt, u"Select mesh objects:");
+  EXPECT_EQ(selection.options, 0);
+  EXPECT_EQ(selection.defaults, nullptr);
+  EXPECT_EQ(selection.keywords, u"");
+  EXPECT_EQ(selection.tracker, nullptr);
+  EXPECT_EQ(io->refs, 0);
+  EXPECT_EQ(context->refs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunExportChannel, ::testing::ValuesIn(kChannelCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // A command context that is no drawing context.
 class PlainContext : public OdEdCommandContext {
