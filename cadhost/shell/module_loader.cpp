@@ -1,14 +1,19 @@
 // Loading a module's shared object through its entry points, and letting it go again.
 #include "cadhost/shell/module_loader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
@@ -18,6 +23,22 @@
 
 namespace cadshell {
 namespace {
+
+#if defined(__x86_64__)
+constexpr int kHostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int kHostMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int kHostMachine = EM_386;
+#elif defined(__arm__)
+constexpr int kHostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr int kHostMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr int kHostMachine = EM_PPC64;
+#else
+#error "the ELF machine of this host is not known here"
+#endif
 
 std::u16string quoted(const std::string& path) { return u"'" + fromUtf8(path) + u"'"; }
 
@@ -61,12 +82,42 @@ std::u16string dlErrorText(const std::string& path) {
   return fromUtf8(text);
 }
 
-// dlopen's own text for a file that is no shared object ("file too short", "invalid ELF header")
-// does not say so; the ELF magic does.
-bool hasElfHeader(const std::string& path) {
-  char magic[4] = {};
-  std::ifstream in(path, std::ios::binary);
-  return in.read(magic, sizeof magic) && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+// What is wrong with the file as a shared object for this process, or nothing. dlopen's own text
+// for a file that is no shared object ("file too short", "invalid ELF header") does not say so, and
+// a file cut short after its headers is mapped as it is: the first touch of a missing page kills
+// the process with SIGBUS. So the ELF headers are checked first, and every byte they place must be
+// in the file.
+std::optional<std::u16string> sharedObjectProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return u"it cannot be read";
+  const auto fileSize = static_cast<uint64_t>(in.tellg());
+  in.seekg(0);
+  ElfW(Ehdr) header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return u"it is not a shared object";
+  if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+      header.e_ident[EI_DATA] != (std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB) ||
+      header.e_machine != kHostMachine)
+    return u"it is built for another machine (ELF machine " + toU16(static_cast<long long>(header.e_machine)) +
+           u", this host is " + toU16(static_cast<long long>(kHostMachine)) + u")";
+  if (header.e_type != ET_DYN) return u"it is not a shared object";
+
+  uint64_t needed = static_cast<uint64_t>(header.e_phoff) + uint64_t{header.e_phnum} * header.e_phentsize;
+  if (header.e_shoff != 0)
+    needed = std::max<uint64_t>(needed, header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize);
+  if (needed <= fileSize && header.e_phentsize == sizeof(ElfW(Phdr))) {
+    in.seekg(static_cast<std::streamoff>(header.e_phoff));
+    for (int i = 0; i < header.e_phnum; ++i) {
+      ElfW(Phdr) segment{};
+      if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
+      if (segment.p_type == PT_LOAD) needed = std::max<uint64_t>(needed, segment.p_offset + segment.p_filesz);
+    }
+  }
+  if (needed > fileSize)
+    return u"the file is truncated (" + toU16(static_cast<long long>(fileSize)) + u" bytes, its ELF headers need " +
+           toU16(static_cast<long long>(needed)) + u")";
+  return std::nullopt;
 }
 
 // Commands whose code lies in the library at `base`: their vtable is part of its image.
@@ -114,8 +165,8 @@ ModuleLoadResult loadModule(const std::string& path) {
     result.error = u"cannot load module " + quoted(path) + u": " + why;
     return result;
   }
-  if (!hasElfHeader(absolute)) {
-    result.error = u"cannot load module " + quoted(absolute) + u": it is not a shared object";
+  if (const std::optional<std::u16string> problem = sharedObjectProblem(absolute)) {
+    result.error = u"cannot load module " + quoted(absolute) + u": " + *problem;
     return result;
   }
   auto loaded = std::make_unique<LoadedModule>();

@@ -279,6 +279,10 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
   const std::string text = file("notes.drx", "this is no shared object\n");
   const std::string v3 = std::filesystem::canonical(shelltest::kModuleV3).string();
   const std::string bare = std::filesystem::canonical(shelltest::kModuleBare).string();
+  // A module cut short after its headers: mapping it as it is would end in SIGBUS.
+  std::ifstream whole(shelltest::kModule, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  const std::string cut = file("cut.drx", image.substr(0, image.size() / 2));
   struct Case {
     std::string module;
     std::string message;
@@ -289,6 +293,8 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
       {bare, "error: cannot load module '" + bare +
                  "': it has no entry point odrxGetAPIVersion (is it a module for this host?)\n"},
       {text, "error: cannot load module '" + std::filesystem::canonical(text).string() + "': it is not a shared object\n"},
+      {cut, "error: cannot load module '" + std::filesystem::canonical(cut).string() + "': the file is truncated (" +
+                std::to_string(image.size() / 2) + " bytes, its ELF headers need " + std::to_string(image.size()) + ")\n"},
   };
   for (const auto& c : cases) {
     ShellOptions options;
