@@ -166,6 +166,29 @@ TEST(SelectMeshes, ObjectThatOpensAsNothingIsSkipped) {
   EXPECT_EQ(walk.meshes.Count(), 2);
 }
 
+TEST(SelectMeshes, ObjectThatIsNoEntityIsSkippedInSilence) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId face = builder.addFace(a, b, c, c);
+  const OdDbObjectId layer = builder.database().layerId(u"0");
+  ASSERT_FALSE(layer.isNull());
+  const auto db = builder.finish();
+  {
+    Walk walk;
+    Select(*db, {layer, face, layer}, walk);
+    EXPECT_EQ(walk.result, 1);
+    ASSERT_EQ(walk.meshes.Count(), 1);
+    EXPECT_EQ(walk.meshes[0].VertexCount(), 3);
+    EXPECT_TRUE(walk.host.prints.empty());
+  }
+  // Nothing but objects that are no entities: nothing is dispatched, and the walk's end says so.
+  LastErrorText = u"earlier failure";
+  Walk walk;
+  Select(*db, {layer}, walk);
+  EXPECT_EQ(walk.result, 0);
+  EXPECT_EQ(LastErrorText, u"No meshes selected");
+  EXPECT_TRUE(walk.host.prints.empty());
+}
+
 TEST(SelectMeshes, CancelledSelectionPassesWithEverythingReleased) {
   cadrt::testing::DrawingBuilder builder;
   builder.addFace(a, b, c, d);

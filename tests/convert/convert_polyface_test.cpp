@@ -92,6 +92,9 @@ const FailCase kFailCases[] = {
     {"no_face_records", {v1, v2, v3}, u"Invalid mesh"},
     {"every_face_vanishes", {v1, v2, v3, faceRecord(1, 2, 2), faceRecord(0, 1, 2)}, u"Invalid mesh"},
     {"faces_use_fewer_than_three_vertices", {v1, v2, v3, faceRecord(1, 2, 1, 2)}, u"Invalid mesh"},
+    // Beyond single precision the coordinate narrows to infinity: no valid mesh.
+    {"coordinate_beyond_single_precision", {v1, v2, vertex(1e300, 1, 0), faceRecord(1, 2, 3)},
+     u"Invalid mesh"},
     // Counted as vertices: the first three entries, so the face record at position 2 is read as a
     // vertex.
     {"face_record_where_a_vertex_is_counted", {v1, v2, faceRecord(1, 2, 3), v3},

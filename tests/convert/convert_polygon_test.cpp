@@ -141,6 +141,8 @@ const FailCase kFailCases[] = {
     {"single_row_closed_both", 1, 4, true, true, Grid(1, 4), u"Invalid mesh"},
     {"single_column_closed_both", 4, 1, true, true, Grid(4, 1), u"Invalid mesh"},
     {"every_cell_dropped", 2, 2, true, true, std::vector<Point3>(4, Point3{1, 2, 3}), u"Invalid mesh"},
+    {"coordinate_beyond_single_precision", 2, 2, false, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1e300}},
+     u"Invalid mesh"},
     {"fewer_vertices_than_the_grid", 3, 4, false, false, Grid(1, 5),
      u"Polygon mesh has 5 vertices, expected 3 x 4 = 12"},
     {"no_vertices", 2, 2, false, false, {}, u"Polygon mesh has 0 vertices, expected 2 x 2 = 4"},
