@@ -22,6 +22,20 @@ inline int GrowCapacity(int capacity, long long needed) {
   return static_cast<int>(grown < needed ? needed : grown);
 }
 
+// The room for an array's inline elements; none at all (not even a byte) when the count is 0,
+// so that such an array is three words and a mesh's unused normal and texture arrays stay small.
+template <class T, int N>
+struct InlineRoom {
+  T* data() { return reinterpret_cast<T*>(bytes); }
+  const T* data() const { return reinterpret_cast<const T*>(bytes); }
+  alignas(T) unsigned char bytes[sizeof(T) * N];
+};
+template <class T>
+struct InlineRoom<T, 0> {
+  T* data() { return nullptr; }
+  const T* data() const { return nullptr; }
+};
+
 }  // namespace on_detail
 
 // How many elements of T an ON_SimpleArray<T> holds inside itself: 4 for elements of up to 16
@@ -156,10 +170,8 @@ class ON_SimpleArray {
   const T* end() const { return m_a + m_count; }
 
  private:
-  static constexpr std::size_t kInlineBytes = kInlineCapacity > 0 ? sizeof(T) * kInlineCapacity : 1;
-
-  T* InlineData() { return reinterpret_cast<T*>(m_inline); }
-  const T* InlineData() const { return reinterpret_cast<const T*>(m_inline); }
+  T* InlineData() { return m_inline.data(); }
+  const T* InlineData() const { return m_inline.data(); }
 
   static void CopyElements(T* to, const T* from, int count) {
     if (count > 0) std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
@@ -182,7 +194,8 @@ class ON_SimpleArray {
   }
 
   void TakeFrom(ON_SimpleArray& other) noexcept {
-    if (other.m_a == other.InlineData()) {
+    // Without inline room there is nothing to copy: a null m_a means no elements.
+    if (kInlineCapacity > 0 && other.m_a == other.InlineData()) {
       CopyElements(m_a, other.m_a, other.m_count);
     } else {
       m_a = other.m_a;
@@ -197,7 +210,7 @@ class ON_SimpleArray {
   T* m_a;
   int m_count = 0;
   int m_capacity = kInlineCapacity;
-  alignas(T) unsigned char m_inline[kInlineBytes];
+  [[no_unique_address]] on_detail::InlineRoom<T, kInlineCapacity> m_inline;
 };
 
 // A dynamic array of elements that need their constructors: openNURBS copies an element into the
