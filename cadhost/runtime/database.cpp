@@ -210,9 +210,13 @@ void Database::addSolid(const cad::EntityCommon& common, bool isTrace, const cad
   if (s.inPolyline) endPolyline();
   const auto offset = static_cast<uint32_t>(s.coords.size());
   for (const cad::Point3& c : corners) pushPoint(s, c);
-  pushPoint(s, extrusion);
-  s.coords.push_back(thickness);
-  addRecord(s, common, isTrace ? Kind::Trace : Kind::Solid, offset);
+  const bool plain = extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1 && thickness == 0;
+  if (!plain) {
+    pushPoint(s, extrusion);
+    s.coords.push_back(thickness);
+  }
+  EntityRecord& r = addRecord(s, common, isTrace ? Kind::Trace : Kind::Solid, offset);
+  if (plain) r.flags |= flag::kPlainSolid;
   if (counts(s, s.lastEntity))
     for (const cad::Point3& c : corners) grow(s, ocsToWorld(c, extrusion));
 }

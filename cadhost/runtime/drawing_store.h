@@ -25,6 +25,9 @@ constexpr uint8_t kTriangle = 2;     // 3D face whose 4th corner is its 3rd (sto
 constexpr uint8_t kWideHandle = 4;   // handle does not fit 32 bits: see DrawingStore::wideHandles
 constexpr uint8_t kInBlock = 8;      // belongs to a block definition
 constexpr int kEdgeShift = 4;        // 3D face: invisible-edge bits 0..3 in bits 4..7
+// SOLID, TRACE: extrusion (0, 0, 1) and thickness 0, as nearly every drawing has them; only the
+// corners are stored (12 coordinates instead of 16). Shares bit 4 with the 3D face's edge bits.
+constexpr uint8_t kPlainSolid = 16;
 }  // namespace flag
 
 // 12 bytes an entity: a model space of a million triangles costs 84 bytes a face, records included.

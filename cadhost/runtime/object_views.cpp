@@ -96,15 +96,18 @@ class SolidView final : public View<OdDbSolid, SolidView> {
  public:
   void getPointAt(int index, OdGePoint3d& point) const override {
     checkIndex(index);
-    const uint32_t at = record().data;
-    const cad::Point3 p = ocsToWorld(store().point(at + 3 * index), store().point(at + 12));
+    const cad::Point3 p = ocsToWorld(store().point(record().data + 3 * index), extrusion());
     point.set(p.x, p.y, p.z);
   }
-  double thickness() const override { return store().coords[record().data + 15]; }
+  double thickness() const override { return plain() ? 0.0 : store().coords[record().data + 15]; }
   OdGeVector3d normal() const override {
-    const cad::Point3 n = store().point(record().data + 12);
+    const cad::Point3 n = extrusion();
     return {n.x, n.y, n.z};
   }
+
+ private:
+  bool plain() const { return (record().flags & flag::kPlainSolid) != 0; }
+  cad::Point3 extrusion() const { return plain() ? cad::Point3{0, 0, 1} : store().point(record().data + 12); }
 };
 
 // Walks the entries of one mesh in stored order; ids name the entries.
