@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,31 @@ TEST_F(ModuleTest, ShutDownRemovesEveryCommand) {
   shutDown();
   EXPECT_TRUE(CommandsInGroup().empty());
   for (const char16_t* name : kCommandNames) EXPECT_TRUE(command(name).isNull());
+  EXPECT_EQ(host.commands.size(), 1u) << "shut-down leaves the menu alone";
+  EXPECT_EQ(host.menuCommands.size(), 1u);
+}
+
+// Notes, at each host call of the menu loading, whether the commands are known yet.
+class MenuOrderHost : public cadrt::testing::RecordingHostServices {
+ public:
+  std::vector<bool> commandsKnown;
+  void runCommand(std::u16string_view name, std::span<const std::u16string> args) override {
+    commandsKnown.push_back(!odedRegCmds()->lookupCmd(OdString(u"Vantril")).isNull());
+    RecordingHostServices::runCommand(name, args);
+  }
+  void runMenuCommand(std::u16string_view text) override {
+    commandsKnown.push_back(!odedRegCmds()->lookupCmd(OdString(u"Vantril")).isNull());
+    RecordingHostServices::runMenuCommand(text);
+  }
+};
+
+TEST_F(ModuleTest, StartUpLoadsTheMenuBeforeItRegistersTheCommands) {
+  shutDown();
+  MenuOrderHost ordered;
+  module->initApp();
+  started = true;
+  EXPECT_EQ(ordered.commandsKnown, (std::vector<bool>{false, false}));
+  EXPECT_EQ(CommandsInGroup().size(), 3u);
 }
 
 TEST_F(ModuleTest, ShutDownLeavesOtherGroupsAlone) {
