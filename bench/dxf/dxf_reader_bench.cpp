@@ -1,6 +1,7 @@
 // DXF reader speed against the pair-scan lower bound, on generated drawings of N 3DFACEs
 // (N = $DXF_BENCH_FACES, default 1,000,000), with the peak memory of the process.
-#include "bench/dxf/dxf_generate.h"
+#include "bench/floor/lower_bounds.h"
+#include "bench/gen/drawing_generator.h"
 #include "cadhost/dxf/dxf_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,26 @@
 
 namespace cad::bench {
 namespace {
+
+enum class DxfFlavour { AsciiR12, AsciiR2018, BinaryR2018 };
+
+const char* flavourName(DxfFlavour flavour) {
+  switch (flavour) {
+    case DxfFlavour::AsciiR12: return "ascii_r12";
+    case DxfFlavour::AsciiR2018: return "ascii_r2018";
+    case DxfFlavour::BinaryR2018: return "binary_r2018";
+  }
+  return "?";
+}
+
+// `faces` 3DFACEs in the flavour's encoding, from the shared benchmark drawing generator.
+uint64_t writeFaceDrawing(const std::string& path, DxfFlavour flavour, int64_t faces) {
+  DrawingSpec spec;
+  spec.faces = faces;
+  spec.version = flavour == DxfFlavour::AsciiR12 ? DxfVersion::R12 : DxfVersion::Current;
+  spec.binary = flavour == DxfFlavour::BinaryR2018;
+  return writeDrawing(path, spec).bytes;
+}
 
 class CountingSink : public DrawingSink {
  public:
@@ -81,7 +102,7 @@ void pairScan(benchmark::State& state, DxfFlavour flavour) {
   double best = 1e30;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(scanPairs(in.path, flavour == DxfFlavour::BinaryR2018));
+    benchmark::DoNotOptimize(scanPairs(in.path));
     best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
   }
   in.bestScan = best;
