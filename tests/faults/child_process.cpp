@@ -1,0 +1,104 @@
+// Runs a program as a child process with resource limits, its output captured.
+#include "tests/faults/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace faults {
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+Child::Child(const ChildRun& run) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  // Everything the child needs is prepared before fork: the child only calls async-signal-safe
+  // functions.
+  std::vector<char*> argv;
+  for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
+    const int nullFd = open("/dev/null", O_RDONLY);
+    dup2(nullFd, STDIN_FILENO);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    if (run.limits.addressSpaceBytes && !underAddressSanitizer()) {
+      const rlimit limit{*run.limits.addressSpaceBytes, *run.limits.addressSpaceBytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
+    if (run.limits.fileSizeBytes) {
+      signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
+      const rlimit limit{*run.limits.fileSizeBytes, *run.limits.fileSizeBytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  outputFd_ = pipeFds[0];
+}
+
+Child::~Child() {
+  if (!finished_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    finish();
+  }
+}
+
+ChildResult Child::finish() {
+  ChildResult result;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(outputFd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  close(outputFd_);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  finished_ = true;
+  result.exited = WIFEXITED(status);
+  result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  result.maxRssKiB = usage.ru_maxrss;
+  return result;
+}
+
+ChildResult runChild(const ChildRun& run) {
+  Child child(run);
+  return child.finish();
+}
+
+std::string describe(const ChildResult& result) {
+  if (result.exited) return "exit status " + std::to_string(result.status);
+  return "killed by signal " + std::to_string(result.status) + " (" + strsignal(result.status) + ")";
+}
+
+}  // namespace faults

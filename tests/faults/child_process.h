@@ -1,0 +1,59 @@
+// Runs a program as a child process with resource limits, its output captured, for the fault tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace faults {
+
+struct ChildLimits {
+  std::optional<uint64_t> addressSpaceBytes;  // RLIMIT_AS (not applied under AddressSanitizer)
+  std::optional<uint64_t> fileSizeBytes;      // RLIMIT_FSIZE; SIGXFSZ is then ignored, so write fails
+};
+
+struct ChildResult {
+  bool exited = false;   // false: killed by a signal
+  int status = -1;       // exit status, or the signal number when !exited
+  std::string output;    // standard output and standard error, interleaved
+  long maxRssKiB = 0;    // peak resident memory of the child
+};
+
+struct ChildRun {
+  std::vector<std::string> argv;                         // argv[0] is the program's path
+  std::vector<std::pair<std::string, std::string>> env;  // set in the child
+  std::string workingDirectory;                          // empty: the test's own
+  ChildLimits limits;
+};
+
+// Starts the child; standard input is /dev/null, output goes to a pipe read by finish().
+class Child {
+ public:
+  explicit Child(const ChildRun& run);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Reads all output and waits for the child.
+  ChildResult finish();
+
+ private:
+  pid_t pid_ = -1;
+  int outputFd_ = -1;
+  bool finished_ = false;
+};
+
+ChildResult runChild(const ChildRun& run);
+
+// True when this build runs under AddressSanitizer, which cannot start inside an address-space limit.
+bool underAddressSanitizer();
+
+// "exit status 1" or "killed by signal 7 (Bus error)", for messages.
+std::string describe(const ChildResult& result);
+
+}  // namespace faults

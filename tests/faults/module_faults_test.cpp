@@ -1,0 +1,53 @@
+// Module files that cannot be loaded: cut short, no shared object at all, built for another host
+// version. The shell names the file and the reason, fails the script with status 1, and goes on
+// with the session; nothing of the module stays behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/faults/fault_fixture.h"
+
+namespace {
+
+using faults::ChildResult;
+
+class ModuleFaults : public faults::FaultTest {};
+
+TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
+  const std::string image = read(faults::kVantrilModule);
+  ASSERT_GT(image.size(), 4096u);
+  const std::string drawingPath = file("small.dxf", faults::drawing(faults::face("2F")));
+  struct Case {
+    std::string name;
+    std::string module;
+    std::string reason;
+  };
+  const std::string needs = ", its ELF headers need " + std::to_string(image.size()) + ")";
+  std::vector<Case> cases;
+  for (size_t cut : {size_t{0}, size_t{3}, size_t{63}, size_t{64}, size_t{4096}, image.size() / 2, image.size() - 1}) {
+    std::string reason = cut < 64 ? "it is not a shared object"
+                                  : "the file is truncated (" + std::to_string(cut) + " bytes" +
+                                        (cut == 64 ? ", its ELF headers need " : needs);
+    cases.push_back({"cut at " + std::to_string(cut), file("cut" + std::to_string(cut) + ".drx", image.substr(0, cut)),
+                     reason});
+  }
+  cases.push_back({"a text file", file("notes.drx", "Vantril module\n"), "it is not a shared object"});
+  cases.push_back({"a program", faults::kCadhost, "cannot dynamically load position-independent executable"});
+  cases.push_back({"another host API version", OLD_API_MODULE, "it is built for host API 2.4.1.0, this host serves 2.5.x"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildResult result = runChild(cadhostRun(drawingPath, "HELP\nVantril\nLIST\n", {c.module}));
+    ASSERT_TRUE(result.exited) << faults::describe(result) << "\n" << result.output;
+    EXPECT_EQ(result.status, 1) << result.output;
+    const std::string expected =
+        "error: cannot load module '" + std::filesystem::canonical(c.module).string() + "': " + c.reason;
+    EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+    // The session went on without the module: no commands of it, the drawing still listed.
+    EXPECT_NE(result.output.find("No module commands are loaded.\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("error: unknown command 'Vantril'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  1 entity in model space\n"), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace

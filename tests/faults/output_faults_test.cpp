@@ -1,0 +1,138 @@
+// The OBJ file when writing it goes wrong: a missing or unwritable directory, a directory in its
+// place, the file-size limit reached in the middle, the process killed while it writes. The
+// failure is said on the command line, and an earlier file at the path is never damaged.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/faults/fault_fixture.h"
+
+namespace {
+
+using faults::ChildLimits;
+using faults::ChildResult;
+
+const std::string kOldContents = "# the previous export\nv 0 0 0\n";
+
+class OutputFaults : public faults::FaultTest {
+ protected:
+  void SetUp() override {
+    faults::FaultTest::SetUp();
+    std::filesystem::create_directory(path("out"));
+    smallDrawing = file("small.dxf", faults::drawing(faults::face("2F")));
+  }
+  // A 300 x 300 polygon mesh: an OBJ of about 3 MB, written in many pieces.
+  std::string bigDrawing() { return file("big.dxf", faults::drawing(faults::polygonMesh(300, 300, {300, 300}))); }
+
+  // The line the export printed last ("Successfully exported ..." or "Failure [...]").
+  static std::string outcome(const std::string& output) {
+    const size_t at = output.find("OK/Cancel <OK>: OK\n");
+    if (at == std::string::npos) return output;
+    const std::string rest = output.substr(at + 19);
+    return rest.substr(0, rest.find('\n'));
+  }
+
+  std::string smallDrawing;
+};
+
+TEST_F(OutputFaults, AMissingDirectoryIsNamedAndNothingIsCreated) {
+  const ChildResult result = cadhost(smallDrawing, faults::exportAllScript("out/missing/x.obj"));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(outcome(result.output), "Failure [cannot create '" + path("out/missing/x.obj") +
+                                        "': No such file or directory]");
+  EXPECT_EQ(listing("out"), std::vector<std::string>{});
+}
+
+TEST_F(OutputFaults, AnUnwritableDirectoryIsNamed) {
+  std::string target;
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(path("out").c_str(), 0555), 0);
+    target = path("out/x.obj");
+  } else {
+    // Permissions do not stop root; a directory of the proc file system refuses every new file.
+    target = "/proc/self/x.obj";
+  }
+  const ChildResult result = cadhost(smallDrawing, faults::exportAllScript(target));
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string failure = outcome(result.output);
+  EXPECT_TRUE(failure.starts_with("Failure [cannot create '")) << failure;
+  EXPECT_TRUE(failure.ends_with(geteuid() != 0 ? "': Permission denied]" : "]")) << failure;
+  chmod(path("out").c_str(), 0755);
+  EXPECT_EQ(listing("out"), std::vector<std::string>{});
+}
+
+TEST_F(OutputFaults, APathNamingADirectoryIsAskedAgain) {
+  std::filesystem::create_directory(path("out/taken.obj"));
+  const ChildResult result =
+      cadhost(smallDrawing, "Vantril\nall\n\nout/taken.obj\nout/free.obj\nNo\nOK\nQUIT\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/taken.obj\nSave As\n" +
+                               path("out/taken.obj") + " is a directory; choose a file name\n"
+                               "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/free.obj\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(outcome(result.output), "Successfully exported 1 meshes");
+  EXPECT_TRUE(std::filesystem::is_directory(path("out/taken.obj")));
+  EXPECT_EQ(listing("out"), (std::vector<std::string>{"free.obj", "taken.obj"}));
+}
+
+TEST_F(OutputFaults, TheFileSizeLimitInTheMiddleKeepsTheOldFile) {
+  const std::string obj = file("out/x.obj", kOldContents);
+  const ChildResult result =
+      cadhost(bigDrawing(), "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n", ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 256 * 1024});
+  EXPECT_TRUE(result.exited) << faults::describe(result);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(outcome(result.output), "Failure [write to '" + obj + "' failed: File too large]");
+  EXPECT_EQ(read(obj), kOldContents);
+  EXPECT_EQ(listing("out"), std::vector<std::string>{"x.obj"}) << "a temporary file was left behind";
+}
+
+// SIGKILL while the temporary file is being written: the old file stays as it was, and what is
+// left behind is a hidden temporary file that no "*.obj" pattern matches.
+TEST_F(OutputFaults, AKillDuringTheWriteKeepsTheOldFile) {
+  const std::string obj = file("out/x.obj", kOldContents);
+  const std::string drawingPath = bigDrawing();
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    faults::Child child(cadhostRun(drawingPath, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n"));
+    // Waits for the temporary file to appear; the kill lands before its rename.
+    for (int poll = 0; poll < 200000 && !caught; ++poll) {
+      for (const std::string& name : listing("out")) {
+        std::error_code gone;  // the file may be renamed between the listing and this look
+        if (name != "x.obj" && std::filesystem::file_size(path("out/" + name), gone) > 0 && !gone) {
+          kill(child.pid(), SIGKILL);
+          caught = true;
+          break;
+        }
+      }
+      if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const ChildResult result = child.finish();
+    if (!caught) {
+      ASSERT_TRUE(result.exited) << faults::describe(result);
+      // The export ended before a poll saw it: put the old file back and try again.
+      file("out/x.obj", kOldContents);
+      continue;
+    }
+    EXPECT_FALSE(result.exited && result.output.find("Successfully exported") != std::string::npos) << result.output;
+  }
+  ASSERT_TRUE(caught) << "the write was never seen in progress";
+  EXPECT_EQ(read(obj), kOldContents);
+  for (const std::string& name : listing("out")) {
+    if (name == "x.obj") continue;
+    EXPECT_TRUE(name.starts_with(".x.obj.")) << name;
+    EXPECT_FALSE(name.ends_with(".obj")) << name;
+  }
+  // The next export replaces the file, whatever the killed one left behind.
+  const ChildResult again = cadhost(smallDrawing, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n");
+  EXPECT_EQ(outcome(again.output), "Successfully exported 1 meshes") << again.output;
+  EXPECT_TRUE(read(obj).starts_with("# Wavefront OBJ file written by MoskLib80U\n# meshes: 1\n"));
+}
+
+}  // namespace
