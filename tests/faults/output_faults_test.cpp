@@ -3,7 +3,10 @@
 // failure is said on the command line, and an earlier file at the path is never damaged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,21 +52,34 @@ TEST_F(OutputFaults, AMissingDirectoryIsNamedAndNothingIsCreated) {
   EXPECT_EQ(listing("out"), std::vector<std::string>{});
 }
 
+// Sets or clears the immutable attribute of a directory (root only; no file can be created in it).
+bool setImmutable(const std::string& directory, bool on) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
 TEST_F(OutputFaults, AnUnwritableDirectoryIsNamed) {
-  std::string target;
+  const std::string out = path("out");
+  std::string reason;
   if (geteuid() != 0) {
-    ASSERT_EQ(chmod(path("out").c_str(), 0555), 0);
-    target = path("out/x.obj");
+    ASSERT_EQ(chmod(out.c_str(), 0555), 0);
+    reason = "Permission denied";
   } else {
-    // Permissions do not stop root; a directory of the proc file system refuses every new file.
-    target = "/proc/self/x.obj";
+    // Permissions do not stop root; the immutable attribute does.
+    if (!setImmutable(out, true)) GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
+    reason = "Operation not permitted";
   }
-  const ChildResult result = cadhost(smallDrawing, faults::exportAllScript(target));
+  const ChildResult result = cadhost(smallDrawing, faults::exportAllScript("out/x.obj"));
+  if (geteuid() == 0) setImmutable(out, false);
+  chmod(out.c_str(), 0755);
   EXPECT_EQ(result.status, 0) << result.output;
-  const std::string failure = outcome(result.output);
-  EXPECT_TRUE(failure.starts_with("Failure [cannot create '")) << failure;
-  EXPECT_TRUE(failure.ends_with(geteuid() != 0 ? "': Permission denied]" : "]")) << failure;
-  chmod(path("out").c_str(), 0755);
+  EXPECT_EQ(outcome(result.output), "Failure [cannot create '" + path("out/x.obj") + "': " + reason + "]");
   EXPECT_EQ(listing("out"), std::vector<std::string>{});
 }
 
