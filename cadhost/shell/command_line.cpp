@@ -42,6 +42,12 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;
       answer.kind = Answer::Kind::EndOfInput;
+      // Input that broke off (an endless line) did not finish what it started, whatever the prompt.
+      if (const std::string failure = source_.failure(); !failure.empty()) {
+        out_ << "error: " << failure << '\n';
+        out_.flush();
+        inputEndedInsidePrompt_ = true;
+      }
     } else if (line.kind == InputLine::Kind::Interrupted) {
       answer.kind = Answer::Kind::Cancelled;
     } else {

@@ -28,7 +28,9 @@ class CommandLine {
   Answer askCommand();
   // Any other prompt (a selection, a dialog field, a command's argument). The cancel word or
   // Ctrl-C gives Kind::Cancelled; end of input gives Kind::EndOfInput and is remembered, as a
-  // script that ends inside a prompt did not finish what it started.
+  // script that ends inside a prompt did not finish what it started. Input that broke off (the
+  // source's failure(), e.g. an endless line) is reported and remembered the same way at any
+  // prompt, the "Command: " prompt included.
   Answer ask(std::u16string_view prompt);
 
   // Queued answers (from a menu macro) are used before the line source, echoed like a script.

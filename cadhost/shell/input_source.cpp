@@ -3,6 +3,8 @@
 
 #include <istream>
 #include <ostream>
+#include <streambuf>
+#include <string>
 
 namespace cadshell {
 
@@ -11,11 +13,29 @@ StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out) : in_(
 InputLine StreamInputSource::readLine(std::string_view prompt) {
   out_ << prompt;
   InputLine line;
-  if (!std::getline(in_, line.text)) {
+  ++lineNumber_;
+  bool gotAny = false;
+  bool tooLong = false;
+  if (std::streambuf* buffer = in_.rdbuf()) {
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+      gotAny = true;
+      if (c == '\n') break;
+      if (line.text.size() == kMaxLineBytes) {
+        tooLong = true;
+        break;
+      }
+      line.text.push_back(static_cast<char>(c));
+    }
+  }
+  if (!gotAny || tooLong) {
     // The transcript shows where the input ran out.
     out_ << '\n';
     out_.flush();
     line.text.clear();
+    if (tooLong) {
+      failure_ = "input line " + std::to_string(lineNumber_) + " is longer than " + std::to_string(kMaxLineBytes) +
+                 " bytes; the rest of the input is not read";
+    }
     return line;
   }
   if (atStart_) {

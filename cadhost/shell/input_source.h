@@ -21,20 +21,29 @@ class InputSource {
   virtual InputLine readLine(std::string_view prompt) = 0;
   // True when the answers are echoed after their prompts, so a transcript reads like a session.
   virtual bool echoesAnswers() const = 0;
+  // Why the input ended before its end, once readLine gave Kind::EndOfInput; empty when it ended.
+  virtual std::string failure() const { return {}; }
 };
 
 // Reads lines from a stream and echoes each answer after its prompt on `out`. Accepts "\n" and
 // "\r\n" line ends, a UTF-8 byte-order mark at the start, and a last line without a line end.
+// A line longer than kMaxLineBytes ends the input with a failure (a script or pipe of endless
+// bytes must not grow one line without bound).
 class StreamInputSource : public InputSource {
  public:
   StreamInputSource(std::istream& in, std::ostream& out);
   InputLine readLine(std::string_view prompt) override;
   bool echoesAnswers() const override { return true; }
+  std::string failure() const override { return failure_; }
+
+  static constexpr size_t kMaxLineBytes = 1u << 20;
 
  private:
   std::istream& in_;
   std::ostream& out_;
   bool atStart_ = true;
+  size_t lineNumber_ = 0;
+  std::string failure_;
 };
 
 // Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading gives

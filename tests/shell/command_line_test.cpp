@@ -80,3 +80,18 @@ TEST(CommandLine, DecodesUtf8AndDropsAByteOrderMark) {
   s.line.printLine(u"\u00FC");
   EXPECT_EQ(s.out.str(), "Command: layer M\xC3\xBC\xF0\x9F\x98\x80\n\xC3\xBC\n");
 }
+
+TEST(CommandLine, AnEndlessLineEndsTheInputAsAFailure) {
+  const size_t limit = StreamInputSource::kMaxLineBytes;
+  Session fits(std::string(limit, 'x') + "\nQUIT\n");
+  EXPECT_EQ(fits.line.askCommand().text.size(), limit);
+  EXPECT_EQ(fits.line.askCommand().text, u"QUIT");
+  EXPECT_FALSE(fits.line.inputEndedInsidePrompt());
+
+  Session endless(std::string(limit + 1, 'x') + "\nQUIT\n");
+  EXPECT_EQ(endless.line.askCommand().kind, Answer::Kind::EndOfInput);
+  EXPECT_EQ(endless.out.str(),
+            "Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input is not read\n");
+  EXPECT_TRUE(endless.line.inputEndedInsidePrompt());
+  EXPECT_EQ(endless.line.askCommand().kind, Answer::Kind::EndOfInput);
+}
