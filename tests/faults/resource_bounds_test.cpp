@@ -115,4 +115,19 @@ TEST_F(ResourceBounds, AGigabyteWithoutALineEndFailsWithTheLineNumber) {
   EXPECT_LT(result.maxRssKiB, rssLimitKiB(320)) << result.output;
 }
 
+// A script of endless bytes without a line end: the shell stops reading at its line limit.
+TEST_F(ResourceBounds, AnEndlessScriptFailsAtTheLineLimit) {
+  faults::ChildRun run = cadhostRun("", "");
+  run.argv.back() = "/dev/zero";  // the script
+  run.limits.addressSpaceBytes = kAddressSpaceLimit;
+  const ChildResult result = faults::runChild(run);
+  ASSERT_TRUE(result.exited) << faults::describe(result);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input "
+                               "is not read\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_LT(result.maxRssKiB, rssLimitKiB(96)) << result.output;
+}
+
 }  // namespace
