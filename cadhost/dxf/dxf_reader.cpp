@@ -49,7 +49,8 @@ bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::strin
 
 bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& message,
                  const ReadOptions& options) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would block the open until some writer appears; it is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     message = path + ": error: cannot open the file: " + std::strerror(errno);
     return false;
@@ -60,6 +61,7 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
     ::close(fd);
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   uint64_t size = static_cast<uint64_t>(st.st_size);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool progress = options.showProgress && size >= kProgressMinSize && ::isatty(2);

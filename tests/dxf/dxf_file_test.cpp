@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cad::test {
@@ -83,6 +84,15 @@ TEST(File, MissingFileAndDirectory) {
   EXPECT_EQ(message, "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
   EXPECT_FALSE(readDxfFile("/tmp", sink, message));
   EXPECT_EQ(message, "/tmp: error: not a regular file");
+  // A FIFO without a writer is refused at once instead of blocking the open.
+  char fifo[] = "/tmp/dxf_file_test_fifo_XXXXXX";
+  ASSERT_NE(::mkdtemp(fifo), nullptr);
+  const std::string fifoPath = std::string(fifo) + "/house.dxf";
+  ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+  EXPECT_FALSE(readDxfFile(fifoPath, sink, message));
+  EXPECT_EQ(message, fifoPath + ": error: not a regular file");
+  ::unlink(fifoPath.c_str());
+  ::rmdir(fifo);
 }
 
 TEST(File, TheShippedSampleDrawingLoadsCleanly) {
