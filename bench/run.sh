@@ -150,6 +150,10 @@ case_line() {
   faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
   bytes=$(count "$dxf" bytes)
   echo "bench: $name ($dxf)" >&2
+  # Runs of the small scaling drawing last tens of milliseconds, where a busy machine's noise is large:
+  # their median is taken over more runs.
+  runs=3
+  ((faces * 10 < n_main)) && runs=11
   lower_bound "$dxf"
   export_case "$dxf"
   local t=$m_time rss=$m_rss
@@ -188,7 +192,7 @@ case_line "scale large" "faces-$n_large" no
 
 # --- the table and the targets -----------------------------------------------------------------
 echo
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m); $runs runs each, median time, largest peak RSS"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg); median time of 3 runs (11 for the small scaling drawing), largest peak RSS"
 echo "| case             |     faces |  file MB |  time s |  peak MB | RSS/file | Mfaces/s | x lower | assimp: x slower (time, peak) |"
 echo "|------------------|-----------|----------|---------|----------|----------|----------|---------|------|"
 printf '%s\n' "${lines[@]}"
