@@ -17,9 +17,9 @@
 
 namespace {
 
-// +90° about +X through the origin (sine 1, cosine 0 in openNURBS, so the turn is exact): (x, y, z)
-// becomes (x, -z, y): the drawing's +Y goes to +Z and its +Z to -Y. (The -90° turn, (x, z, -y),
-// would put +Z along +Y; this one is +90°, on purpose.)
+// +90° about +X through the origin, exact (openNURBS snaps the sine to 1 and the cosine to 0):
+// (x, y, z) becomes (x, -z, y), so the drawing's +Y goes to +Z and its +Z to -Y. The angle is +π/2
+// on purpose; the -π/2 turn, (x, z, -y), is not what "Y Up" does.
 void RotateYUp(ON_ClassArray<ON_Mesh>& meshes) {
   const ON_3dVector xAxis(1.0, 0.0, 0.0);
   const ON_3dPoint origin(0.0, 0.0, 0.0);
