@@ -11,7 +11,7 @@ class MOSK_API MoskOBJ {
   // reserved; callers pass 0. Returns 1 when the file was written, 0 on failure with the reason
   // in GetError(). The meshes are not changed.
   static int MeshToOBJ(ON_ClassArray<ON_Mesh>& meshes, CString path, int, int);
-  // The text of the latest failure of MeshToOBJ on this thread ("" before any failure), for
+  // The text of the latest failure of MeshToOBJ in the process ("" before any failure), for
   // example "cannot create '/x/y.obj': Permission denied".
   static CString GetError();
 };
