@@ -135,7 +135,7 @@ TEST_F(SettingsFaults, TwoWritersAtOnceLoseNothing) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"registry.ini", "registry.ini.lock", "small.dxf"}));
 }
 
-// Two shells export at the same time, one storing "Y Up" on, the other off, again and again: the
+// Two shells export 500 times each at the same time, one storing "Y Up" on, the other off: the
 // file parses after every write and keeps the values that neither of them writes.
 TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
   std::string seeded = std::string("; the user's notes\n[") + kKey + "]\nY Up=0\n";
@@ -143,7 +143,7 @@ TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
   seeded += "\n[Other]\nName=7\n";
   file("registry.ini", seeded);
 
-  constexpr int kExports = 100;
+  constexpr int kExports = 500;
   std::vector<std::unique_ptr<faults::Child>> shells;
   for (int s = 0; s < 2; ++s) {
     std::string script;
