@@ -59,7 +59,8 @@ drawing() {
   local name=$1 faces=$2
   shift 2
   local dxf=$data/$name.dxf
-  if [[ ! -s $dxf || ! -s $dxf.counts ]]; then
+  # A rebuilt generator may write other bytes or counts: its drawings are made again.
+  if [[ ! -s $dxf || ! -s $dxf.counts || $bin/vantril_gendxf -nt $dxf.counts ]]; then
     echo "bench: generating $dxf" >&2
     "$bin/vantril_gendxf" --faces "$faces" "$@" "$dxf" >"$dxf.counts.new" || die "generating $dxf failed"
     mv "$dxf.counts.new" "$dxf.counts"
@@ -171,17 +172,18 @@ case_line() {
     -v lb="${lb_time[$dxf]}" -v ar="$assimp_ratio" 'BEGIN {
       printf "| %-16s | %9d | %8.1f | %7.3f | %8.1f | %5.2f | %10.2f | %6.2f | %s |", name, faces,
         bytes / 1e6, t, rss * 1024 / 1e6, rss * 1024 / bytes, faces / t / 1e6, t / lb, ar }')")
-  per_face[$name]=$(awk -v t="$t" -v f="$faces" 'BEGIN { printf "%.6g", t / f }')
+  time_of[$name]=$t
   ratio_lb[$name]=$(awk -v t="$t" -v lb="${lb_time[$dxf]}" 'BEGIN { printf "%.3f", t / lb }')
   ratio_mem[$name]=$(awk -v rss="$rss" -v b="$bytes" 'BEGIN { printf "%.3f", rss * 1024 / b }')
   ratio_assimp[$name]=$assimp_ratio
 }
-declare -A per_face ratio_lb ratio_mem ratio_assimp
+declare -A time_of ratio_lb ratio_mem ratio_assimp
 
 drawing faces-$n_main "$n_main"
 drawing mixed-$n_main "$n_main" --mix 1:1:1:1 --others $((n_main / 10))
 drawing mixed-$n_main-binary "$n_main" --mix 1:1:1:1 --others $((n_main / 10)) --binary
 drawing faces-$n_small "$n_small"
+drawing faces-1 1
 drawing faces-$n_large "$n_large"
 
 case_line "3dfaces" "faces-$n_main" yes
@@ -190,12 +192,20 @@ case_line "mixed binary" "mixed-$n_main-binary" yes
 case_line "scale small" "faces-$n_small" no
 case_line "scale large" "faces-$n_large" no
 
+# The fixed cost of a session (start, module, menu, prompts, an OBJ of one face with its fsync),
+# taken off the scaling times so that what is compared is the cost of a face.
+echo "bench: fixed cost ($data/faces-1.dxf)" >&2
+runs=11
+export_case "$data/faces-1.dxf"
+fixed=$m_time
+
 # --- the table and the targets -----------------------------------------------------------------
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg); median time of 3 runs (11 for the small scaling drawing), largest peak RSS"
 echo "| case             |     faces |  file MB |  time s |  peak MB | RSS/file | Mfaces/s | x lower | assimp: x slower (time, peak) |"
 echo "|------------------|-----------|----------|---------|----------|----------|----------|---------|------|"
 printf '%s\n' "${lines[@]}"
+echo "fixed cost of a session (exporting a drawing of one face): $fixed s"
 echo
 verdict() {  # verdict TEXT CONDITION(awk)
   if awk "BEGIN { exit !($2) }"; then echo "  met:    $1"; else echo "  missed: $1"; fi
@@ -210,8 +220,12 @@ for c in "mixed ascii" "mixed binary"; do
   verdict "$c within 2.5x the lower bounds (${ratio_lb[$c]}x)" "${ratio_lb[$c]} <= 2.5"
   verdict "$c peak memory at most the file size (${ratio_mem[$c]})" "${ratio_mem[$c]} <= 1"
 done
-small=${per_face["scale small"]} main=${per_face[3dfaces]} large=${per_face["scale large"]}
-deviation=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN {
-  d1 = (a - b) / b * 100; d2 = (c - b) / b * 100; printf "%+.0f%% / %+.0f%%", d1, d2 }')
-verdict "time per face at $n_small and $n_large faces within +-25% of that at $n_main ($deviation; $(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%.0f / %.0f / %.0f ns", a * 1e9, b * 1e9, c * 1e9 }'))" \
-  "$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { print ((a - b) / b <= 0.25 && (b - a) / b <= 0.25 && (c - b) / b <= 0.25 && (b - c) / b <= 0.25) }')"
+# Time per face at each size, net of the fixed cost, against the one at the main size.
+net() { awk -v t="$1" -v f="$fixed" -v n="$2" 'BEGIN { printf "%.6g", (t - f) / n }'; }
+small=$(net "${time_of["scale small"]}" "$n_small")
+main=$(net "${time_of[3dfaces]}" "$n_main")
+large=$(net "${time_of["scale large"]}" "$n_large")
+deviation=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%+.0f%% / %+.0f%%", (a - b) / b * 100, (c - b) / b * 100 }')
+per_face_ns=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%.0f / %.0f / %.0f ns", a * 1e9, b * 1e9, c * 1e9 }')
+verdict "time per face at $n_small and $n_large faces within +-25% of that at $n_main, net of the fixed ${fixed} s of a session ($deviation; $per_face_ns)" \
+  "$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { d1 = (a - b) / b; d2 = (c - b) / b; print (d1 <= 0.25 && d1 >= -0.25 && d2 <= 0.25 && d2 >= -0.25) }')"
