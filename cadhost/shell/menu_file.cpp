@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
 
@@ -151,6 +153,12 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
 
 MenuFileResult readMenuFile(const std::u16string& path) {
   MenuFileResult result;
+  // A directory or a FIFO is no menu file; opening a FIFO would also wait for a writer.
+  struct stat info {};
+  if (stat(toUtf8(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    result.error = u"cannot read menu file '" + path + u"': not a regular file";
+    return result;
+  }
   std::ifstream in(toUtf8(path), std::ios::binary);
   if (!in) {
     result.error = u"cannot read menu file '" + path + u"': " + fromUtf8(std::strerror(errno));

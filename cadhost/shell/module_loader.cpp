@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
@@ -88,6 +89,9 @@ std::u16string dlErrorText(const std::string& path) {
 // the process with SIGBUS. So the ELF headers are checked first, and every byte they place must be
 // in the file.
 std::optional<std::u16string> sharedObjectProblem(const std::string& path) {
+  // A directory or a FIFO is no shared object; opening a FIFO would also wait for a writer.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return u"it is not a shared object";
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return u"it cannot be read";
   const auto fileSize = static_cast<uint64_t>(in.tellg());

@@ -56,6 +56,10 @@ TEST(MenuFile, MissingFileIsAnError) {
   const auto result = readMenuFile(u"/nonexistent/Vantril.mnu");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, u"cannot read menu file '/nonexistent/Vantril.mnu': No such file or directory");
+  // A directory (or a FIFO, which would block the open) is refused before it is opened.
+  const auto directory = readMenuFile(u"/tmp");
+  EXPECT_FALSE(directory.ok);
+  EXPECT_EQ(directory.error, u"cannot read menu file '/tmp': not a regular file");
 }
 
 TEST(MenuBar, PlacesPullDownsAndFindsItems) {

@@ -283,6 +283,8 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
   std::ifstream whole(shelltest::kModule, std::ios::binary);
   const std::string image((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
   const std::string cut = file("cut.drx", image.substr(0, image.size() / 2));
+  const std::string directory = path("dir.drx");
+  std::filesystem::create_directory(directory);
   struct Case {
     std::string module;
     std::string message;
@@ -293,6 +295,7 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
       {bare, "error: cannot load module '" + bare +
                  "': it has no entry point odrxGetAPIVersion (is it a module for this host?)\n"},
       {text, "error: cannot load module '" + std::filesystem::canonical(text).string() + "': it is not a shared object\n"},
+      {directory, "error: cannot load module '" + directory + "': it is not a shared object\n"},
       {cut, "error: cannot load module '" + std::filesystem::canonical(cut).string() + "': the file is truncated (" +
                 std::to_string(image.size() / 2) + " bytes, its ELF headers need " + std::to_string(image.size()) + ")\n"},
   };
