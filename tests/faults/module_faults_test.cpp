@@ -3,7 +3,14 @@
 // with the session; nothing of the module stays behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/faults/fault_fixture.h"
 
@@ -48,6 +55,31 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
     EXPECT_NE(result.output.find("error: unknown command 'Vantril'"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("  1 entity in model space\n"), std::string::npos) << result.output;
   }
+}
+
+// A FIFO named as a drawing, a module or a menu file would block its open until some writer
+// appears; each is refused at once, and the session ends by itself.
+TEST_F(ModuleFaults, NamedPipesAreRefusedWithoutWaiting) {
+  const std::string fifo = path("pipe.dxf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  faults::Child child(cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {}));
+  bool ended = false;
+  for (int poll = 0; poll < 600 && !ended; ++poll) {
+    siginfo_t info{};  // WNOWAIT leaves the child for finish() to reap
+    ended = waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child.pid();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!ended) kill(child.pid(), SIGKILL);
+  const ChildResult result = child.finish();
+  ASSERT_TRUE(ended) << "cadhost waited on the FIFO:\n" << result.output;
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(fifo + ": error: not a regular file\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("error: cannot load module '" + fifo + "': it is not a shared object\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("cannot read menu file '" + fifo + "': not a regular file\n"), std::string::npos)
+      << result.output;
 }
 
 }  // namespace
