@@ -20,7 +20,6 @@ done
 
 build=${BENCH_BUILD:-build/bench}
 data=${BENCH_DATA:-build/bench-data}
-runs=3
 
 die() {
   echo "bench: error: $*" >&2
@@ -71,75 +70,63 @@ count() {  # count FILE KEY: a value of the counts line
 }
 
 # --- measuring ---------------------------------------------------------------------------------
-# measure LABEL COMMAND...: runs the command $runs times; sets m_time (median seconds) and m_rss
-# (largest peak resident set, KiB). A run that fails stops the whole benchmark (with
-# `allow_failure` set, measure returns 1 instead). Before each run `before_run` (if set) is
-# evaluated, after it `check_run`, which must succeed.
+# run_once KEY LABEL COMMAND...: runs the command once and adds its wall time (microseconds) to
+# samples[KEY] and its peak resident set (KiB) to the largest in peak[KEY]. A run that fails stops
+# the whole benchmark (with `allow_failure` set, run_once returns 1 instead). `before_run` (if
+# set) is evaluated before the run, `check_run` after it, which must succeed.
+declare -A samples peak
 before_run=""
 check_run=""
 allow_failure=""
-measure() {
-  local label=$1
-  shift
-  local times=() rss=0 i start end status log=$data/out/last-run.log stats=$data/out/last-run.time
-  for ((i = 0; i < runs; i++)); do
-    [[ -n $before_run ]] && eval "$before_run"
-    start=$(date +%s%N)
-    status=0
-    "${timer[@]}" "$stats" "$@" >"$log" 2>&1 || status=$?
-    end=$(date +%s%N)
-    if [[ $status -ne 0 ]]; then
-      [[ -n $allow_failure ]] && return 1
-      tail -n 20 "$log" >&2
-      die "$label failed with status $status: $*"
-    fi
-    if [[ -n $check_run ]] && ! eval "$check_run"; then
-      tail -n 20 "$log" >&2
-      die "$label: $check_failure"
-    fi
-    times+=($(((end - start) / 1000)))
-    local r
-    r=$(sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$stats")
-    [[ -n $r ]] || die "$label: no peak memory in $stats"
-    ((r > rss)) && rss=$r
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  m_time=$(awk -v us="$median" 'BEGIN { printf "%.3f", us / 1e6 }')
-  m_rss=$rss
+run_once() {
+  local key=$1 label=$2
+  shift 2
+  local start end status=0 r log=$data/out/last-run.log stats=$data/out/last-run.time
+  [[ -n $before_run ]] && eval "$before_run"
+  start=$(date +%s%N)
+  "${timer[@]}" "$stats" "$@" >"$log" 2>&1 || status=$?
+  end=$(date +%s%N)
+  if [[ $status -ne 0 ]]; then
+    [[ -n $allow_failure ]] && return 1
+    tail -n 20 "$log" >&2
+    die "$label failed with status $status: $*"
+  fi
+  if [[ -n $check_run ]] && ! eval "$check_run"; then
+    tail -n 20 "$log" >&2
+    die "$label: $check_failure"
+  fi
+  r=$(sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$stats")
+  [[ -n $r ]] || die "$label: no peak memory in $stats"
+  samples[$key]+="$(((end - start) / 1000)) "
+  ((r > ${peak[$key]:-0})) && peak[$key]=$r
+  return 0
 }
+median_s() {  # median_s KEY: the median of the samples in seconds
+  local n
+  n=$(wc -w <<<"${samples[$1]}")
+  tr ' ' '\n' <<<"${samples[$1]}" | grep . | sort -n | sed -n "$(((n + 1) / 2))p" |
+    awk '{ printf "%.3f", $1 / 1e6 }'
+}
+forget() { unset "samples[$1]" "peak[$1]"; }
 
-# The export of everything in a drawing, answered by a script as a user would answer the prompts.
-export_case() {
-  local dxf=$1 obj=$data/out/export.obj
-  local scr=$data/out/export.scr
+# export_once KEY DXF: one export of everything in the drawing through cadhost, answered by a
+# script as a user answers the prompts; it counts only when cadhost said so and the OBJ holds the
+# meshes, vertices and faces the drawing must give.
+export_once() {
+  local key=$1 dxf=$2 obj=$data/out/export.obj scr=$data/out/export.scr
   printf 'Vantril\nall\n\n%s\nNo\nOK\nQUIT\n' "$obj" >"$scr"
   local meshes vertices faces
   meshes=$(count "$dxf" meshes)
   vertices=$(count "$dxf" vertices)
   faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
   before_run="rm -f '$obj'"
-  # The run counts only when it said so and the file holds what the drawing must give.
   check_run="grep -q 'Successfully exported $meshes meshes' '$data/out/last-run.log' &&
     head -n 4 '$obj' | grep -qx '# vertices: $vertices' && head -n 4 '$obj' | grep -qx '# faces: $faces'"
   check_failure="the export did not write $meshes meshes, $vertices vertices and $faces faces to $obj"
-  VANTRIL_REGISTRY=$data/out/registry.ini measure "export of $dxf" \
+  VANTRIL_REGISTRY=$data/out/registry.ini run_once "$key" "export of $dxf" \
     "$bin/cadhost" --load "$module" "$dxf" --script "$scr"
   before_run="" check_run=""
   rm -f "$obj"
-}
-
-declare -A lb_time
-lower_bound() {  # sets lb_time[DXF] to the median pair scan plus the median format-and-write
-  local dxf=$1
-  [[ -n ${lb_time[$dxf]:-} ]] && return
-  measure "pair scan of $dxf" "$bin/vantril_pairscan" "$dxf"
-  local scan=$m_time
-  # shellcheck disable=SC2046
-  measure "format-and-write for $dxf" "$bin/vantril_formatobj" "$data/out/floor.obj" $(cat "$dxf.counts")
-  rm -f "$data/out/floor.obj"
-  lb_time[$dxf]=$(awk -v a="$scan" -v b="$m_time" 'BEGIN { printf "%.3f", a + b }')
-  echo "bench:   lower bounds of $dxf: pair scan $scan s, format-and-write $m_time s" >&2
 }
 
 # --- the cases ---------------------------------------------------------------------------------
@@ -147,33 +134,49 @@ lower_bound() {  # sets lb_time[DXF] to the median pair scan plus the median for
 lines=()
 case_line() {
   local name=$1 dxf=$data/$2.dxf want_assimp=$3
-  local faces bytes
+  local faces bytes runs=3 i
   faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
   bytes=$(count "$dxf" bytes)
   echo "bench: $name ($dxf)" >&2
-  # Runs of the small scaling drawing last tens of milliseconds, where a busy machine's noise is large:
-  # their median is taken over more runs.
-  runs=3
+  # Runs of the small scaling drawing last tens of milliseconds, where a busy machine's noise is
+  # large: their median is taken over more runs.
   ((faces * 10 < n_main)) && runs=11
-  lower_bound "$dxf"
-  export_case "$dxf"
-  local t=$m_time rss=$m_rss
+  forget scan; forget format; forget export
+  # The three programs take turns, so that a change in the machine's load hits them alike.
+  for ((i = 0; i < runs; i++)); do
+    run_once scan "pair scan of $dxf" "$bin/vantril_pairscan" "$dxf"
+    # shellcheck disable=SC2046
+    run_once format "format-and-write for $dxf" "$bin/vantril_formatobj" "$data/out/floor.obj" $(cat "$dxf.counts")
+    rm -f "$data/out/floor.obj"
+    export_once export "$dxf"
+  done
+  local scan format t rss lb
+  scan=$(median_s scan) format=$(median_s format) t=$(median_s export) rss=${peak[export]}
+  lb=$(awk -v a="$scan" -v b="$format" 'BEGIN { printf "%.3f", a + b }')
+  echo "bench:   export $t s; lower bounds: pair scan $scan s, format-and-write $format s" >&2
   local assimp_ratio="-"
   if [[ $want_assimp == yes && -n $assimp_cmd ]]; then
     # assimp's failure is its own, not ours: its column then says so.
-    if allow_failure=1 measure "assimp on $dxf" "$assimp_cmd" export "$dxf" "$data/out/assimp.obj"; then
-      assimp_ratio=$(awk -v a="$m_time" -v t="$t" -v r="$m_rss" 'BEGIN { printf "%.1f (%.2f s, %d MB)", a / t, a, r * 1024 / 1e6 }')
-    else
-      assimp_ratio="failed"
+    forget assimp
+    assimp_ratio=""
+    for ((i = 0; i < 3; i++)); do
+      if ! allow_failure=1 run_once assimp "assimp on $dxf" "$assimp_cmd" export "$dxf" "$data/out/assimp.obj"; then
+        assimp_ratio="failed"
+        break
+      fi
+    done
+    if [[ -z $assimp_ratio ]]; then
+      assimp_ratio=$(awk -v a="$(median_s assimp)" -v t="$t" -v r="${peak[assimp]}" \
+        'BEGIN { printf "%.1f (%.2f s, %d MB)", a / t, a, r * 1024 / 1e6 }')
     fi
     rm -f "$data/out/assimp.obj"
   fi
   lines+=("$(awk -v name="$name" -v faces="$faces" -v bytes="$bytes" -v t="$t" -v rss="$rss" \
-    -v lb="${lb_time[$dxf]}" -v ar="$assimp_ratio" 'BEGIN {
-      printf "| %-16s | %9d | %8.1f | %7.3f | %8.1f | %5.2f | %10.2f | %6.2f | %s |", name, faces,
+    -v lb="$lb" -v ar="$assimp_ratio" 'BEGIN {
+      printf "| %-12s | %9d | %8.1f | %7.3f | %8.1f | %8.2f | %8.2f | %7.2f | %s |", name, faces,
         bytes / 1e6, t, rss * 1024 / 1e6, rss * 1024 / bytes, faces / t / 1e6, t / lb, ar }')")
   time_of[$name]=$t
-  ratio_lb[$name]=$(awk -v t="$t" -v lb="${lb_time[$dxf]}" 'BEGIN { printf "%.3f", t / lb }')
+  ratio_lb[$name]=$(awk -v t="$t" -v lb="$lb" 'BEGIN { printf "%.3f", t / lb }')
   ratio_mem[$name]=$(awk -v rss="$rss" -v b="$bytes" 'BEGIN { printf "%.3f", rss * 1024 / b }')
   ratio_assimp[$name]=$assimp_ratio
 }
@@ -195,15 +198,15 @@ case_line "scale large" "faces-$n_large" no
 # The fixed cost of a session (start, module, menu, prompts, an OBJ of one face with its fsync),
 # taken off the scaling times so that what is compared is the cost of a face.
 echo "bench: fixed cost ($data/faces-1.dxf)" >&2
-runs=11
-export_case "$data/faces-1.dxf"
-fixed=$m_time
+forget fixed
+for ((i = 0; i < 11; i++)); do export_once fixed "$data/faces-1.dxf"; done
+fixed=$(median_s fixed)
 
 # --- the table and the targets -----------------------------------------------------------------
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg); median time of 3 runs (11 for the small scaling drawing), largest peak RSS"
-echo "| case             |     faces |  file MB |  time s |  peak MB | RSS/file | Mfaces/s | x lower | assimp: x slower (time, peak) |"
-echo "|------------------|-----------|----------|---------|----------|----------|----------|---------|------|"
+echo "| case         |     faces |  file MB |  time s |  peak MB | RSS/file | Mfaces/s | x lower | assimp: x slower (time, peak) |"
+echo "|--------------|-----------|----------|---------|----------|----------|----------|---------|-------------------------------|"
 printf '%s\n' "${lines[@]}"
 echo "fixed cost of a session (exporting a drawing of one face): $fixed s"
 echo
