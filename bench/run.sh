@@ -213,15 +213,18 @@ echo
 verdict() {  # verdict TEXT CONDITION(awk)
   if awk "BEGIN { exit !($2) }"; then echo "  met:    $1"; else echo "  missed: $1"; fi
 }
+memory_verdict() {  # the --quick drawings are smaller than the process's fixed memory
+  if [[ $quick -eq 1 ]]; then echo "  n/a:    $1 (does not apply to --quick: its drawings are smaller than the process's fixed memory)"; else verdict "$@"; fi
+}
 echo "targets:"
 verdict "3dfaces within 2x the lower bounds (${ratio_lb[3dfaces]}x)" "${ratio_lb[3dfaces]} <= 2"
 if [[ ${ratio_assimp[3dfaces]} =~ ^[0-9.]+ ]]; then
   verdict "3dfaces at least 7x faster than assimp (${BASH_REMATCH[0]}x)" "${BASH_REMATCH[0]} >= 7"
 fi
-verdict "3dfaces peak memory at most the file size (${ratio_mem[3dfaces]})" "${ratio_mem[3dfaces]} <= 1"
+memory_verdict "3dfaces peak memory at most the file size (${ratio_mem[3dfaces]})" "${ratio_mem[3dfaces]} <= 1"
 for c in "mixed ascii" "mixed binary"; do
   verdict "$c within 2.5x the lower bounds (${ratio_lb[$c]}x)" "${ratio_lb[$c]} <= 2.5"
-  verdict "$c peak memory at most the file size (${ratio_mem[$c]})" "${ratio_mem[$c]} <= 1"
+  memory_verdict "$c peak memory at most the file size (${ratio_mem[$c]})" "${ratio_mem[$c]} <= 1"
 done
 # Time per face at each size, net of the fixed cost, against the one at the main size.
 net() { awk -v t="$1" -v f="$fixed" -v n="$2" 'BEGIN { printf "%.6g", (t - f) / n }'; }
