@@ -47,7 +47,7 @@ fi
 
 # --- drawings ----------------------------------------------------------------------------------
 if [[ $quick -eq 1 ]]; then
-  n_main=50000 n_small=2000 n_large=250000
+  n_main=50000 n_small=10000 n_large=250000
 else
   n_main=1000000 n_small=10000 n_large=5000000
 fi
@@ -140,7 +140,7 @@ case_line() {
   echo "bench: $name ($dxf)" >&2
   # Runs of the small scaling drawing last tens of milliseconds, where a busy machine's noise is
   # large: their median is taken over more runs.
-  ((faces * 10 < n_main)) && runs=11
+  ((faces * 5 <= n_main)) && runs=11
   forget scan; forget format; forget export
   # The three programs take turns, so that a change in the machine's load hits them alike.
   for ((i = 0; i < runs; i++)); do
