@@ -35,11 +35,11 @@ struct DrawingCounts {
   int64_t quads = 0;      // OBJ "f" lines with four indices
 };
 
-// Checks the spec; returns an empty text when it is usable, else what is wrong with it.
+// Checks the drawing's description; returns an empty text when it is usable, else what is wrong.
 std::string checkDrawingSpec(const DrawingSpec& spec);
 
 // Writes the drawing to `path` and returns its counts. Throws std::runtime_error (naming the path
-// and the reason) when the spec is unusable or the file cannot be written; a half-written file is
+// and the reason) when the description is unusable or the file cannot be written; a half-written file is
 // removed.
 DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec);
 
