@@ -15,21 +15,8 @@
 #include "convert/collect_meshes.h"
 #include "convert/last_error_text.h"
 #include "host/host.h"
+#include "testsupport/alloc_counter.h"
 
-namespace {
-std::int64_t g_allocations = 0;
-}
-
-// g++ 12 sees the malloc inside the replaced operator new and wrongly flags the free below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,13 +50,13 @@ class WalkCommand : public OdStaticRxObject<OdEdCommand> {
       OdSelectionSetPtr selection = io->select(OdString(u"Select mesh objects:"), 0, nullptr, OdString::kEmpty, nullptr);
       auto meshes = std::make_unique<ON_ClassArray<ON_Mesh>>();
       if (m_reserveList) meshes->Reserve(m_expected);
-      const std::int64_t before = g_allocations;
+      const std::int64_t before = CountedAllocations();
       m_state.ResumeTiming();
 
       const int result = CollectMeshes(*meshes, std::move(selection));
 
       m_state.PauseTiming();
-      m_allocations += g_allocations - before;
+      m_allocations += CountedAllocations() - before;
       if (result != 1 || meshes->Count() != m_expected) {
         m_state.SkipWithError("the walk did not convert every entity");
         return;

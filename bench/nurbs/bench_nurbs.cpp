@@ -10,22 +10,8 @@
 
 #include "nurbs/on_mesh.h"
 #include "tests/nurbs/one_face.h"
+#include "testsupport/alloc_counter.h"
 
-namespace {
-std::int64_t g_allocations = 0;
-}
-
-// g++ 12 sees the malloc inside the replaced operator new and wrongly flags the free below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counting allocations shows that the one-face path allocates only when the target grows.
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,10 +45,10 @@ void BM_OneFacePath(benchmark::State& state) {
   int added = 0;
   for (auto _ : state) {
     ON_Mesh target;
-    const std::int64_t before = g_allocations;
+    const std::int64_t before = CountedAllocations();
     added = 0;
     for (int f = 0; f < kFaces; ++f) added += AddOneFace(target, &corners[4 * static_cast<std::size_t>(f)], 4);
-    allocations = g_allocations - before;
+    allocations = CountedAllocations() - before;
     benchmark::DoNotOptimize(target.m_V.Array());
     if (target.FaceCount() != added) state.SkipWithError("target lost faces");
   }

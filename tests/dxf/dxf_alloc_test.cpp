@@ -1,7 +1,8 @@
 // The reader allocates nothing per pair or per entity: reading twice the faces costs no more heap
-// allocations (counted by replacing the global operator new in this test program).
+// allocations (counted by the allocation counter this test program links).
 #include "cadhost/dxf/dxf_reader.h"
 #include "tests/dxf/dxf_fixture.h"
+#include "testsupport/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace cad::test {
 namespace {
@@ -75,9 +65,9 @@ long allocationsToRead(const std::string& bytes, long expectedEntities) {
   NullSink sink;
   std::string message;
   message.reserve(256);
-  long before = g_allocations;
+  const auto before = CountedAllocations();
   bool ok = readDxfBytes(bytes, "t.dxf", sink, message);
-  long used = g_allocations - before;
+  const auto used = CountedAllocations() - before;
   EXPECT_TRUE(ok) << message;
   EXPECT_EQ(sink.entities, expectedEntities);
   return used;
