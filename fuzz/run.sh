@@ -44,9 +44,15 @@ for target in "${targets[@]}"; do
   seeds=()
   [[ -d "fuzz/$area/corpus" ]] && seeds=("$root/fuzz/$area/corpus")
   echo "fuzz/run.sh: $target for ${seconds}s"
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "${seeds[@]}"; then
-    echo "fuzz/run.sh: $target failed; the input is in $build/$target-*" >&2
+  # libFuzzer reports every new input; keep that in a log and show its final figures, or the end
+  # of the log when the target fails.
+  log="$build/$target.log"
+  if "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "${seeds[@]}" >"$log" 2>&1; then
+    grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | sed 's/^/  /' || true
+  else
+    tail -n 60 "$log" >&2
+    echo "fuzz/run.sh: $target failed; the input is in $build/$target-*, the log in $log" >&2
     status=1
   fi
 done
