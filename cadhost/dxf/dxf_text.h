@@ -39,7 +39,4 @@ class TextDecoder {
 // Replaces \U+XXXX (four hex digits, either case) by that UTF-16 code unit, in place.
 void replaceUnicodeEscapes(std::u16string& text);
 
-// Appends `text` as UTF-8 (for diagnostics), pairing surrogates.
-void appendUtf8(std::u16string_view text, std::string& out);
-
 }  // namespace cad::dxf
