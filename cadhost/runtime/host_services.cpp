@@ -26,7 +26,6 @@ class DefaultServices final : public HostServices {
 };
 
 HostServices* g_services = nullptr;
-Database* g_current = nullptr;
 
 std::u16string foldName(std::u16string_view name) {
   std::u16string key(name);
@@ -119,9 +118,6 @@ std::optional<std::u16string> getVariable(std::u16string_view name) {
   if (it == vars.end()) return std::nullopt;
   return it->second;
 }
-
-void setCurrentDatabase(Database* db) { g_current = db; }
-Database* currentDatabase() { return g_current; }
 
 void executeCommand(OdEdCommand* command, Database* dbOrNull) {
   if (!command) throw OdError(eNullObjectPointer, OdString(u"no command to run"));

@@ -186,10 +186,6 @@ HostServices& hostServices();
 void setVariable(std::u16string_view name, std::u16string_view value);
 std::optional<std::u16string> getVariable(std::u16string_view name);
 
-// The drawing the shell has open (null when none); not owned.
-void setCurrentDatabase(Database* db);
-Database* currentDatabase();
-
 // Runs command with a fresh OdDbCommandContext for db (its user IO prints and selects through
 // hostServices()), or with a null context when db is null. Exceptions (OdError, OdEdCancel, ...)
 // propagate to the caller after every reference of the context has been released.

@@ -115,7 +115,6 @@ void Shell::close() {
     modules_.pop_back();
     endModule(std::move(last));
   }
-  cadrt::setCurrentDatabase(nullptr);
   drawing_.reset();
 }
 
@@ -269,7 +268,6 @@ bool Shell::openDrawing(const std::u16string& path) {
     }
     return false;
   }
-  cadrt::setCurrentDatabase(db.get());
   drawing_ = std::move(db);
   commandLine_.printLine(summariseDrawing(*drawing_));
   return true;
