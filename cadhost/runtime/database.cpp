@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "cadhost/dxf/dxf_values.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
@@ -12,11 +13,7 @@
 namespace cadrt {
 namespace {
 
-std::string hexHandle(uint64_t handle) {
-  char buf[20];
-  snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
-  return buf;
-}
+using cad::dxf::handleText;
 
 std::string where(const DrawingStore& s, const cad::SourcePos& pos) {
   if (pos.value == 0) return s.name;
@@ -249,7 +246,7 @@ void Database::beginPolyline(const cad::EntityCommon& common, const cad::Polylin
   s.inPolyline = true;
   if (kind == Kind::PolygonMesh && !meshSizeFits) {
     // The host keeps M and N as 16-bit values; such a mesh cannot be represented.
-    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" + hexHandle(common.handle) +
+    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" + handleText(common.handle) +
                          ": mesh size " + std::to_string(header.m) + " x " + std::to_string(header.n) +
                          " does not fit a 16-bit count; entity skipped");
     s.polys.back().flags |= INT32_MIN;  // marks the polyline to be dropped at its end
@@ -259,7 +256,7 @@ void Database::beginPolyline(const cad::EntityCommon& common, const cad::Polylin
 void Database::addVertex(const cad::PolylineVertex& vertex) {
   DrawingStore& s = *m_store;
   if (!s.inPolyline) {
-    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" + hexHandle(vertex.handle) +
+    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" + handleText(vertex.handle) +
                          " outside a POLYLINE; ignored");
     return;
   }
@@ -297,7 +294,7 @@ void Database::endPolyline() {
   }
   if (!problem.empty()) {
     if (problem != "-")
-      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" + hexHandle(s.pending.handle) + ": " +
+      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" + handleText(s.pending.handle) + ": " +
                            problem + "; entity skipped");
     if (s.inBlock && !s.blocks.empty() && s.blocks.back().entityCount > 0) --s.blocks.back().entityCount;
     s.wideHandles.erase(entity);
