@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_values.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
@@ -17,8 +18,7 @@ using cad::dxf::handleText;
 
 std::string where(const DrawingStore& s, const cad::SourcePos& pos) {
   if (pos.value == 0) return s.name;
-  if (pos.isByteOffset) return s.name + ":offset " + std::to_string(pos.value);
-  return s.name + ":" + std::to_string(pos.value);
+  return s.name + cad::dxf::formatPos(pos.value, pos.isByteOffset);
 }
 
 void grow(DrawingStore& s, const cad::Point3& p) {
