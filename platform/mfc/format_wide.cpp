@@ -45,6 +45,22 @@ void AppendPadded(std::u16string& out, std::u16string_view prefix, std::u16strin
   }
 }
 
+// Appends the ASCII digits of `text`, letters upper-cased when `upper` (%X, %E, %G, ...).
+void AppendDigits(std::u16string& body, std::string_view text, bool upper) {
+  for (char c : text) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    body.push_back(static_cast<unsigned char>(c));
+  }
+}
+
+// The sign shown before a number: "-", or "+" / " " when the flags ask for one, or nothing.
+std::u16string_view SignOf(bool negative, const Spec& spec) {
+  if (negative) return u"-";
+  if (spec.plus) return u"+";
+  if (spec.space) return u" ";
+  return {};
+}
+
 void AppendInteger(std::u16string& out, const Spec& spec, bool negative, std::uint64_t magnitude,
                    int base, bool upper, std::u16string_view basePrefix) {
   char digits[72];
@@ -54,15 +70,8 @@ void AppendInteger(std::u16string& out, const Spec& spec, bool negative, std::ui
   if (spec.precision == 0 && magnitude == 0) text = {};
   if (spec.precision > static_cast<int>(text.size()))
     body.append(static_cast<std::size_t>(spec.precision) - text.size(), u'0');
-  for (char c : text) {
-    char d = c;
-    if (upper && d >= 'a' && d <= 'z') d = static_cast<char>(d - 'a' + 'A');
-    body.push_back(static_cast<unsigned char>(d));
-  }
-  std::u16string prefix;
-  if (negative) prefix = u"-";
-  else if (spec.plus) prefix = u"+";
-  else if (spec.space) prefix = u" ";
+  AppendDigits(body, text, upper);
+  std::u16string prefix(SignOf(negative, spec));
   if (magnitude != 0) prefix.append(basePrefix);
   AppendPadded(out, prefix, body, spec, spec.precision < 0);
 }
@@ -91,16 +100,8 @@ void AppendFloat(std::u16string& out, const Spec& spec, double value, char conve
     text.assign(buffer.data(), result.ptr);
   }
   std::u16string body;
-  for (char c : text) {
-    char d = c;
-    if (upper && d >= 'a' && d <= 'z') d = static_cast<char>(d - 'a' + 'A');
-    body.push_back(static_cast<unsigned char>(d));
-  }
-  std::u16string prefix;
-  if (negative) prefix = u"-";
-  else if (spec.plus) prefix = u"+";
-  else if (spec.space) prefix = u" ";
-  AppendPadded(out, prefix, body, spec, finite);
+  AppendDigits(body, text, upper);
+  AppendPadded(out, SignOf(negative, spec), body, spec, finite);
 }
 
 std::uint64_t ReadUnsigned(va_list& args, Length length) {
