@@ -1,12 +1,13 @@
 // The answer that cancels the running prompt, as Ctrl-C does on a terminal.
 #include "cadhost/shell/cancel_word.h"
 
+#include "cadhost/shell/text.h"
+
 namespace cadshell {
 
-bool isCancelWord(std::string_view answer) {
-  while (!answer.empty() && (answer.front() == ' ' || answer.front() == '\t')) answer.remove_prefix(1);
-  while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\t')) answer.remove_suffix(1);
-  return answer == "^C" || answer == "^c";
+bool isCancelWord(std::u16string_view answer) {
+  const std::u16string_view word = trim(answer);
+  return word == u"^C" || word == u"^c";
 }
 
 }  // namespace cadshell

@@ -8,6 +8,6 @@ namespace cadshell {
 // "^C", as menu macros write a cancel; matched after trimming, in either case ("^c").
 inline constexpr const char* kCancelWord = "^C";
 
-bool isCancelWord(std::string_view answer);
+bool isCancelWord(std::u16string_view answer);
 
 }  // namespace cadshell

@@ -56,7 +56,7 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
     }
   }
   atLineStart_ = true;
-  if (answer.kind == Answer::Kind::Text && isCancelWord(toUtf8(answer.text))) {
+  if (answer.kind == Answer::Kind::Text && isCancelWord(answer.text)) {
     answer.kind = Answer::Kind::Cancelled;
     answer.text.clear();
   }
