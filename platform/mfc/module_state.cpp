@@ -2,6 +2,7 @@
 #include "platform/mfc/module_state.h"
 
 #include "platform/mfc/app.h"
+#include "platform/mfc/load_base.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -13,17 +14,7 @@ namespace {
 // The host program's base: the start of the first object the dynamic linker lists.
 int FindProgramBase(struct dl_phdr_info* info, size_t, void* data) {
   auto* base = static_cast<HINSTANCE*>(data);
-  ElfW(Addr) lowest = 0;
-  bool found = false;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
-    const ElfW(Addr) start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
-    if (!found || start < lowest) lowest = start;
-    found = true;
-  }
-  // The ELF header is mapped at the page-aligned start of the first loadable segment.
-  lowest &= ~static_cast<ElfW(Addr)>(0xFFF);
-  *base = reinterpret_cast<HINSTANCE>(lowest);
+  *base = reinterpret_cast<HINSTANCE>(LoadBaseOf(*info));
   return 1;  // the first entry is the program
 }
 

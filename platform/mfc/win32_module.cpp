@@ -1,6 +1,7 @@
 // GetModuleFileNameW: the absolute path of the file loaded at a module handle.
 #include "platform/mfc/win32.h"
 
+#include "platform/mfc/load_base.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
@@ -22,23 +23,14 @@ struct Search {
   bool first = true;
 };
 
-// Matches the handle with the page-aligned start of each loaded object's first segment, as
-// dladdr reports it for the object's addresses.
+// Matches the handle with each loaded object's base, as dladdr reports it for the object's
+// addresses.
 int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
   auto* search = static_cast<Search*>(data);
   const bool isFirst = search->first;
   search->first = false;
-  bool any = false;
-  ElfW(Addr) lowest = 0;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
-    const ElfW(Addr) start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
-    if (!any || start < lowest) lowest = start;
-    any = true;
-  }
-  if (!any) return 0;
-  lowest &= ~static_cast<ElfW(Addr)>(0xFFF);
-  if (lowest != search->handle) return 0;
+  const std::uintptr_t base = LoadBaseOf(*info);
+  if (base == 0 || base != search->handle) return 0;
   search->found = true;
   search->isProgram = isFirst;
   search->name = info->dlpi_name != nullptr ? info->dlpi_name : "";
