@@ -6,19 +6,6 @@
 #include "cadhost/shell/text.h"
 
 namespace cadshell {
-namespace {
-
-std::optional<int> parseNumber(std::u16string_view digits) {
-  if (digits.empty() || digits.size() > 4) return std::nullopt;
-  int value = 0;
-  for (char16_t c : digits) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-  }
-  return value;
-}
-
-}  // namespace
 
 void MenuBar::addMenuFile(MenuFile menu) {
   for (auto& existing : menus_) {

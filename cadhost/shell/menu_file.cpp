@@ -85,29 +85,21 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
           menu.group = std::u16string(name);
         }
       } else if (section.rfind(u"POP", 0) == 0) {
-        int number = 0;
-        bool digits = section.size() > 3;
-        for (size_t i = 3; i < section.size(); ++i) {
-          if (section[i] < u'0' || section[i] > u'9' || number > 9999) {
-            digits = false;
-            break;
-          }
-          number = number * 10 + (section[i] - u'0');
-        }
-        if (!digits) {
+        const std::optional<int> number = parseNumber(std::u16string_view(section).substr(3));
+        if (!number) {
           menu.warnings.push_back(where + toU16(line.number) + u": warning: '" + std::u16string(t) +
                                   u"' is no ***POPn section; skipped");
           continue;
         }
         for (auto& existing : menu.pullDowns) {
-          if (existing.number == number) {
-            menu.warnings.push_back(where + toU16(line.number) + u": warning: ***POP" + toU16(number) +
+          if (existing.number == *number) {
+            menu.warnings.push_back(where + toU16(line.number) + u": warning: ***POP" + toU16(*number) +
                                     u" appears again; its items are added to the first");
             current = &existing;
           }
         }
         if (!current) {
-          menu.pullDowns.push_back({number, u"", {}});
+          menu.pullDowns.push_back({*number, u"", {}});
           current = &menu.pullDowns.back();
         }
       }

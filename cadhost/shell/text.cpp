@@ -67,6 +67,16 @@ std::u16string stem(std::u16string_view path) {
   return name;
 }
 
+std::optional<int> parseNumber(std::u16string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  int value = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
 std::u16string toU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 std::u16string toU16(long long number) { return toU16(std::to_string(number)); }

@@ -1,6 +1,8 @@
-// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words.
+// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words, menu
+// numbers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,9 @@ template <typename... Parts>
 void appendAll(std::u16string& out, const Parts&... parts) {
   (out.append(std::u16string_view(parts)), ...);
 }
+
+// A menu number as written: one to four decimal digits, nothing else ("10" of "P10", "1" of "pop1").
+std::optional<int> parseNumber(std::u16string_view digits);
 
 // Readable UTF-16 in messages: u"text" + number.
 std::u16string toU16(std::string_view ascii);

@@ -52,6 +52,16 @@ TEST(MenuFile, GroupDefaultsToTheFileNameAndOddLinesWarn) {
   EXPECT_EQ(menu.warnings[1], u"tools.mnu:4: warning: '***POPx' is no ***POPn section; skipped");
 }
 
+// A menu command names a pull-down by a number of one to four digits ("Pnn=+GROUP.popN"): a
+// section no menu command could place is skipped with a warning.
+TEST(MenuFile, PullDownNumberOfFiveDigitsWarns) {
+  const MenuFile menu = parseMenuFile(u"***POP9999\n[Last]\n***POP10000\n[Too far]\n", u"tools.mnu");
+  ASSERT_EQ(menu.pullDowns.size(), 1u);
+  EXPECT_EQ(menu.pullDowns[0].number, 9999);
+  ASSERT_EQ(menu.warnings.size(), 1u);
+  EXPECT_EQ(menu.warnings[0], u"tools.mnu:3: warning: '***POP10000' is no ***POPn section; skipped");
+}
+
 TEST(MenuFile, MissingFileIsAnError) {
   const auto result = readMenuFile(u"/nonexistent/Vantril.mnu");
   EXPECT_FALSE(result.ok);
