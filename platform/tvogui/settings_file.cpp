@@ -36,6 +36,21 @@ std::size_t SectionEnd(const SettingsDocument& document, std::size_t keyLine) {
   return i;
 }
 
+// The first line `name` = value in any section `key`, in file order (a key may stand twice).
+std::optional<std::size_t> FindValueLine(const SettingsDocument& document, std::string_view key,
+                                         std::string_view name) {
+  for (std::size_t k = 0; k < document.lines.size(); ++k) {
+    const SettingsLine& keyLine = document.lines[k];
+    if (keyLine.kind != SettingsLine::Kind::Key || !SameName(keyLine.name, key)) continue;
+    const std::size_t end = SectionEnd(document, k);
+    for (std::size_t i = k + 1; i < end; ++i)
+      if (document.lines[i].kind == SettingsLine::Kind::Value &&
+          SameName(document.lines[i].name, name))
+        return i;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> FindKeyLine(const SettingsDocument& document, std::string_view key) {
   for (std::size_t i = 0; i < document.lines.size(); ++i)
     if (document.lines[i].kind == SettingsLine::Kind::Key && SameName(document.lines[i].name, key))
@@ -149,16 +164,9 @@ bool HasSettingsKey(const SettingsDocument& document, std::string_view key) {
 
 std::optional<std::string> FindSettingsValue(const SettingsDocument& document, std::string_view key,
                                              std::string_view name) {
-  for (std::size_t k = 0; k < document.lines.size(); ++k) {
-    const SettingsLine& keyLine = document.lines[k];
-    if (keyLine.kind != SettingsLine::Kind::Key || !SameName(keyLine.name, key)) continue;
-    const std::size_t end = SectionEnd(document, k);
-    for (std::size_t i = k + 1; i < end; ++i)
-      if (document.lines[i].kind == SettingsLine::Kind::Value &&
-          SameName(document.lines[i].name, name))
-        return document.lines[i].value;
-  }
-  return std::nullopt;
+  const std::optional<std::size_t> line = FindValueLine(document, key, name);
+  if (!line) return std::nullopt;
+  return document.lines[*line].value;
 }
 
 void AddSettingsKey(SettingsDocument& document, std::string_view key) {
@@ -173,23 +181,16 @@ void AddSettingsKey(SettingsDocument& document, std::string_view key) {
 
 void SetSettingsValue(SettingsDocument& document, std::string_view key, std::string_view name,
                       std::string_view value) {
+  // An existing value keeps its place and the spelling of its name.
+  if (const std::optional<std::size_t> found = FindValueLine(document, key, name)) {
+    SettingsLine& existing = document.lines[*found];
+    existing.text = EscapeSettingsName(existing.name, false) + "=" + std::string(value);
+    existing.value = std::string(value);
+    return;
+  }
   SettingsLine line{SettingsLine::Kind::Value,
                     EscapeSettingsName(name, false) + "=" + std::string(value), std::string(name),
                     std::string(value)};
-  // An existing value keeps its place and the spelling of its name.
-  for (std::size_t k = 0; k < document.lines.size(); ++k) {
-    const SettingsLine& keyLine = document.lines[k];
-    if (keyLine.kind != SettingsLine::Kind::Key || !SameName(keyLine.name, key)) continue;
-    const std::size_t end = SectionEnd(document, k);
-    for (std::size_t i = k + 1; i < end; ++i) {
-      SettingsLine& existing = document.lines[i];
-      if (existing.kind == SettingsLine::Kind::Value && SameName(existing.name, name)) {
-        existing.text = EscapeSettingsName(existing.name, false) + "=" + std::string(value);
-        existing.value = std::string(value);
-        return;
-      }
-    }
-  }
   AddSettingsKey(document, key);
   const std::size_t keyLine = *FindKeyLine(document, key);
   std::size_t insertAt = SectionEnd(document, keyLine);
