@@ -19,12 +19,6 @@ char16_t* copyText(const std::u16string& text) {
   return copy;
 }
 
-std::u16string numberText(double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  return std::u16string(buf, buf + std::strlen(buf));
-}
-
 }  // namespace
 
 extern "C" {
@@ -77,11 +71,10 @@ int sds_command(int type, ...) {
       }
       values.emplace_back(text);
     } else if (type == RTSHORT || type == RTLONG) {
-      const int value = va_arg(args, int);
-      const std::string text = std::to_string(value);
-      values.emplace_back(text.begin(), text.end());
+      values.push_back(FormatWide(u"%d", va_arg(args, int)));
     } else if (type == RTREAL) {
-      values.push_back(numberText(va_arg(args, double)));
+      // Locale-independent, and every digit a double needs to read back the same.
+      values.push_back(FormatWide(u"%.17g", va_arg(args, double)));
     } else {
       result = RTERROR;
       break;
