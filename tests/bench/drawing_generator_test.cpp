@@ -3,6 +3,7 @@
 #include "bench/floor/lower_bounds.h"
 #include "bench/gen/drawing_generator.h"
 #include "cadhost/dxf/dxf_reader.h"
+#include "cadhost/dxf/ignoring_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace cad::bench {
 namespace {
 
 // Counts what the reader hands over, the way the host's database would keep it.
-class CountingSink : public DrawingSink {
+class CountingSink : public IgnoringSink {
  public:
   int64_t faces = 0, solids = 0, polyfaces = 0, polygons = 0, others = 0;
   int64_t vertices = 0, faceRecords = 0, hiddenEdges = 0;
@@ -28,11 +29,6 @@ class CountingSink : public DrawingSink {
   void setTextVariable(std::string_view name, std::u16string_view value) override {
     if (name == "$ACADVER") version.assign(value.begin(), value.end());
   }
-  void setIntVariable(std::string_view, int64_t) override {}
-  void setPointVariable(std::string_view, const Point3&) override {}
-  void addLayer(std::u16string_view, int, bool) override {}
-  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
-  void endBlock() override {}
   void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++faces; }
   void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override { ++solids; }
   void beginPolyline(const EntityCommon&, const PolylineHeader& h) override {
@@ -48,7 +44,6 @@ class CountingSink : public DrawingSink {
       ++vertices;
     }
   }
-  void endPolyline() override {}
   void addLine(const EntityCommon&, const Point3&, const Point3&) override { ++others; }
   void addPoint(const EntityCommon&, const Point3&) override { ++others; }
   void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override { ++others; }

@@ -1,6 +1,7 @@
 // The reader allocates nothing per pair or per entity: reading twice the faces costs no more heap
 // allocations (counted by the allocation counter this test program links).
 #include "cadhost/dxf/dxf_reader.h"
+#include "cadhost/dxf/ignoring_sink.h"
 #include "tests/dxf/dxf_fixture.h"
 #include "testsupport/alloc_counter.h"
 
@@ -14,34 +15,15 @@
 namespace cad::test {
 namespace {
 
-class NullSink : public DrawingSink {
+class NullSink : public IgnoringSink {
  public:
   long entities = 0;
-  void setTextVariable(std::string_view, std::u16string_view) override {}
-  void setIntVariable(std::string_view, int64_t) override {}
-  void setPointVariable(std::string_view, const Point3&) override {}
-  void addLayer(std::u16string_view, int, bool) override {}
-  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
-  void endBlock() override {}
   void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++entities; }
   void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override { ++entities; }
   void beginPolyline(const EntityCommon&, const PolylineHeader&) override { ++entities; }
-  void addVertex(const PolylineVertex&) override {}
-  void endPolyline() override {}
-  void addLine(const EntityCommon&, const Point3&, const Point3&) override {}
-  void addPoint(const EntityCommon&, const Point3&) override {}
-  void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override {}
-  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {}
-  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
-                  const Point3&) override {}
   void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override {
     ++entities;
   }
-  void addInsert(const EntityCommon&, const InsertData&) override {}
-  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {}
-  void addSubDMesh(const EntityCommon&, std::span<const Point3>, std::span<const int32_t>) override {}
-  void addOther(const EntityCommon&) override {}
-  void addWarning(std::string_view) override {}
 };
 
 // `count` repetitions of a face, a solid, a polyface with four records and a light-weight polyline,
