@@ -8,6 +8,7 @@
 #include <string>
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <readline/history.h>
@@ -41,6 +42,25 @@ void onLine(char* text) {
   }
 }
 
+// Ctrl-C typed at a prompt arrives as a key, not as a signal: the terminal's interrupt character
+// is switched off while readline owns the terminal. A keyboard SIGINT would make the terminal
+// discard the unread input, and readline, woken for that input, would then wait in a read of its
+// own that no signal can end (it retries reads interrupted by signals it does not handle itself).
+void prepareTerminal(int meta) {
+  rl_prep_terminal(meta);
+  const int fd = fileno(rl_instream ? rl_instream : stdin);
+  termios settings{};
+  if (tcgetattr(fd, &settings) == 0) {
+    settings.c_cc[VINTR] = _POSIX_VDISABLE;
+    tcsetattr(fd, TCSADRAIN, &settings);
+  }
+}
+
+int onCtrlCKey(int, int) {
+  gInterrupted = 1;
+  return 0;
+}
+
 class TerminalInputSource : public InputSource {
  public:
   TerminalInputSource() {
@@ -48,6 +68,10 @@ class TerminalInputSource : public InputSource {
     rl_catch_signals = 0;
     rl_catch_sigwinch = 1;
     rl_readline_name = "cadhost";
+    rl_prep_term_function = prepareTerminal;
+    // deprep restores the settings saved before prep, the interrupt character included.
+    rl_initialize();
+    rl_bind_key(3, onCtrlCKey);
   }
 
   InputLine readLine(std::string_view prompt) override {
@@ -56,7 +80,17 @@ class TerminalInputSource : public InputSource {
     gPending = &pending;
     gInterrupted = 0;
 
-    // No SA_RESTART: Ctrl-C must wake poll() up.
+    // SIGINT stays blocked except inside ppoll(), which unblocks it atomically: a Ctrl-C that
+    // arrives between the test of the flag and the wait is delivered when the wait starts and
+    // ends it, instead of being handled just before a wait that then never ends.
+    sigset_t withInterrupt;
+    sigset_t outside;
+    sigemptyset(&withInterrupt);
+    sigaddset(&withInterrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &withInterrupt, &outside);
+    sigset_t duringWait = outside;
+    sigdelset(&duringWait, SIGINT);
+
     struct sigaction interrupt {};
     struct sigaction previous {};
     interrupt.sa_handler = onInterrupt;
@@ -72,7 +106,7 @@ class TerminalInputSource : public InputSource {
         break;
       }
       pollfd fd{fileno(rl_instream ? rl_instream : stdin), POLLIN, 0};
-      const int ready = poll(&fd, 1, -1);
+      const int ready = ppoll(&fd, 1, nullptr, &duringWait);
       if (ready < 0) {
         if (errno == EINTR) continue;
         pending.endOfInput = true;
@@ -88,6 +122,9 @@ class TerminalInputSource : public InputSource {
       std::fputs("\n", stdout);
       std::fflush(stdout);
     }
+    // Unblock while our handler is still in place, so a Ctrl-C that came after the line ended
+    // only sets the flag instead of meeting the previous disposition.
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
     sigaction(SIGINT, &previous, nullptr);
     gPending = nullptr;
 

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
+#include "testsupport/temp_dir.h"
 
 namespace shelltest {
 
@@ -33,17 +35,15 @@ struct SessionResult {
   std::string out;
 };
 
-// A fresh directory for one test, removed at its end.
+// A fresh directory for one test, unique per run, removed at its end.
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           (std::string("shell_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<testsupport::TempDir>(std::string("shell_") + info->test_suite_name() + "_" + info->name());
+    dir_ = temp_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { temp_.reset(); }
 
   std::string file(const std::string& name, const std::string& contents) const {
     const std::string path = (dir_ / name).string();
@@ -62,6 +62,7 @@ class SessionTest : public ::testing::Test {
     return result;
   }
 
+  std::unique_ptr<testsupport::TempDir> temp_;
   std::filesystem::path dir_;
 };
 
