@@ -1,10 +1,10 @@
 // The selection walk: open, keep entities, dispatch, append the converted mesh.
 #include "convert/collect_meshes.h"
 
-#include <utility>
-
 #include "convert/convert_entity.h"
 #include "convert/last_error_text.h"
+
+#include <utility>
 
 int CollectMeshes(ON_ClassArray<ON_Mesh>& meshes, OdSelectionSetPtr selection) {
   const OdSelectionSetPtr held = std::move(selection);

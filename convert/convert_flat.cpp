@@ -1,10 +1,10 @@
 // The two four-cornered flat entities: corners read from the host, one face through the builder.
 #include "convert/convert_flat.h"
 
-#include <utility>
-
 #include "convert/last_error_text.h"
 #include "convert/mesh_builder.h"
+
+#include <utility>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Polyface meshes: vertices and face records of one stored sequence into a shared-vertex mesh.
 #include "convert/convert_polyface.h"
 
-#include <cstdlib>
-#include <utility>
-
 #include "convert/last_error_text.h"
 #include "convert/mesh_builder.h"
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 

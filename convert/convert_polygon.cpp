@@ -1,12 +1,12 @@
 // Polygon meshes: the vertex grid read in full, then one quad per cell, seams and corner included.
 #include "convert/convert_polygon.h"
 
+#include "convert/last_error_text.h"
+#include "convert/mesh_builder.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
-
-#include "convert/last_error_text.h"
-#include "convert/mesh_builder.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ constexpr int kGridReserveLimit = 1 << 22;
 
 // One quad per cell, each cycling (m, n) -> (m, n+1) -> (m+1, n+1) -> (m+1, n): row by row the
 // inner cells and that row's N seam, then the M seam, then the corner. `grid` holds m·n points.
-void AddGridFaces(ON_Mesh& working, const std::vector<ON_3dPoint>& grid, int m, int n,
-                  bool closedM, bool closedN) {
+void AddGridFaces(ON_Mesh& working, const std::vector<ON_3dPoint>& grid, int m, int n, bool closedM,
+                  bool closedN) {
   const int count = m * n;
   const ON_3dPoint* p = grid.data();
   for (int i = 0; i < count; ++i) {

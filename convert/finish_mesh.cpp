@@ -1,7 +1,6 @@
 // FinishMesh: the closing clean-up and validity check of a mesh assembled from shared vertices.
-#include "convert/mesh_builder.h"
-
 #include "convert/last_error_text.h"
+#include "convert/mesh_builder.h"
 
 bool FinishMesh(ON_Mesh& mesh) {
   mesh.CullUnusedVertices();

@@ -1,11 +1,11 @@
 // The selection step of the export: select, check, walk, check again.
 #include "convert/select_meshes.h"
 
-#include <climits>
-#include <utility>
-
 #include "convert/collect_meshes.h"
 #include "convert/last_error_text.h"
+
+#include <climits>
+#include <utility>
 
 int SelectMeshes(ON_ClassArray<ON_Mesh>& meshes, OdDbUserIOPtr userIO, CString prompt) {
   const OdDbUserIOPtr held = std::move(userIO);

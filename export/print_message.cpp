@@ -1,9 +1,9 @@
 // PrintMessage: format in the module, print through the host.
 #include "export/print_message.h"
 
-#include <cstdarg>
-
 #include "platform/mfc/cstring.h"
+
+#include <cstdarg>
 
 void PrintMessage(OdDbUserIO* userIO, const char16_t* format, ...) {
   CString text;

@@ -57,8 +57,8 @@ class ODHOST_API OdEdCommandStack : public OdRxObject {
   // command of that global name ("command VANTRIL is already defined in group Vantril Commands").
   // A name defined in another group is allowed; lookups then find the later one.
   virtual void addCommand(OdEdCommand* command) = 0;
-  // The command whose global or local name equals name, ignoring case (the latest added when several
-  // match); null when none.
+  // The command whose global or local name equals name, ignoring case (the latest added when
+  // several match); null when none.
   virtual OdEdCommandPtr lookupCmd(const OdString& name) = 0;
   // Removes the command of that global name (ignoring case) from that group (ignoring case); does
   // nothing when there is none.

@@ -6,8 +6,8 @@
 #include "platform/mfc/win_types.h"
 
 // A loaded module. The host calls, in this order: initApp() once it has created the module object,
-// uninitApp() before it lets the module go, deleteModule() last; after deleteModule() the pointer is
-// dangling. References on a module object are bookkeeping only: the host never deletes a module
+// uninitApp() before it lets the module go, deleteModule() last; after deleteModule() the pointer
+// is dangling. References on a module object are bookkeeping only: the host never deletes a module
 // through release(); only deleteModule() ends it.
 class ODHOST_API OdRxModule : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdRxModule);

@@ -2,13 +2,13 @@
 // with its checked cast, OdStaticRxObject and the generic iterator OdRxIterator.
 #pragma once
 
-#include <cstddef>
-#include <type_traits>
-#include <utility>
-
 #include "host/od_error.h"
 #include "host/od_string.h"
 #include "host/od_types.h"
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
 
 class OdRxClass;
 class OdRxObject;
@@ -23,16 +23,16 @@ enum Ordering { kLessThan = -1, kEqual = 0, kGreaterThan = 1, kNotOrderable = 2 
 // Passed to OdSmartPtr to adopt a reference the caller already holds (no addRef).
 enum OdRxObjMod { kOdRxObjAttach };
 
-// Declares the class descriptor desc(), the non-throwing cast cast() (null when the object is null or
-// of another class) and isA() of a host class. The runtime defines desc() and isA().
-#define ODRX_DECLARE_MEMBERS(ClassName)                                                         \
- public:                                                                                        \
-  static OdRxClass* desc();                                                                     \
-  static OdSmartPtr<ClassName> cast(const OdRxObject* object) {                                 \
-    if (!object) return OdSmartPtr<ClassName>();                                                \
-    return OdSmartPtr<ClassName>(static_cast<ClassName*>(object->queryX(ClassName::desc())),    \
-                                 kOdRxObjAttach);                                               \
-  }                                                                                             \
+// Declares the class descriptor desc(), the non-throwing cast cast() (null when the object is null
+// or of another class) and isA() of a host class. The runtime defines desc() and isA().
+#define ODRX_DECLARE_MEMBERS(ClassName)                                                      \
+ public:                                                                                     \
+  static OdRxClass* desc();                                                                  \
+  static OdSmartPtr<ClassName> cast(const OdRxObject* object) {                              \
+    if (!object) return OdSmartPtr<ClassName>();                                             \
+    return OdSmartPtr<ClassName>(static_cast<ClassName*>(object->queryX(ClassName::desc())), \
+                                 kOdRxObjAttach);                                            \
+  }                                                                                          \
   OdRxClass* isA() const override
 
 // The base of every counted host object. A new reference is taken with addRef and given back with
@@ -50,8 +50,8 @@ class ODHOST_API OdRxObject {
   // This object as the given class with a reference added, or null when isA() does not derive from
   // it (a class derives from itself).
   virtual OdRxObject* queryX(const OdRxClass* protocolClass) const;
-  // queryX, but a null answer throws OdError_NotThatKindOfClass(isA(), protocolClass). The reference
-  // added belongs to the caller.
+  // queryX, but a null answer throws OdError_NotThatKindOfClass(isA(), protocolClass). The
+  // reference added belongs to the caller.
   virtual OdRxObject* x(const OdRxClass* protocolClass) const;
   // The object's run-time class; by default OdRxObject::desc().
   virtual OdRxClass* isA() const;
@@ -74,9 +74,9 @@ class ODHOST_API OdRxObject {
 
 // A counted reference to a host object. Construction from a T (or a class derived from T) adds a
 // reference; destruction releases it. Construction from any other host object (a raw OdRxObject*
-// or another class's smart pointer) is the checked cast: queryX(T::desc()), and a null answer throws
-// OdError_NotThatKindOfClass(object->isA(), T::desc()). A null source gives a null pointer. For the
-// non-throwing cast use T::cast(object).
+// or another class's smart pointer) is the checked cast: queryX(T::desc()), and a null answer
+// throws OdError_NotThatKindOfClass(object->isA(), T::desc()). A null source gives a null pointer.
+// For the non-throwing cast use T::cast(object).
 template <class T>
 class OdSmartPtr {
  public:
@@ -138,7 +138,9 @@ class OdSmartPtr {
   explicit operator bool() const { return m_object != nullptr; }
   void swap(OdSmartPtr& other) noexcept { std::swap(m_object, other.m_object); }
 
-  friend bool operator==(const OdSmartPtr& a, const OdSmartPtr& b) { return a.m_object == b.m_object; }
+  friend bool operator==(const OdSmartPtr& a, const OdSmartPtr& b) {
+    return a.m_object == b.m_object;
+  }
   friend bool operator==(const OdSmartPtr& a, const T* b) { return a.m_object == b; }
   friend bool operator==(const OdSmartPtr& a, std::nullptr_t) { return a.m_object == nullptr; }
 

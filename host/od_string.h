@@ -2,10 +2,10 @@
 // from UTF-8 for the operating-system boundary.
 #pragma once
 
+#include "host/od_types.h"
+
 #include <string>
 #include <string_view>
-
-#include "host/od_types.h"
 
 // The code page the module passes for its ASCII command names. Bytes 0x00..0x7F map to themselves
 // under every code page; the host reads bytes 0x80..0xFF as Latin-1 (U+0080..U+00FF) whatever the
@@ -45,7 +45,9 @@ class ODHOST_API OdString {
   friend bool operator==(const OdString& a, const OdString& b) { return a.m_text == b.m_text; }
   friend bool operator!=(const OdString& a, const OdString& b) { return a.m_text != b.m_text; }
   friend bool operator<(const OdString& a, const OdString& b) { return a.m_text < b.m_text; }
-  friend bool operator==(const OdString& a, const char16_t* b) { return a.m_text == std::u16string_view(b ? b : u""); }
+  friend bool operator==(const OdString& a, const char16_t* b) {
+    return a.m_text == std::u16string_view(b ? b : u"");
+  }
   friend bool operator!=(const OdString& a, const char16_t* b) { return !(a == b); }
 
   OdString& operator+=(const OdString& other) {

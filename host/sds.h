@@ -5,13 +5,13 @@
 #include "host/od_types.h"
 
 // Result and value type codes.
-constexpr int RTNONE = 5000;   // ends an argument list
+constexpr int RTNONE = 5000;  // ends an argument list
 constexpr int RTREAL = 5001;
 constexpr int RTPOINT = 5002;
 constexpr int RTSHORT = 5003;
 constexpr int RTSTR = 5005;
 constexpr int RTLONG = 5010;
-constexpr int RTNORM = 5100;   // success
+constexpr int RTNORM = 5100;  // success
 constexpr int RTERROR = -5001;
 constexpr int RTCAN = -5002;
 constexpr int RTREJ = -5003;

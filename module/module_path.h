@@ -3,8 +3,8 @@
 
 #include "platform/mfc/afx.h"
 
-// Full path of the shared object loaded at `instance`, whatever the current directory; a path longer
-// than MAX_PATH is read whole. Empty when the handle names no loaded file.
+// Full path of the shared object loaded at `instance`, whatever the current directory; a path
+// longer than MAX_PATH is read whole. Empty when the handle names no loaded file.
 CString ModuleFilePath(HINSTANCE instance);
 
 // The directory of `path` with its trailing separator: "/opt/v/" for "/opt/v/m.drx", "/" for

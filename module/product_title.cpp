@@ -1,8 +1,9 @@
-// The host edition read from "_VERNUM", the product title built from it, and the module's menu loading.
+// The host edition read from "_VERNUM", the product title built from it, and the module's menu
+// loading.
 #include "module/product_title.h"
 
-#include "module/module_path.h"
 #include "host/sds.h"
+#include "module/module_path.h"
 #include "platform/mfc/afx.h"
 
 #include <algorithm>
@@ -13,7 +14,8 @@ char16_t ProductTitle[256] = {};
 namespace {
 
 // Indexed by the host edition.
-const char16_t* const kHostNames[] = {u"Bricscad ????", u"Bricscad 8", u"Bricscad 9", u"Bricscad 10"};
+const char16_t* const kHostNames[] = {u"Bricscad ????", u"Bricscad 8", u"Bricscad 9",
+                                      u"Bricscad 10"};
 
 // The host's version text, or empty when the variable cannot be read.
 CString ReadVersionText() {
@@ -32,10 +34,14 @@ CString ReadVersionText() {
 
 int GetHostEdition() {
   switch (_wtoi(ReadVersionText())) {
-    case 8: return 1;
-    case 9: return 2;
-    case 10: return 3;
-    default: return 0;
+    case 8:
+      return 1;
+    case 9:
+      return 2;
+    case 10:
+      return 3;
+    default:
+      return 0;
   }
 }
 

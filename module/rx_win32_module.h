@@ -1,5 +1,5 @@
-// OdRxWin32Module: the object a module's odrxCreateModuleObject creates over its module class, adding
-// the reference count and the instance handle the host passed at creation.
+// OdRxWin32Module: the object a module's odrxCreateModuleObject creates over its module class,
+// adding the reference count and the instance handle the host passed at creation.
 #pragma once
 
 #include "host/od_rx_module.h"
@@ -7,9 +7,9 @@
 #include "module/module_path.h"
 #include "platform/mfc/win_types.h"
 
-// TModule is the module class (derived from OdRxModule); `singleton` is the module-wide pointer that
-// odrxCreateModuleObject keeps, cleared by deleteModule. References are bookkeeping only: releasing
-// the last one keeps the object; deleteModule alone destroys it.
+// TModule is the module class (derived from OdRxModule); `singleton` is the module-wide pointer
+// that odrxCreateModuleObject keeps, cleared by deleteModule. References are bookkeeping only:
+// releasing the last one keeps the object; deleteModule alone destroys it.
 template <class TModule>
 class OdRxWin32Module : public TModule {
  public:

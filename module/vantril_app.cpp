@@ -1,4 +1,5 @@
-// CVantrilApp: the module's application object, which the framework initialises when the library loads.
+// CVantrilApp: the module's application object, which the framework initialises when the library
+// loads.
 #include "module/vantril_app.h"
 
 BEGIN_MESSAGE_MAP(CVantrilApp, CWinApp)

@@ -1,4 +1,5 @@
-// The openNURBS dynamic arrays: ON_SimpleArray for trivially copyable elements, ON_ClassArray for others.
+// The openNURBS dynamic arrays: ON_SimpleArray for trivially copyable elements, ON_ClassArray for
+// others.
 #pragma once
 
 #include <cstddef>
@@ -50,13 +51,15 @@ struct ON_SimpleArrayInlineCapacity {
 // A dynamic array of trivially copyable elements, copied with memcpy.
 //
 // Small arrays live inside the object: up to kInlineCapacity elements (see
-// ON_SimpleArrayInlineCapacity) need no heap at all. A one-face mesh (four vertices, one face) and its topology are
-// built and cleaned once per face of a drawing, millions of times, so that path must not allocate.
+// ON_SimpleArrayInlineCapacity) need no heap at all. A one-face mesh (four vertices, one face) and
+// its topology are built and cleaned once per face of a drawing, millions of times, so that path
+// must not allocate.
 //
 // Indices are int, as in openNURBS. operator[] does not check its index; At() does.
 template <class T>
 class ON_SimpleArray {
-  static_assert(std::is_trivially_copyable_v<T>, "ON_SimpleArray holds trivially copyable elements");
+  static_assert(std::is_trivially_copyable_v<T>,
+                "ON_SimpleArray holds trivially copyable elements");
 
  public:
   static constexpr int kInlineCapacity = ON_SimpleArrayInlineCapacity<T>::value;
@@ -178,14 +181,16 @@ class ON_SimpleArray {
   }
 
   void FreeHeap() {
-    if (m_a != InlineData()) std::allocator<T>().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+    if (m_a != InlineData())
+      std::allocator<T>().deallocate(m_a, static_cast<std::size_t>(m_capacity));
   }
 
   // Moves the elements to storage for exactly `capacity` elements (>= m_count); the inline
   // buffer is used whenever it is large enough.
   void Reallocate(int capacity) {
-    T* target = capacity <= kInlineCapacity ? InlineData()
-                                            : std::allocator<T>().allocate(static_cast<std::size_t>(capacity));
+    T* target = capacity <= kInlineCapacity
+                    ? InlineData()
+                    : std::allocator<T>().allocate(static_cast<std::size_t>(capacity));
     if (target == m_a) return;
     CopyElements(target, m_a, m_count);
     FreeHeap();

@@ -15,7 +15,8 @@ class ON_Geometry {
   // Transform returns.
   bool Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& center);
   // Rotates by the angle with the given sine and cosine.
-  bool Rotate(double sin_angle, double cos_angle, const ON_3dVector& axis, const ON_3dPoint& center);
+  bool Rotate(double sin_angle, double cos_angle, const ON_3dVector& axis,
+              const ON_3dPoint& center);
 
   // Applies `xform` to the object; false when the object cannot be transformed.
   virtual bool Transform(const ON_Xform& xform) = 0;

@@ -25,31 +25,37 @@ void ReserveMore(ON_SimpleArray<T>& array, int extra) {
   if (needed > array.Capacity()) array.Reserve(on_detail::GrowCapacity(array.Capacity(), needed));
 }
 
-bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsFinite(const ON_3fPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // One spare topology block per thread. The mesh builder makes, tests and drops the topology of a
-// temporary one-face mesh for every face of a drawing; taking the block back and handing it out again
-// makes that free of allocation. A plain pointer, so that it stays usable while static meshes are
-// destroyed after the thread's own objects; the one spare block stays behind when a thread ends.
+// temporary one-face mesh for every face of a drawing; taking the block back and handing it out
+// again makes that free of allocation. A plain pointer, so that it stays usable while static meshes
+// are destroyed after the thread's own objects; the one spare block stays behind when a thread
+// ends.
 thread_local ON_MeshTopology* t_spare_topology = nullptr;
 
 std::unique_ptr<ON_MeshTopology> TakeTopologyBlock() {
-  if (ON_MeshTopology* spare = std::exchange(t_spare_topology, nullptr)) return std::unique_ptr<ON_MeshTopology>(spare);
+  if (ON_MeshTopology* spare = std::exchange(t_spare_topology, nullptr))
+    return std::unique_ptr<ON_MeshTopology>(spare);
   return std::make_unique<ON_MeshTopology>();
 }
 
 void ReturnTopologyBlock(std::unique_ptr<ON_MeshTopology>& block) {
   block->Destroy();
-  if (t_spare_topology == nullptr) t_spare_topology = block.release();
-  else block.reset();
+  if (t_spare_topology == nullptr)
+    t_spare_topology = block.release();
+  else
+    block.reset();
 }
 
 }  // namespace
 
 ON_Mesh::ON_Mesh() = default;
 
-ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
-                 bool has_texture_coordinates) {
+ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity,
+                 bool has_vertex_normals, bool has_texture_coordinates) {
   m_F.Reserve(initial_face_array_capacity);
   m_V.Reserve(initial_vertex_array_capacity);
   if (has_vertex_normals) m_N.Reserve(initial_vertex_array_capacity);
@@ -57,7 +63,8 @@ ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capac
 }
 
 // The topology is never copied or moved: it refers to its own mesh and is rebuilt on demand.
-ON_Mesh::ON_Mesh(const ON_Mesh& other) : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}
+ON_Mesh::ON_Mesh(const ON_Mesh& other)
+    : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}
 
 ON_Mesh::ON_Mesh(ON_Mesh&& other) noexcept
     : ON_Geometry(other),
@@ -101,7 +108,9 @@ bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
   return true;
 }
 
-bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) { return SetQuad(face_index, a, b, c, c); }
+bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) {
+  return SetQuad(face_index, a, b, c, c);
+}
 
 bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
   if (!StoreAt(m_F, face_index, ON_MeshFace{{a, b, c, d}})) return false;
@@ -115,7 +124,8 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
   const int other_vertex_count = other.m_V.Count();
   const int other_face_count = other.m_F.Count();
   const bool keep_normals = (vertex_offset == 0 || HasVertexNormals()) && other.HasVertexNormals();
-  const bool keep_texture = (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
+  const bool keep_texture =
+      (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
   if (other_vertex_count == 0 && other_face_count == 0) return true;
 
   ReserveMore(m_V, other_vertex_count);
@@ -138,7 +148,8 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
   ReserveMore(m_F, other_face_count);
   for (int f = 0; f < other_face_count; ++f) {
     ON_MeshFace face = other.m_F[f];
-    for (int& index : face.vi) index = index >= 0 && index < other_vertex_count ? index + vertex_offset : -1;
+    for (int& index : face.vi)
+      index = index >= 0 && index < other_vertex_count ? index + vertex_offset : -1;
     m_F.Append(face);
   }
   DestroyTopology();
@@ -157,12 +168,14 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
     return false;
   }
   if (m_N.Count() != 0 && m_N.Count() != vertex_count) {
-    if (text_log) text_log->Print("mesh has %d normals for %d vertices\n", m_N.Count(), vertex_count);
+    if (text_log)
+      text_log->Print("mesh has %d normals for %d vertices\n", m_N.Count(), vertex_count);
     return false;
   }
   if (m_T.Count() != 0 && m_T.Count() != vertex_count) {
     if (text_log)
-      text_log->Print("mesh has %d texture coordinates for %d vertices\n", m_T.Count(), vertex_count);
+      text_log->Print("mesh has %d texture coordinates for %d vertices\n", m_T.Count(),
+                      vertex_count);
     return false;
   }
   for (int f = 0; f < face_count; ++f) {
@@ -171,16 +184,17 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
     if (text_log) {
       bool in_range = true;
       for (int index : face.vi) in_range = in_range && index >= 0 && index < vertex_count;
-      text_log->Print("face %d (%d, %d, %d, %d): %s\n", f, face.vi[0], face.vi[1], face.vi[2], face.vi[3],
-                      in_range ? "repeated vertex index" : "vertex index out of range");
+      text_log->Print("face %d (%d, %d, %d, %d): %s\n", f, face.vi[0], face.vi[1], face.vi[2],
+                      face.vi[3], in_range ? "repeated vertex index" : "vertex index out of range");
     }
     return false;
   }
   for (int v = 0; v < vertex_count; ++v) {
     if (IsFinite(m_V[v])) continue;
     if (text_log)
-      text_log->Print("vertex %d (%g, %g, %g): coordinate is not finite\n", v, static_cast<double>(m_V[v].x),
-                      static_cast<double>(m_V[v].y), static_cast<double>(m_V[v].z));
+      text_log->Print("vertex %d (%g, %g, %g): coordinate is not finite\n", v,
+                      static_cast<double>(m_V[v].x), static_cast<double>(m_V[v].y),
+                      static_cast<double>(m_V[v].z));
     return false;
   }
   return true;
@@ -209,7 +223,8 @@ bool ON_Mesh::Transform(const ON_Xform& xform) {
   }
   for (ON_3fVector& n : m_N) {
     const ON_3dVector turned = xform * ON_3dVector(n.x, n.y, n.z);
-    const double length = std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z);
+    const double length =
+        std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z);
     const double scale = length > 0.0 && length != 1.0 ? 1.0 / length : 1.0;
     n = ON_3fVector(static_cast<float>(turned.x * scale), static_cast<float>(turned.y * scale),
                     static_cast<float>(turned.z * scale));

@@ -21,8 +21,8 @@ class ON_Mesh : public ON_Geometry {
   ON_Mesh();
   // Reserves room for the given numbers of faces and vertices, and for one normal and one texture
   // coordinate per vertex when asked. The arrays stay empty.
-  ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
-          bool has_texture_coordinates);
+  ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity,
+          bool has_vertex_normals, bool has_texture_coordinates);
   ON_Mesh(const ON_Mesh& other);
   ON_Mesh(ON_Mesh&& other) noexcept;
   ON_Mesh& operator=(const ON_Mesh& other);
@@ -99,8 +99,8 @@ class ON_Mesh : public ON_Geometry {
   ON_SimpleArray<ON_2fPoint> m_T;
 
  private:
-  // Built on demand and held apart: a mesh list holds one mesh per entity of a drawing, and room for
-  // the tables inside every mesh would more than double its size. The block is recycled per thread
-  // (see on_mesh.cpp), so the one-face path still allocates nothing.
+  // Built on demand and held apart: a mesh list holds one mesh per entity of a drawing, and room
+  // for the tables inside every mesh would more than double its size. The block is recycled per
+  // thread (see on_mesh.cpp), so the one-face path still allocates nothing.
   mutable std::unique_ptr<ON_MeshTopology> m_top;
 };

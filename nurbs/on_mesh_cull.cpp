@@ -80,7 +80,8 @@ int ON_Mesh::CullDegenerateFaces() {
   int kept = 0;
   for (int f = 0; f < face_count; ++f) {
     ON_MeshFace face = m_F[f];
-    const FaceRepair repair = face.IsTriangle() ? RepairTriangle(face, test) : RepairQuad(face, test);
+    const FaceRepair repair =
+        face.IsTriangle() ? RepairTriangle(face, test) : RepairQuad(face, test);
     if (repair != FaceRepair::kKeep) ++found;
     if (repair != FaceRepair::kRemove) m_F[kept++] = face;
   }

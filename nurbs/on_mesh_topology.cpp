@@ -1,10 +1,10 @@
 // ON_MeshTopology: grouping of coincident vertices and the edge and face tables of a mesh.
 #include "nurbs/on_mesh_topology.h"
 
+#include "nurbs/on_mesh.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "nurbs/on_mesh.h"
 
 namespace {
 
@@ -30,11 +30,13 @@ std::uint32_t FloatBits(float f) {
 }
 
 std::uint64_t HashPoint(const ON_3fPoint& p) {
-  return HashBits((std::uint64_t{FloatBits(p.x)} << 32 | FloatBits(p.y)) ^ HashBits(FloatBits(p.z)));
+  return HashBits((std::uint64_t{FloatBits(p.x)} << 32 | FloatBits(p.y)) ^
+                  HashBits(FloatBits(p.z)));
 }
 
 std::uint64_t HashEdge(int a, int b) {
-  return HashBits(std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b));
+  return HashBits(std::uint64_t{static_cast<std::uint32_t>(a)} << 32 |
+                  static_cast<std::uint32_t>(b));
 }
 
 // An open-addressing table of int slots (-1 = empty) with a power-of-two size, at least twice
@@ -67,7 +69,8 @@ int GroupVertices(const ON_SimpleArray<ON_3fPoint>& v, ON_SimpleArray<int>& map)
   const std::uint64_t mask = static_cast<std::uint64_t>(table.Count() - 1);
   for (int i = 0; i < n; ++i) {
     std::uint64_t slot = HashPoint(v[i]) & mask;
-    while (table[static_cast<int>(slot)] >= 0 && !(v[first_of_group[table[static_cast<int>(slot)]]] == v[i]))
+    while (table[static_cast<int>(slot)] >= 0 &&
+           !(v[first_of_group[table[static_cast<int>(slot)]]] == v[i]))
       slot = (slot + 1) & mask;
     int& group = table[static_cast<int>(slot)];
     if (group < 0) {
@@ -179,8 +182,10 @@ bool ON_MeshTopology::IsValid() const {
   for (int topv : m_topv_map)
     if (topv < 0 || topv >= m_topv_count) return false;
   for (const ON_MeshTopologyEdge& edge : m_tope) {
-    if (edge.m_topvi[0] < 0 || edge.m_topvi[0] > edge.m_topvi[1] || edge.m_topvi[1] >= m_topv_count) return false;
-    if (edge.m_topf_count < 1 || edge.m_topfi_first < 0 || edge.m_topfi_first + edge.m_topf_count > m_tope_fi.Count())
+    if (edge.m_topvi[0] < 0 || edge.m_topvi[0] > edge.m_topvi[1] || edge.m_topvi[1] >= m_topv_count)
+      return false;
+    if (edge.m_topf_count < 1 || edge.m_topfi_first < 0 ||
+        edge.m_topfi_first + edge.m_topf_count > m_tope_fi.Count())
       return false;
   }
   for (int f = 0; f < face_count; ++f) {
@@ -193,10 +198,12 @@ bool ON_MeshTopology::IsValid() const {
       if (e < 0 || e >= m_tope.Count()) return false;
       const ON_MeshTopologyEdge& edge = m_tope[e];
       const int ta = m_topv_map[a], tb = m_topv_map[b];
-      if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) || (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
+      if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) ||
+            (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
         return false;
       bool listed = false;
-      for (int i = 0; i < edge.m_topf_count && !listed; ++i) listed = m_tope_fi[edge.m_topfi_first + i] == f;
+      for (int i = 0; i < edge.m_topf_count && !listed; ++i)
+        listed = m_tope_fi[edge.m_topfi_first + i] == f;
       if (!listed) return false;
     }
   }

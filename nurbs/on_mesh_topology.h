@@ -7,9 +7,9 @@ class ON_Mesh;
 
 // An edge between two topological vertices, with the faces that use it.
 struct ON_MeshTopologyEdge {
-  int m_topvi[2];      // topological vertices, m_topvi[0] <= m_topvi[1]
-  int m_topf_count;    // faces that use the edge
-  int m_topfi_first;   // their indices start here in ON_MeshTopology::m_tope_fi
+  int m_topvi[2];     // topological vertices, m_topvi[0] <= m_topvi[1]
+  int m_topf_count;   // faces that use the edge
+  int m_topfi_first;  // their indices start here in ON_MeshTopology::m_tope_fi
 };
 
 // The edges of one face, side by side: side k runs from corner k to the next corner. A triangle
@@ -52,10 +52,10 @@ class ON_MeshTopology {
   // index out of range or the mesh has no face.
   bool Create(const ON_Mesh& mesh);
 
-  ON_SimpleArray<int> m_topv_map;                  // mesh vertex -> topological vertex
+  ON_SimpleArray<int> m_topv_map;  // mesh vertex -> topological vertex
   ON_SimpleArray<ON_MeshTopologyEdge> m_tope;
-  ON_SimpleArray<int> m_tope_fi;                   // faces of each edge, see m_topfi_first
-  ON_SimpleArray<ON_MeshTopologyFace> m_topf;      // one per mesh face
+  ON_SimpleArray<int> m_tope_fi;               // faces of each edge, see m_topfi_first
+  ON_SimpleArray<ON_MeshTopologyFace> m_topf;  // one per mesh face
 
  private:
   const ON_Mesh* m_mesh = nullptr;

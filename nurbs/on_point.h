@@ -1,4 +1,5 @@
-// Points and vectors of the openNURBS mesh subset: double-precision input, single-precision storage.
+// Points and vectors of the openNURBS mesh subset: double-precision input, single-precision
+// storage.
 #pragma once
 
 #include "nurbs/on_array.h"

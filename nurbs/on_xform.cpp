@@ -30,7 +30,9 @@ double SumOfTerms(const double* row, double x, double y, double z, double w) {
   const double values[4] = {x, y, z, w};
   for (int k = 0; k < 4; ++k) {
     if (row[k] == 0.0) continue;
-    const double term = row[k] == 1.0 ? values[k] : row[k] == -1.0 ? -values[k] : row[k] * values[k];
+    const double term = row[k] == 1.0    ? values[k]
+                        : row[k] == -1.0 ? -values[k]
+                                         : row[k] * values[k];
     sum = any ? sum + term : term;
     any = true;
   }

@@ -9,10 +9,12 @@
 namespace testsupport {
 
 TempDir::TempDir(const std::string& stem) {
-  const std::string pattern = (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
+  const std::string pattern =
+      (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+  if (mkdtemp(buffer.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary folder from " + pattern);
   path_ = buffer.data();
 }
 

@@ -1,7 +1,11 @@
 // Speed of the conversion: faces/s through the selection walk (CollectMeshes) for 1,000,000 3D
 // faces (half quads, half triangles), 1,000 polyface meshes of 1,000 faces, and one polygon mesh
 // of 256 x 256 closed in both directions; with heap allocations counted per face.
-#include <benchmark/benchmark.h>
+#include "cadhost/runtime/testing.h"
+#include "convert/collect_meshes.h"
+#include "convert/last_error_text.h"
+#include "host/host.h"
+#include "testsupport/alloc_counter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,12 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "cadhost/runtime/testing.h"
-#include "convert/collect_meshes.h"
-#include "convert/last_error_text.h"
-#include "host/host.h"
-#include "testsupport/alloc_counter.h"
-
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -29,7 +28,9 @@ double Hashed(std::uint32_t i) {
   return (i % 100000) * 0.01;
 }
 
-cad::Point3 HashedPoint(std::uint32_t i) { return {Hashed(3 * i), Hashed(3 * i + 1), Hashed(3 * i + 2)}; }
+cad::Point3 HashedPoint(std::uint32_t i) {
+  return {Hashed(3 * i), Hashed(3 * i + 1), Hashed(3 * i + 2)};
+}
 
 // A command whose execution runs the walk over `ids` once, for the benchmark loop.
 class WalkCommand : public OdStaticRxObject<OdEdCommand> {
@@ -47,7 +48,8 @@ class WalkCommand : public OdStaticRxObject<OdEdCommand> {
     for (auto _ : m_state) {
       m_state.PauseTiming();
       m_host.queueSelection(m_ids);
-      OdSelectionSetPtr selection = io->select(OdString(u"Select mesh objects:"), 0, nullptr, OdString::kEmpty, nullptr);
+      OdSelectionSetPtr selection =
+          io->select(OdString(u"Select mesh objects:"), 0, nullptr, OdString::kEmpty, nullptr);
       auto meshes = std::make_unique<ON_ClassArray<ON_Mesh>>();
       if (m_reserveList) meshes->Reserve(m_expected);
       const std::int64_t before = CountedAllocations();
@@ -86,7 +88,8 @@ void RunWalk(benchmark::State& state, cadrt::Database& db, const std::vector<OdD
   cadrt::executeCommand(&command, &db);
   const double faces = static_cast<double>(command.faces());
   state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsRate);
-  state.counters["allocs/face"] = faces > 0 ? static_cast<double>(command.allocations()) / faces : 0;
+  state.counters["allocs/face"] =
+      faces > 0 ? static_cast<double>(command.allocations()) / faces : 0;
 }
 
 void BM_Faces3D(benchmark::State& state) {
@@ -95,7 +98,8 @@ void BM_Faces3D(benchmark::State& state) {
   std::vector<OdDbObjectId> ids;
   ids.reserve(kFaces);
   for (std::uint32_t f = 0; f < kFaces; ++f) {
-    const cad::Point3 c0 = HashedPoint(4 * f), c1 = HashedPoint(4 * f + 1), c2 = HashedPoint(4 * f + 2);
+    const cad::Point3 c0 = HashedPoint(4 * f), c1 = HashedPoint(4 * f + 1),
+                      c2 = HashedPoint(4 * f + 2);
     ids.push_back(builder.addFace(c0, c1, c2, f % 2 == 0 ? HashedPoint(4 * f + 3) : c2));
   }
   const auto db = builder.finish();
@@ -110,11 +114,13 @@ void BM_PolyFaceMeshes(benchmark::State& state) {
     std::vector<cadrt::testing::PolyFaceEntry> entries;
     for (int r = 0; r <= kRows; ++r)
       for (int c = 0; c <= kColumns; ++c)
-        entries.push_back(cadrt::testing::vertex(c, r, Hashed(static_cast<std::uint32_t>(m * 4096 + r * 64 + c))));
+        entries.push_back(cadrt::testing::vertex(
+            c, r, Hashed(static_cast<std::uint32_t>(m * 4096 + r * 64 + c))));
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c) {
         const int v = r * (kColumns + 1) + c + 1;
-        entries.push_back(cadrt::testing::faceRecord(v, v + 1, -(v + kColumns + 2), v + kColumns + 1));
+        entries.push_back(
+            cadrt::testing::faceRecord(v, v + 1, -(v + kColumns + 2), v + kColumns + 1));
       }
     ids.push_back(builder.addPolyFaceMesh(entries));
   }
@@ -129,7 +135,8 @@ void BM_PolygonMeshClosed256(benchmark::State& state) {
   for (int m = 0; m < kSize; ++m)
     for (int n = 0; n < kSize; ++n) {
       const double u = 6.283185307179586 * m / kSize, v = 6.283185307179586 * n / kSize;
-      grid.push_back({(10 + 3 * std::cos(v)) * std::cos(u), (10 + 3 * std::cos(v)) * std::sin(u), 3 * std::sin(v)});
+      grid.push_back({(10 + 3 * std::cos(v)) * std::cos(u), (10 + 3 * std::cos(v)) * std::sin(u),
+                      3 * std::sin(v)});
     }
   cadrt::testing::DrawingBuilder builder("torus.dxf");
   const std::vector<OdDbObjectId> ids = {builder.addPolygonMesh(kSize, kSize, true, true, grid)};

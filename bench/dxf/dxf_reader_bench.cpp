@@ -5,8 +5,6 @@
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/dxf/ignoring_sink.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,9 +23,12 @@ enum class DxfFlavour { AsciiR12, AsciiR2018, BinaryR2018 };
 
 const char* flavourName(DxfFlavour flavour) {
   switch (flavour) {
-    case DxfFlavour::AsciiR12: return "ascii_r12";
-    case DxfFlavour::AsciiR2018: return "ascii_r2018";
-    case DxfFlavour::BinaryR2018: return "binary_r2018";
+    case DxfFlavour::AsciiR12:
+      return "ascii_r12";
+    case DxfFlavour::AsciiR2018:
+      return "ascii_r2018";
+    case DxfFlavour::BinaryR2018:
+      return "binary_r2018";
   }
   return "?";
 }
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (const char* n = std::getenv("DXF_BENCH_FACES")) g_faces = std::atoll(n);
   std::string dir = std::getenv("DXF_BENCH_DIR") ? std::getenv("DXF_BENCH_DIR") : "/tmp";
-  const DxfFlavour flavours[] = {DxfFlavour::AsciiR12, DxfFlavour::AsciiR2018, DxfFlavour::BinaryR2018};
+  const DxfFlavour flavours[] = {DxfFlavour::AsciiR12, DxfFlavour::AsciiR2018,
+                                 DxfFlavour::BinaryR2018};
   try {
     for (DxfFlavour f : flavours) {
       Input& in = g_inputs[f];
@@ -134,9 +137,13 @@ int main(int argc, char** argv) {
   for (DxfFlavour f : flavours) {
     std::string name = flavourName(f);
     benchmark::RegisterBenchmark(("pair_scan/" + name).c_str(), pairScan, f)
-        ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("reader/" + name).c_str(), reader, f)
-        ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

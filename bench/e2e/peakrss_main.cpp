@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     ::execvp(argv[3], argv + 3);
-    std::fprintf(stderr, "vantril_peakrss: error: cannot run %s: %s\n", argv[3], std::strerror(errno));
+    std::fprintf(stderr, "vantril_peakrss: error: cannot run %s: %s\n", argv[3],
+                 std::strerror(errno));
     _exit(127);
   }
   int status = 0;
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   }
   std::FILE* out = std::fopen(argv[2], "w");
   if (!out) {
-    std::fprintf(stderr, "vantril_peakrss: error: cannot write %s: %s\n", argv[2], std::strerror(errno));
+    std::fprintf(stderr, "vantril_peakrss: error: cannot write %s: %s\n", argv[2],
+                 std::strerror(errno));
     return 1;
   }
   std::fprintf(out, "\tMaximum resident set size (kbytes): %ld\n", usage.ru_maxrss);

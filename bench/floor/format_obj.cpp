@@ -22,13 +22,16 @@ float coordinate(uint64_t i) {
   i = (i ^ (i >> 30)) * 0xBF58476D1CE4E5B9ull;
   i = (i ^ (i >> 27)) * 0x94D049BB133111EBull;
   i ^= i >> 31;
-  return static_cast<float>(static_cast<double>(i >> 11) / static_cast<double>(1ull << 53) * 20000.0 - 10000.0);
+  return static_cast<float>(
+      static_cast<double>(i >> 11) / static_cast<double>(1ull << 53) * 20000.0 - 10000.0);
 }
 
 class Output {
  public:
   explicit Output(const std::string& path)
-      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), buf_(new char[kBuffer]) {
+      : path_(path),
+        fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+        buf_(new char[kBuffer]) {
     if (fd_ < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
   }
   ~Output() {
@@ -47,7 +50,9 @@ class Output {
     while (used_ > 0) {
       const ssize_t n = ::write(fd_, p, used_);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : EIO));
+      if (n <= 0)
+        throw std::runtime_error("cannot write " + path_ + ": " +
+                                 std::strerror(n < 0 ? errno : EIO));
       p += n;
       used_ -= static_cast<size_t>(n);
       written_ += static_cast<uint64_t>(n);
@@ -57,7 +62,8 @@ class Output {
     flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    if (::close(fd) != 0)
+      throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     return written_;
   }
 
@@ -70,7 +76,9 @@ class Output {
 };
 
 // Mesh m's share of `total` spread over `parts`.
-int64_t share(int64_t total, int64_t parts, int64_t m) { return total / parts + (m < total % parts ? 1 : 0); }
+int64_t share(int64_t total, int64_t parts, int64_t m) {
+  return total / parts + (m < total % parts ? 1 : 0);
+}
 
 }  // namespace
 

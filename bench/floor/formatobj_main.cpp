@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: vantril_formatobj OUTPUT.obj meshes=N vertices=N triangles=N quads=N\n", stderr);
+    std::fputs("usage: vantril_formatobj OUTPUT.obj meshes=N vertices=N triangles=N quads=N\n",
+               stderr);
     return 2;
   }
   cad::bench::ObjShape shape;
@@ -18,8 +19,11 @@ int main(int argc, char** argv) {
     const std::string_view word = argv[i];
     const size_t eq = word.find('=');
     const std::string_view key = word.substr(0, eq);
-    int64_t* target = key == "meshes" ? &shape.meshes : key == "vertices" ? &shape.vertices
-                    : key == "triangles" ? &shape.triangles : key == "quads" ? &shape.quads : nullptr;
+    int64_t* target = key == "meshes"      ? &shape.meshes
+                      : key == "vertices"  ? &shape.vertices
+                      : key == "triangles" ? &shape.triangles
+                      : key == "quads"     ? &shape.quads
+                                           : nullptr;
     if (eq == std::string_view::npos || !target) continue;
     const std::string_view text = word.substr(eq + 1);
     const auto r = std::from_chars(text.data(), text.data() + text.size(), *target);
@@ -29,7 +33,8 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    std::printf("bytes=%llu\n", static_cast<unsigned long long>(cad::bench::formatObj(argv[1], shape)));
+    std::printf("bytes=%llu\n",
+                static_cast<unsigned long long>(cad::bench::formatObj(argv[1], shape)));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantril_formatobj: error: %s\n", e.what());
     return 1;

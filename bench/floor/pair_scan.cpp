@@ -22,14 +22,15 @@ bool isNumericCode(int c) {
 // Bytes of a binary value by group code: 0 for a NUL-terminated string, -1 for a length-prefixed
 // chunk.
 int binaryWidth(int c) {
-  if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
-      (c >= 1010 && c <= 1059))
+  if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
+      (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059))
     return 8;
   if ((c >= 160 && c <= 169) || (c >= 450 && c <= 459)) return 8;
-  if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
-      (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
+  if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) ||
+      (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
     return 2;
-  if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 449) || c == 1071) return 4;
+  if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 449) || c == 1071)
+    return 4;
   if (c >= 290 && c <= 299) return 1;
   if ((c >= 310 && c <= 319) || c == 1004) return -1;
   return 0;
@@ -37,7 +38,8 @@ int binaryWidth(int c) {
 
 class ChunkedFile {
  public:
-  explicit ChunkedFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY)), buf_(8u << 20) {
+  explicit ChunkedFile(const std::string& path)
+      : path_(path), fd_(::open(path.c_str(), O_RDONLY)), buf_(8u << 20) {
     if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   }
   ~ChunkedFile() { ::close(fd_); }
@@ -108,7 +110,8 @@ double scanBinary(ChunkedFile& in) {
       if (p == end) throw std::runtime_error(in.path() + ": truncated chunk");
       p += 1 + static_cast<unsigned char>(*p);
     } else {
-      if (end - p < width) throw std::runtime_error(in.path() + ": truncated value of group " + std::to_string(code));
+      if (end - p < width)
+        throw std::runtime_error(in.path() + ": truncated value of group " + std::to_string(code));
       if (width == 8) {
         double d;
         std::memcpy(&d, p, 8);
@@ -129,9 +132,11 @@ double scanAscii(ChunkedFile& in) {
     in.ensure(kLookahead);
     const char* line = in.begin();
     const char* end = in.end();
-    const char* nl1 = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* nl1 =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     if (!nl1) break;
-    const char* nl2 = static_cast<const char*>(std::memchr(nl1 + 1, '\n', static_cast<size_t>(end - nl1 - 1)));
+    const char* nl2 =
+        static_cast<const char*>(std::memchr(nl1 + 1, '\n', static_cast<size_t>(end - nl1 - 1)));
     if (!nl2) nl2 = end;
     const char* c = line;
     while (*c == ' ') ++c;

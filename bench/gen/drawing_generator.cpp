@@ -37,8 +37,11 @@ struct Point {
 class PairWriter {
  public:
   PairWriter(const std::string& path, bool binary, bool oneByteCodes, bool fixedReals)
-      : path_(path), file_(std::fopen(path.c_str(), "wb")), binary_(binary),
-        oneByteCodes_(oneByteCodes), fixedReals_(fixedReals) {
+      : path_(path),
+        file_(std::fopen(path.c_str(), "wb")),
+        binary_(binary),
+        oneByteCodes_(oneByteCodes),
+        fixedReals_(fixedReals) {
     if (!file_) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
     buffer_.reserve(kFlushAt + 256);
     if (binary_) put("AutoCAD Binary DXF\r\n\x1a\0", 22);
@@ -223,7 +226,8 @@ class EntityWriter {
         const int v = r * (cols + 1) + c + 1;  // 1-based
         const int refs[4] = {v, v + 1, v + cols + 2, v + cols + 1};
         for (int k = 0; k < 4; ++k) {
-          // A negative number hides the edge that starts at that corner, as PFACE writes inner edges.
+          // A negative number hides the edge that starts at that corner, as PFACE writes inner
+          // edges.
           const bool hidden = k == 1 && c + 1 < cols;
           out_.int16(71 + k, hidden ? -refs[k] : refs[k]);
         }
@@ -310,7 +314,8 @@ class EntityWriter {
   }
   // A place in a 20 km square around the origin, with full double precision.
   Point place(int64_t i) const {
-    return {unit(hash(i, 1)) * 20000 - 10000, unit(hash(i, 2)) * 20000 - 10000, unit(hash(i, 3)) * 200 - 100};
+    return {unit(hash(i, 1)) * 20000 - 10000, unit(hash(i, 2)) * 20000 - 10000,
+            unit(hash(i, 3)) * 200 - 100};
   }
   // A face of about a metre somewhere in the drawing; solids are flat (one elevation, OCS = WCS).
   void corners(int64_t i, Point (&c)[4], bool flat) const {
@@ -318,7 +323,8 @@ class EntityWriter {
     const double dx[4] = {0, 1, 1, 0}, dy[4] = {0, 0, 1, 1};
     for (int k = 0; k < 4; ++k) {
       const double jitter = unit(hash(i * 4 + k, 4)) * 0.25;
-      c[k] = {o.x + dx[k] + jitter, o.y + dy[k] + jitter, flat ? o.z : o.z + unit(hash(i * 4 + k, 5))};
+      c[k] = {o.x + dx[k] + jitter, o.y + dy[k] + jitter,
+              flat ? o.z : o.z + unit(hash(i * 4 + k, 5))};
     }
     if (flat) std::swap(c[2], c[3]);  // a solid's corners run 0, 1, 3, 2 around its outline
   }
@@ -429,7 +435,8 @@ std::array<int64_t, 4> splitFaces(const DrawingSpec& spec) {
   int64_t given = 0;
   int largest = 0;
   for (int k = 0; k < 4; ++k) {
-    faces[k] = static_cast<int64_t>(std::floor(static_cast<double>(spec.faces) * shares[k] / total));
+    faces[k] =
+        static_cast<int64_t>(std::floor(static_cast<double>(spec.faces) * shares[k] / total));
     given += faces[k];
     if (shares[k] > shares[largest]) largest = k;
   }
@@ -456,7 +463,8 @@ std::vector<GridShape> gridShapes(int64_t faces, int cells) {
 
 std::string checkDrawingSpec(const DrawingSpec& spec) {
   if (spec.faces < 0) return "the face count " + std::to_string(spec.faces) + " is negative";
-  if (spec.others < 0) return "the count of other entities " + std::to_string(spec.others) + " is negative";
+  if (spec.others < 0)
+    return "the count of other entities " + std::to_string(spec.others) + " is negative";
   const double shares[4] = {spec.faceShare, spec.solidShare, spec.polyfaceShare, spec.polygonShare};
   double total = 0;
   for (double s : shares) {
@@ -482,7 +490,8 @@ DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec) {
   const std::vector<GridShape> polyfaceShapes = gridShapes(faces[kPolyface], spec.meshCells);
   const std::vector<GridShape> polygonShapes = gridShapes(faces[kPolygon], spec.meshCells);
   // Entities per kind: one per face for the flat kinds, one per grid for the meshes.
-  const int64_t entities[kKinds] = {faces[kFace], faces[kSolid], static_cast<int64_t>(polyfaceShapes.size()),
+  const int64_t entities[kKinds] = {faces[kFace], faces[kSolid],
+                                    static_cast<int64_t>(polyfaceShapes.size()),
                                     static_cast<int64_t>(polygonShapes.size()), spec.others};
   int64_t total = 0;
   for (int64_t e : entities) total += e;
@@ -496,14 +505,19 @@ DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec) {
     double lag = 0;
     for (int k = 0; k < kKinds; ++k) {
       if (done[k] == entities[k]) continue;
-      const double behind = static_cast<double>(step + 1) * static_cast<double>(entities[k]) / static_cast<double>(total) -
+      const double behind = static_cast<double>(step + 1) * static_cast<double>(entities[k]) /
+                                static_cast<double>(total) -
                             static_cast<double>(done[k]);
       if (pick < 0 || behind > lag) pick = k, lag = behind;
     }
     const int64_t i = done[pick]++;
     switch (pick) {
-      case kFace: writer.face(i, counts); break;
-      case kSolid: writer.solid(i, counts); break;
+      case kFace:
+        writer.face(i, counts);
+        break;
+      case kSolid:
+        writer.solid(i, counts);
+        break;
       case kPolyface: {
         const GridShape& g = polyfaceShapes[static_cast<size_t>(i)];
         writer.polyface(i, g.rows, g.cols, counts);
@@ -514,7 +528,9 @@ DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec) {
         writer.polygon(i, g.rows + 1, g.cols + 1, counts);
         break;
       }
-      default: writer.other(i, counts); break;
+      default:
+        writer.other(i, counts);
+        break;
     }
   }
   out.text(0, "ENDSEC");

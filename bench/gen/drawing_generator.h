@@ -1,5 +1,6 @@
 // Deterministic benchmark drawings: a given number of mesh faces from 3D faces, 2D solids, polyface
-// and polygon meshes, mixed with unsupported entities, written as R12 or current DXF, ASCII or binary.
+// and polygon meshes, mixed with unsupported entities, written as R12 or current DXF, ASCII or
+// binary.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,8 @@ struct DrawingCounts {
 std::string checkDrawingSpec(const DrawingSpec& spec);
 
 // Writes the drawing to `path` and returns its counts. Throws std::runtime_error (naming the path
-// and the reason) when the description is unusable or the file cannot be written; a half-written file is
-// removed.
+// and the reason) when the description is unusable or the file cannot be written; a half-written
+// file is removed.
 DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec);
 
 // The counts as one line of key=value words, e.g. "bytes=123 meshes=4 vertices=16 ...".

@@ -13,8 +13,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: vantril_gendxf [options] OUTPUT.dxf\n"
     "  --faces N         mesh faces in total (default 1000; 1k, 1M suffixes allowed)\n"
-    "  --mix F:S:P:G     shares of the faces from 3DFACE, SOLID, polyface and polygon meshes (default 1:0:0:0)\n"
-    "  --others N        unsupported entities (LINE, CIRCLE, ARC, POINT, TEXT, LWPOLYLINE) spread in (default 0)\n"
+    "  --mix F:S:P:G     shares of the faces from 3DFACE, SOLID, polyface and polygon meshes "
+    "(default 1:0:0:0)\n"
+    "  --others N        unsupported entities (LINE, CIRCLE, ARC, POINT, TEXT, LWPOLYLINE) spread "
+    "in (default 0)\n"
     "  --cells N         polyface and polygon meshes are N x N quads (default 10, at most 180)\n"
     "  --r12             AC1009 (R12) instead of AC1032 (current)\n"
     "  --binary          binary DXF (1-byte group codes for R12, 2-byte for current)\n"
@@ -24,8 +26,10 @@ constexpr const char* kUsage =
 
 bool parseCount(std::string_view text, int64_t& value) {
   int64_t scale = 1;
-  if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) scale = 1000, text.remove_suffix(1);
-  else if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) scale = 1000000, text.remove_suffix(1);
+  if (!text.empty() && (text.back() == 'k' || text.back() == 'K'))
+    scale = 1000, text.remove_suffix(1);
+  else if (!text.empty() && (text.back() == 'M' || text.back() == 'm'))
+    scale = 1000000, text.remove_suffix(1);
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < 0) return false;
   value *= scale;
@@ -73,14 +77,20 @@ int main(int argc, char** argv) {
       spec.binary = true;
     } else if (arg == "--faces" || arg == "--others" || arg == "--cells" || arg == "--seed") {
       if (!value(v)) return fail(std::string(arg) + " needs a value");
-      if (!parseCount(v, n)) return fail(std::string(arg) + ": '" + std::string(v) + "' is not a count");
-      if (arg == "--faces") spec.faces = n;
-      else if (arg == "--others") spec.others = n;
-      else if (arg == "--seed") spec.seed = static_cast<uint64_t>(n);
-      else spec.meshCells = n > 100000 ? 100000 : static_cast<int>(n);
+      if (!parseCount(v, n))
+        return fail(std::string(arg) + ": '" + std::string(v) + "' is not a count");
+      if (arg == "--faces")
+        spec.faces = n;
+      else if (arg == "--others")
+        spec.others = n;
+      else if (arg == "--seed")
+        spec.seed = static_cast<uint64_t>(n);
+      else
+        spec.meshCells = n > 100000 ? 100000 : static_cast<int>(n);
     } else if (arg == "--mix") {
       if (!value(v)) return fail("--mix needs a value");
-      if (!parseMix(v, spec)) return fail("--mix: '" + std::string(v) + "' is not F:S:P:G with four shares");
+      if (!parseMix(v, spec))
+        return fail("--mix: '" + std::string(v) + "' is not F:S:P:G with four shares");
     } else if (arg.starts_with("-")) {
       std::fputs(kUsage, stderr);
       return fail("unknown option " + std::string(arg));
@@ -94,7 +104,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return fail("no output file given");
   }
-  if (const std::string problem = cad::bench::checkDrawingSpec(spec); !problem.empty()) return fail(problem);
+  if (const std::string problem = cad::bench::checkDrawingSpec(spec); !problem.empty())
+    return fail(problem);
   try {
     const cad::bench::DrawingCounts counts = cad::bench::writeDrawing(output, spec);
     std::printf("%s\n", cad::bench::formatCounts(counts).c_str());

@@ -1,12 +1,12 @@
 // Database bytes per 3D face for a million faces, and a walk over a million entities that opens
 // each, reads its class name and releases it.
-#include <benchmark/benchmark.h>
+#include "cadhost/runtime/testing.h"
+#include "host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "cadhost/runtime/testing.h"
-#include "host/host.h"
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -32,7 +32,8 @@ void reportBytesPerFace(benchmark::State& state, bool quads) {
     benchmark::DoNotOptimize(db.get());
   }
   state.counters["bytes_per_face"] = double(db->storageBytes()) / kEntities;
-  state.counters["faces_per_s"] = benchmark::Counter(double(kEntities) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["faces_per_s"] =
+      benchmark::Counter(double(kEntities) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_BuildTriangles(benchmark::State& state) { reportBytesPerFace(state, false); }
@@ -50,15 +51,20 @@ void BM_OpenClassNameRelease(benchmark::State& state) {
     }
   }
   if (faces != size_t(kEntities) * state.iterations() || cadrt::liveObjectCount() != before) {
-    std::fprintf(stderr, "walk failed: %zu faces, %ld objects left alive\n", faces, cadrt::liveObjectCount() - before);
+    std::fprintf(stderr, "walk failed: %zu faces, %ld objects left alive\n", faces,
+                 cadrt::liveObjectCount() - before);
     std::abort();
   }
-  state.counters["entities_per_s"] = benchmark::Counter(double(kEntities) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["entities_per_s"] =
+      benchmark::Counter(double(kEntities) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_BuildTriangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildQuads)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenClassNameRelease)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_OpenClassNameRelease)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
 

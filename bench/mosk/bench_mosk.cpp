@@ -1,9 +1,7 @@
 // The OBJ writer on 1,000,000 faces, beside a loop that formats the same numbers with
 // std::to_chars into a buffer and writes it: the writer should stay within 2x of that loop.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "nurbs/on_mesh.h"
+#include "platform/mosk/obj_file.h"
 
 #include <charconv>
 #include <cstdint>
@@ -13,8 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "nurbs/on_mesh.h"
-#include "platform/mosk/obj_file.h"
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +38,8 @@ ON_ClassArray<ON_Mesh> MakeMeshes() {
     ON_Mesh mesh(kFacesPerMesh, 26 * 41, false, false);
     for (int j = 0; j <= 40; ++j)
       for (int i = 0; i <= 25; ++i, seed += 3)
-        mesh.m_V.Append(ON_3fPoint(HashedCoordinate(seed), HashedCoordinate(seed + 1), HashedCoordinate(seed + 2)));
+        mesh.m_V.Append(ON_3fPoint(HashedCoordinate(seed), HashedCoordinate(seed + 1),
+                                   HashedCoordinate(seed + 2)));
     for (int j = 0; j < 40; ++j)
       for (int i = 0; i < 25; ++i) {
         const int v = j * 26 + i;
@@ -132,7 +132,15 @@ void BM_FormatAndWriteOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteObjFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly();
-BENCHMARK(BM_FormatAndWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly();
+BENCHMARK(BM_WriteObjFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
+BENCHMARK(BM_FormatAndWriteOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
 
 BENCHMARK_MAIN();

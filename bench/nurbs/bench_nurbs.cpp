@@ -1,6 +1,8 @@
 // Speed of the mesh subset: faces/s of the one-face path into one target, and the clean-up of a
 // 1,000,000-face shared-vertex mesh (CullUnusedVertices, CullDegenerateFaces, Compact, IsValid).
-#include <benchmark/benchmark.h>
+#include "nurbs/on_mesh.h"
+#include "tests/nurbs/one_face.h"
+#include "testsupport/alloc_counter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,10 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "nurbs/on_mesh.h"
-#include "tests/nurbs/one_face.h"
-#include "testsupport/alloc_counter.h"
-
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -32,7 +31,8 @@ std::vector<ON_3dPoint> MakeCorners() {
   std::vector<ON_3dPoint> corners(4 * static_cast<std::size_t>(kFaces));
   for (std::uint32_t f = 0; f < kFaces; ++f) {
     for (std::uint32_t k = 0; k < 4; ++k)
-      corners[4 * f + k] = ON_3dPoint(Hashed(12 * f + 3 * k), Hashed(12 * f + 3 * k + 1), Hashed(12 * f + 3 * k + 2));
+      corners[4 * f + k] = ON_3dPoint(Hashed(12 * f + 3 * k), Hashed(12 * f + 3 * k + 1),
+                                      Hashed(12 * f + 3 * k + 2));
     if (f % 16 == 5) corners[4 * f + 1] = corners[4 * f];
     if (f % 64 == 7) corners[4 * f + 2] = corners[4 * f + 1] = corners[4 * f];
   }
@@ -47,7 +47,8 @@ void BM_OneFacePath(benchmark::State& state) {
     ON_Mesh target;
     const std::int64_t before = CountedAllocations();
     added = 0;
-    for (int f = 0; f < kFaces; ++f) added += AddOneFace(target, &corners[4 * static_cast<std::size_t>(f)], 4);
+    for (int f = 0; f < kFaces; ++f)
+      added += AddOneFace(target, &corners[4 * static_cast<std::size_t>(f)], 4);
     allocations = CountedAllocations() - before;
     benchmark::DoNotOptimize(target.m_V.Array());
     if (target.FaceCount() != added) state.SkipWithError("target lost faces");
@@ -74,9 +75,9 @@ ON_Mesh MakeGrid() {
     for (int i = 0; i < n; ++i) {
       const int v = j * (n + 1) + i;
       int a = index[v], b = index[v + 1], c = index[v + n + 2], d = index[v + n + 1];
-      if (v % 997 == 3) b = a;       // repaired
-      if (v % 4999 == 11) c = a;     // removed
-      if (v % 7919 == 13) d = -1;    // invalid corner: repaired
+      if (v % 997 == 3) b = a;     // repaired
+      if (v % 4999 == 11) c = a;   // removed
+      if (v % 7919 == 13) d = -1;  // invalid corner: repaired
       mesh.SetQuad(mesh.FaceCount(), a, b, c, d);
     }
   return mesh;

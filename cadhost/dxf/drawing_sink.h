@@ -1,5 +1,5 @@
-// What the DXF reader hands over: each record of a drawing, in file order, to a sink that stores it.
-// The host runtime's database implements this; reader tests use a recording sink.
+// What the DXF reader hands over: each record of a drawing, in file order, to a sink that stores
+// it. The host runtime's database implements this; reader tests use a recording sink.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@ struct Point3 {
   double x = 0, y = 0, z = 0;
 };
 
-// Where a record starts: the line of its "0" group in an ASCII file (1-based), or the byte offset of
-// that group in a binary file.
+// Where a record starts: the line of its "0" group in an ASCII file (1-based), or the byte offset
+// of that group in a binary file.
 struct SourcePos {
   uint64_t value = 0;
   bool isByteOffset = false;
@@ -33,27 +33,27 @@ enum class PolylineKind : uint8_t { Polyline2d, Polyline3d, PolygonMesh, PolyFac
 
 struct PolylineHeader {
   PolylineKind kind = PolylineKind::Polyline2d;
-  int flags = 0;                 // group 70 as stored (1 closed / closed in M, 32 closed in N, ...)
-  int m = 0;                     // group 71 as stored (polygon mesh M; polyface vertex count)
-  int n = 0;                     // group 72 as stored (polygon mesh N; polyface face count)
-  Point3 extrusion{0, 0, 1};     // groups 210/220/230
-  double elevation = 0;          // Z of the dummy point (2D polylines)
+  int flags = 0;              // group 70 as stored (1 closed / closed in M, 32 closed in N, ...)
+  int m = 0;                  // group 71 as stored (polygon mesh M; polyface vertex count)
+  int n = 0;                  // group 72 as stored (polygon mesh N; polyface face count)
+  Point3 extrusion{0, 0, 1};  // groups 210/220/230
+  double elevation = 0;       // Z of the dummy point (2D polylines)
 };
 
 struct PolylineVertex {
-  Point3 position;               // groups 10/20/30 as stored (OCS for 2D polylines, else world)
-  int flags = 0;                 // group 70: 64 polygon mesh vertex, 192 polyface vertex, 128 face record
-  int refs[4] = {0, 0, 0, 0};    // groups 71..74 as stored (1-based, signed), 0 when absent
+  Point3 position;  // groups 10/20/30 as stored (OCS for 2D polylines, else world)
+  int flags = 0;    // group 70: 64 polygon mesh vertex, 192 polyface vertex, 128 face record
+  int refs[4] = {0, 0, 0, 0};  // groups 71..74 as stored (1-based, signed), 0 when absent
   uint64_t handle = 0;
   SourcePos where;
 };
 
 struct InsertData {
-  std::u16string_view blockName;  // group 2
-  Point3 insertion;               // 10/20/30, OCS
-  Point3 scale{1, 1, 1};          // 41/42/43
-  double rotationDeg = 0;         // 50
-  int columns = 1, rows = 1;      // 70/71 (MINSERT)
+  std::u16string_view blockName;             // group 2
+  Point3 insertion;                          // 10/20/30, OCS
+  Point3 scale{1, 1, 1};                     // 41/42/43
+  double rotationDeg = 0;                    // 50
+  int columns = 1, rows = 1;                 // 70/71 (MINSERT)
   double columnSpacing = 0, rowSpacing = 0;  // 44/45
   Point3 extrusion{0, 0, 1};
 };
@@ -76,7 +76,8 @@ class DrawingSink {
 
   // Entities: to the open block, else to paper space when common.paperSpace, else to model space.
   // A 3D face's corners are world coordinates; corner 4 is corner 3 when the file omits it.
-  virtual void addFace(const EntityCommon& common, const Point3 (&corners)[4], int invisibleEdges) = 0;
+  virtual void addFace(const EntityCommon& common, const Point3 (&corners)[4],
+                       int invisibleEdges) = 0;
   // SOLID and TRACE: corners as stored, in the entity's own coordinate system (OCS of extrusion).
   virtual void addSolid(const EntityCommon& common, bool isTrace, const Point3 (&corners)[4],
                         const Point3& extrusion, double thickness) = 0;

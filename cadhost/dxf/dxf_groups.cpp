@@ -115,15 +115,13 @@ GroupReader::GroupReader(InputWindow& input) : in_(input) {
   }
   if (head.size() >= 6 && head.starts_with("AC10") && head[4] >= '0' && head[4] <= '9' &&
       head[5] >= '0' && head[5] <= '9')
-    throw InputError{"this is a DWG drawing (version " + std::string(head.substr(0, 6)) +
-                         "), not a DXF file",
-                     1, false};
+    throw InputError{
+        "this is a DWG drawing (version " + std::string(head.substr(0, 6)) + "), not a DXF file", 1,
+        false};
   if (head.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
-uint64_t GroupReader::endPos() const {
-  return isBinary() ? in_.start() + pos_ : line_;
-}
+uint64_t GroupReader::endPos() const { return isBinary() ? in_.start() + pos_ : line_; }
 
 bool GroupReader::refill(size_t bytes) {
   while (in_.size() - pos_ < bytes) {
@@ -145,8 +143,9 @@ bool GroupReader::nextAscii(Group& group) {
     const char* base = in_.data() + pos_;
     size_t avail = in_.size() - pos_;
     const char* nl1 = static_cast<const char*>(std::memchr(base, '\n', avail));
-    const char* nl2 = nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', base + avail - nl1 - 1))
-                          : nullptr;
+    const char* nl2 =
+        nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', base + avail - nl1 - 1))
+            : nullptr;
     if (!nl2 && !in_.atEnd()) {
       const size_t longest = nl1 ? static_cast<size_t>(base + avail - nl1 - 1) : avail;
       if (longest > kMaxLineBytes)
@@ -160,7 +159,8 @@ bool GroupReader::nextAscii(Group& group) {
     if (avail == 0) return false;
     const char* end = base + avail;
     const char* codeEnd = nl1 ? nl1 : end;
-    std::string_view codeText = trimmed(std::string_view(base, static_cast<size_t>(codeEnd - base)));
+    std::string_view codeText =
+        trimmed(std::string_view(base, static_cast<size_t>(codeEnd - base)));
     group.binary = false;
     group.codePos = line_;
     group.valuePos = line_ + 1;
@@ -257,27 +257,46 @@ bool GroupReader::nextBinary(Group& group) {
       pos_ += 1 + len;
       return true;
     }
-    case ValueType::Real: width = 8; break;
-    case ValueType::Int16: width = 2; break;
-    case ValueType::Int32: width = 4; break;
-    case ValueType::Int64: width = 8; break;
-    case ValueType::Bool: width = 1; break;
+    case ValueType::Real:
+      width = 8;
+      break;
+    case ValueType::Int16:
+      width = 2;
+      break;
+    case ValueType::Int32:
+      width = 4;
+      break;
+    case ValueType::Int64:
+      width = 8;
+      break;
+    case ValueType::Bool:
+      width = 1;
+      break;
   }
   if (!ensure(width)) failTruncated(group, "value");
   const char* p = in_.data() + pos_;
   group.text = std::string_view(p, width);
   switch (type) {
-    case ValueType::Real: std::memcpy(&group.real, p, 8); break;
-    case ValueType::Int16: group.integer = static_cast<int16_t>(readU16(p)); break;
+    case ValueType::Real:
+      std::memcpy(&group.real, p, 8);
+      break;
+    case ValueType::Int16:
+      group.integer = static_cast<int16_t>(readU16(p));
+      break;
     case ValueType::Int32: {
       int32_t v;
       std::memcpy(&v, p, 4);
       group.integer = v;
       break;
     }
-    case ValueType::Int64: std::memcpy(&group.integer, p, 8); break;
-    case ValueType::Bool: group.integer = static_cast<unsigned char>(*p); break;
-    default: break;
+    case ValueType::Int64:
+      std::memcpy(&group.integer, p, 8);
+      break;
+    case ValueType::Bool:
+      group.integer = static_cast<unsigned char>(*p);
+      break;
+    default:
+      break;
   }
   pos_ += width;
   return true;

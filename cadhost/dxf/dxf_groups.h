@@ -19,13 +19,14 @@ constexpr int kMaxGroupCode = 1071;
 extern const std::array<ValueType, kMaxGroupCode + 1> kValueTypes;
 
 inline ValueType valueTypeOf(int code) {
-  return code < 0 || code > kMaxGroupCode ? ValueType::Unknown : kValueTypes[static_cast<size_t>(code)];
+  return code < 0 || code > kMaxGroupCode ? ValueType::Unknown
+                                          : kValueTypes[static_cast<size_t>(code)];
 }
 
 // A fault in the input at a position; the reader turns it into "name:where: error: text".
 struct InputError {
   std::string text;
-  uint64_t pos = 0;        // line (ASCII, 1-based) or byte offset (binary)
+  uint64_t pos = 0;  // line (ASCII, 1-based) or byte offset (binary)
   bool isByteOffset = false;
 };
 
@@ -35,10 +36,10 @@ struct Group {
   // Valid until the next call of GroupReader::next.
   std::string_view text;
   bool binary = false;
-  double real = 0;         // binary Real values
-  int64_t integer = 0;     // binary Int16/Int32/Int64/Bool values
-  uint64_t codePos = 0;    // line of the code (ASCII) or byte offset of the code (binary)
-  uint64_t valuePos = 0;   // line of the value (ASCII) or byte offset of the value (binary)
+  double real = 0;        // binary Real values
+  int64_t integer = 0;    // binary Int16/Int32/Int64/Bool values
+  uint64_t codePos = 0;   // line of the code (ASCII) or byte offset of the code (binary)
+  uint64_t valuePos = 0;  // line of the value (ASCII) or byte offset of the value (binary)
 };
 
 enum class Format : uint8_t { Ascii, Binary1, Binary2 };
@@ -87,8 +88,8 @@ class GroupReader {
 
   InputWindow& in_;
   Format format_ = Format::Ascii;
-  size_t pos_ = 0;                     // index into in_.data()
-  uint64_t line_ = 1;                  // line of the next code (ASCII)
+  size_t pos_ = 0;     // index into in_.data()
+  uint64_t line_ = 1;  // line of the next code (ASCII)
 };
 
 // Leading and trailing blanks (and a stray CR) removed: record types, names, numbers.

@@ -13,7 +13,10 @@ InputWindow::InputWindow(std::span<const char> bytes)
     : data_(bytes.data()), size_(bytes.size()), atEnd_(true) {}
 
 InputWindow::InputWindow(int fd, uint64_t fileSize, size_t chunkSize, std::string progressName)
-    : atEnd_(false), fd_(fd), fileSize_(fileSize), buffer_(chunkSize),
+    : atEnd_(false),
+      fd_(fd),
+      fileSize_(fileSize),
+      buffer_(chunkSize),
       progressName_(std::move(progressName)) {
   data_ = buffer_.data();
   more(0);

@@ -7,8 +7,8 @@
 #include "cadhost/dxf/dxf_values.h"
 
 #include <cmath>
-#include <numbers>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -36,18 +36,18 @@ struct Fields {
   bool colourSeen = false;
   bool paperSpace = false;
   bool hasLayer = false;
-  std::string layer;                 // raw bytes of group 8
-  double coord[30];                  // groups 10..39
-  uint32_t coordSeen = 0;            // bit (code - 10)
-  double real[20];                   // groups 40..59
+  std::string layer;       // raw bytes of group 8
+  double coord[30];        // groups 10..39
+  uint32_t coordSeen = 0;  // bit (code - 10)
+  double real[20];         // groups 40..59
   uint32_t realSeen = 0;
-  int64_t ints[20];                  // groups 60..79
+  int64_t ints[20];  // groups 60..79
   uint64_t intPos[20];
   uint32_t intSeen = 0;
   int64_t count90 = 0;
   bool count90Seen = false;
   Point3 extrusion{0, 0, 1};
-  std::string text1, text2, text3;   // raw bytes of groups 1, 2, 3
+  std::string text1, text2, text3;  // raw bytes of groups 1, 2, 3
 
   void reset() {
     handle = 0;
@@ -87,9 +87,9 @@ struct OpenPolyline {
   uint64_t handle = 0;
   uint64_t pos = 0;
   int64_t m = 0, n = 0;
-  int64_t vertices = 0;         // every VERTEX record
-  int64_t coordVertices = 0;    // polyface: records with the 64 bit
-  int64_t faceRecords = 0;      // polyface: 128 without 64
+  int64_t vertices = 0;       // every VERTEX record
+  int64_t coordVertices = 0;  // polyface: records with the 64 bit
+  int64_t faceRecords = 0;    // polyface: 128 without 64
   bool warnedOrder = false;
 };
 
@@ -196,8 +196,8 @@ void Parser::advanceInSection() {
 
 void Parser::checkSectionEnd() {
   if (atRecord("EOF") || atRecord("SECTION"))
-    fail(g_.codePos, "the " + section_ + " section has no 0 ENDSEC before 0 " +
-                         std::string(trimmed(g_.text)));
+    fail(g_.codePos,
+         "the " + section_ + " section has no 0 ENDSEC before 0 " + std::string(trimmed(g_.text)));
 }
 
 void Parser::run() {
@@ -205,21 +205,28 @@ void Parser::run() {
   for (;;) {
     if (!has_) fail(reader_.endPos(), "unexpected end of file, expected 0 EOF");
     if (g_.code != 0)
-      fail(g_.codePos, "expected group 0 with SECTION or EOF, got group " + std::to_string(g_.code));
+      fail(g_.codePos,
+           "expected group 0 with SECTION or EOF, got group " + std::to_string(g_.code));
     std::string_view type = trimmed(g_.text);
     if (type == "EOF") break;  // whatever follows (^Z, NULs) is not read
     if (type != "SECTION")
       fail(g_.valuePos, "expected SECTION or EOF, got " + quotedForMessage(type));
     if (!advance()) fail(reader_.endPos(), "unexpected end of file, expected the section name");
     if (g_.code != 2)
-      fail(g_.codePos, "expected group 2 with the section name, got group " + std::to_string(g_.code));
+      fail(g_.codePos,
+           "expected group 2 with the section name, got group " + std::to_string(g_.code));
     section_ = trimmed(g_.text);
     advanceInSection();
-    if (section_ == "HEADER") readHeader();
-    else if (section_ == "TABLES") readTables();
-    else if (section_ == "BLOCKS") readEntities(true);
-    else if (section_ == "ENTITIES") readEntities(false);
-    else skipSection();
+    if (section_ == "HEADER")
+      readHeader();
+    else if (section_ == "TABLES")
+      readTables();
+    else if (section_ == "BLOCKS")
+      readEntities(true);
+    else if (section_ == "ENTITIES")
+      readEntities(false);
+    else
+      skipSection();
     advance();  // past ENDSEC
   }
   tallyUnsupported();
@@ -257,12 +264,14 @@ void Parser::readHeader() {
       } else if (var == "$DWGCODEPAGE" && g_.code == 3) {
         std::string page(trimmed(g_.text));
         if (!decoder_.configure({}, page))
-          warn(g_.valuePos, "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
+          warn(g_.valuePos,
+               "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
         layerCached_ = false;
         sink_.setTextVariable(var, decoded(page, text16_));
       } else if (var == "$INSUNITS" && g_.code == 70) {
         sink_.setIntVariable(var, int16Value(g_));
-      } else if ((var == "$EXTMIN" || var == "$EXTMAX") && (g_.code == 10 || g_.code == 20 || g_.code == 30)) {
+      } else if ((var == "$EXTMIN" || var == "$EXTMAX") &&
+                 (g_.code == 10 || g_.code == 20 || g_.code == 30)) {
         double v = realValue(g_);
         (g_.code == 10 ? point.x : g_.code == 20 ? point.y : point.z) = v;
         isPoint = true;
@@ -313,7 +322,8 @@ void Parser::readEntities(bool blocksSection) {
     recordType_ = next;
     recordPos_ = g_.codePos;
     const std::string& type = recordType_;
-    if (poly_.open && type != "VERTEX" && type != "SEQEND") finishPolyline(recordPos_, type.c_str());
+    if (poly_.open && type != "VERTEX" && type != "SEQEND")
+      finishPolyline(recordPos_, type.c_str());
     if (attribsOpen_ && type != "ATTRIB" && type != "SEQEND") attribsOpen_ = false;
 
     if (type == "BLOCK" || type == "ENDBLK") {
@@ -321,7 +331,8 @@ void Parser::readEntities(bool blocksSection) {
       readFields(RecordKind::Generic);
       if (type == "BLOCK") {
         if (inBlock_)
-          fail(recordPos_, "BLOCK inside block " + quotedForMessage(blockName_) + ", which has no ENDBLK");
+          fail(recordPos_,
+               "BLOCK inside block " + quotedForMessage(blockName_) + ", which has no ENDBLK");
         inBlock_ = true;
         blockName_ = f_.text2;
         sink_.beginBlock(decoded(f_.text2, name16_), f_.point(10), f_.handle);
@@ -335,7 +346,8 @@ void Parser::readEntities(bool blocksSection) {
     }
     if (blocksSection && !inBlock_) {
       readFields(RecordKind::Skip);
-      warn(recordPos_, label(type, f_.handle) + " outside any block in the BLOCKS section, ignored");
+      warn(recordPos_,
+           label(type, f_.handle) + " outside any block in the BLOCKS section, ignored");
       continue;
     }
     emitEntity(type);
@@ -362,20 +374,34 @@ void Parser::readFields(RecordKind kind) {
       continue;
     }
     switch (code) {
-      case 5: f_.handle = handleValue(g_); continue;
-      case 8: f_.layer.assign(g_.text); f_.hasLayer = true; continue;
-      case 62: f_.colour = int16Value(g_); f_.colourSeen = true; continue;
-      case 67: f_.paperSpace = int16Value(g_) == 1; continue;
-      case 101: embedded = true; continue;
+      case 5:
+        f_.handle = handleValue(g_);
+        continue;
+      case 8:
+        f_.layer.assign(g_.text);
+        f_.hasLayer = true;
+        continue;
+      case 62:
+        f_.colour = int16Value(g_);
+        f_.colourSeen = true;
+        continue;
+      case 67:
+        f_.paperSpace = int16Value(g_) == 1;
+        continue;
+      case 101:
+        embedded = true;
+        continue;
       case 102:
         // "{ACAD_REACTORS" ... "}": the 330s inside are reactors, not the owner.
         if (!trimmed(g_.text).empty() && trimmed(g_.text)[0] == '{') appGroup = true;
         continue;
       case 100:
         sawSubclass_ = true;
-        if (kind == RecordKind::Mesh && trimmed(g_.text) == "AcDbSubDMesh") meshState_ = MeshState::Header;
+        if (kind == RecordKind::Mesh && trimmed(g_.text) == "AcDbSubDMesh")
+          meshState_ = MeshState::Header;
         continue;
-      default: break;
+      default:
+        break;
     }
     if (kind == RecordKind::Skip) continue;
     if (kind == RecordKind::LwPolyline && (code == 10 || code == 20 || code == 42)) {
@@ -383,7 +409,8 @@ void Parser::readFields(RecordKind kind) {
       continue;
     }
     if (kind == RecordKind::Mesh) {
-      if (meshState_ == MeshState::Before && code == 71 && !sawSubclass_) meshState_ = MeshState::Header;
+      if (meshState_ == MeshState::Before && code == 71 && !sawSubclass_)
+        meshState_ = MeshState::Header;
       if (meshState_ != MeshState::Before) {
         readMeshGroup();
         continue;
@@ -447,7 +474,8 @@ void Parser::readMeshGroup() {
     case MeshState::Header:
       if (code == 92) {
         meshVertexCount_ = int32Value(g_);
-        if (meshVertexCount_ < 0) fail(g_.valuePos, what + ": negative vertex count " + std::to_string(meshVertexCount_));
+        if (meshVertexCount_ < 0)
+          fail(g_.valuePos, what + ": negative vertex count " + std::to_string(meshVertexCount_));
         meshState_ = MeshState::Vertices;
       } else {
         readGenericGroup(RecordKind::Generic);
@@ -462,7 +490,8 @@ void Parser::readMeshGroup() {
                                  " that group 92 says");
           points_.push_back({v, 0, 0});
         } else if (points_.empty()) {
-          fail(g_.codePos, what + ": group " + std::to_string(code) + " before the first vertex (group 10)");
+          fail(g_.codePos,
+               what + ": group " + std::to_string(code) + " before the first vertex (group 10)");
         } else {
           (code == 20 ? points_.back().y : points_.back().z) = v;
         }
@@ -472,14 +501,16 @@ void Parser::readMeshGroup() {
                                " vertices, " + std::to_string(points_.size()) + " found");
         meshFaceListCount_ = int32Value(g_);
         if (meshFaceListCount_ < 0)
-          fail(g_.valuePos, what + ": negative face list size " + std::to_string(meshFaceListCount_));
+          fail(g_.valuePos,
+               what + ": negative face list size " + std::to_string(meshFaceListCount_));
         meshState_ = meshFaceListCount_ == 0 ? MeshState::Done : MeshState::Faces;
       }
       return;
     case MeshState::Faces:
       if (code == 90) {
         faceList_.push_back(int32Value(g_));
-        if (static_cast<int64_t>(faceList_.size()) == meshFaceListCount_) meshState_ = MeshState::Done;
+        if (static_cast<int64_t>(faceList_.size()) == meshFaceListCount_)
+          meshState_ = MeshState::Done;
       } else {
         fail(g_.codePos, what + ": group 93 says " + std::to_string(meshFaceListCount_) +
                              " face list values, " + std::to_string(faceList_.size()) +
@@ -537,9 +568,12 @@ void Parser::emitEntity(std::string_view type) {
     addVertex();
   } else if (type == "SEQEND") {
     readFields(RecordKind::Skip);
-    if (poly_.open) finishPolyline(recordPos_, nullptr);
-    else if (attribsOpen_) attribsOpen_ = false;
-    else warn(recordPos_, label("SEQEND", f_.handle) + " without a POLYLINE or INSERT, ignored");
+    if (poly_.open)
+      finishPolyline(recordPos_, nullptr);
+    else if (attribsOpen_)
+      attribsOpen_ = false;
+    else
+      warn(recordPos_, label("SEQEND", f_.handle) + " without a POLYLINE or INSERT, ignored");
   } else if (type == "ATTRIB" && attribsOpen_) {
     readFields(RecordKind::Skip);  // attributes of the INSERT before; not kept
   } else if (type == "LINE") {
@@ -563,7 +597,8 @@ void Parser::emitEntity(std::string_view type) {
     if (f_.count90Seen && f_.count90 != static_cast<int64_t>(points_.size()))
       warn(recordPos_, label("LWPOLYLINE", f_.handle) + ": 90 says " + std::to_string(f_.count90) +
                            " vertices, " + std::to_string(points_.size()) + " found");
-    sink_.addLwPolyline(common(), static_cast<int>(f_.integer(70)), f_.num(38), points_, f_.extrusion);
+    sink_.addLwPolyline(common(), static_cast<int>(f_.integer(70)), f_.num(38), points_,
+                        f_.extrusion);
   } else if (type == "INSERT" || type == "MINSERT") {
     readFields(RecordKind::Generic);
     InsertData insert;
@@ -582,13 +617,15 @@ void Parser::emitEntity(std::string_view type) {
     bool isMText = type == "MTEXT";
     readFields(isMText ? RecordKind::MText : RecordKind::Generic);
     if (isMText) f_.text3 += f_.text1;  // 3 carries the leading 250-byte pieces, 1 the last one
-    sink_.addText(common(), isMText, f_.point(10), f_.num(40), decoded(isMText ? f_.text3 : f_.text1, text16_));
+    sink_.addText(common(), isMText, f_.point(10), f_.num(40),
+                  decoded(isMText ? f_.text3 : f_.text1, text16_));
   } else if (type == "MESH") {
     readFields(RecordKind::Mesh);
     const std::string what = label("MESH", f_.handle);
-    if (meshState_ == MeshState::Vertices && static_cast<int64_t>(points_.size()) != meshVertexCount_)
-      fail(recordPos_, what + ": group 92 says " + std::to_string(meshVertexCount_) + " vertices, " +
-                           std::to_string(points_.size()) + " found");
+    if (meshState_ == MeshState::Vertices &&
+        static_cast<int64_t>(points_.size()) != meshVertexCount_)
+      fail(recordPos_, what + ": group 92 says " + std::to_string(meshVertexCount_) +
+                           " vertices, " + std::to_string(points_.size()) + " found");
     if (meshState_ == MeshState::Faces)
       fail(recordPos_, what + ": group 93 says " + std::to_string(meshFaceListCount_) +
                            " face list values, " + std::to_string(faceList_.size()) + " found");
@@ -602,7 +639,8 @@ void Parser::emitEntity(std::string_view type) {
         return;
       }
     }
-    if (unsupported_.size() < kMaxTalliedTypes) unsupported_.push_back({std::string(type), 1, recordPos_});
+    if (unsupported_.size() < kMaxTalliedTypes)
+      unsupported_.push_back({std::string(type), 1, recordPos_});
   }
 }
 
@@ -624,7 +662,8 @@ void Parser::beginPolyline() {
     if (v >= -32768 && v <= kMax16) continue;
     uint64_t pos = f_.intPos[code - 60];
     if (h.kind == PolylineKind::PolyFaceMesh)
-      fail(pos, what + ": " + kPolyfaceNames[i] + " " + std::to_string(v) + " does not fit a 16-bit count");
+      fail(pos, what + ": " + kPolyfaceNames[i] + " " + std::to_string(v) +
+                    " does not fit a 16-bit count");
     if (h.kind == PolylineKind::PolygonMesh)
       fail(pos, what + ": polygon mesh " + kMeshNames[i] + " " + std::to_string(v) +
                     " does not fit a 16-bit count");
@@ -653,8 +692,8 @@ void Parser::addVertex() {
   for (int i = 0; i < 4; ++i) {
     int64_t r = f_.integer(71 + i);
     if (r < -kMax16 || r > kMax16)
-      fail(f_.intPos[71 + i - 60], what + ": face record reference " + std::to_string(r) +
-                                       " does not fit a 16-bit index");
+      fail(f_.intPos[71 + i - 60],
+           what + ": face record reference " + std::to_string(r) + " does not fit a 16-bit index");
     v.refs[i] = static_cast<int>(r);
   }
   ++poly_.vertices;

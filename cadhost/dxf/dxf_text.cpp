@@ -29,10 +29,23 @@ void decodeUtf8(std::string_view bytes, std::u16string& out) {
     }
     int extra;
     unsigned cp, min;
-    if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
-    else { out.push_back(kReplacement); ++p; continue; }
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+      min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+      min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+      min = 0x10000;
+    } else {
+      out.push_back(kReplacement);
+      ++p;
+      continue;
+    }
     int have = 0;
     while (have < extra && p + 1 + have < end && (p[1 + have] & 0xC0) == 0x80) {
       cp = (cp << 6) | (p[1 + have] & 0x3F);
@@ -68,8 +81,10 @@ std::string iconvNameOf(std::string_view codePage) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   std::string_view number;
-  if (upper.starts_with("ANSI_")) number = std::string_view(upper).substr(5);
-  else if (upper.starts_with("DOS")) number = std::string_view(upper).substr(3);
+  if (upper.starts_with("ANSI_"))
+    number = std::string_view(upper).substr(5);
+  else if (upper.starts_with("DOS"))
+    number = std::string_view(upper).substr(3);
   if (number.empty()) return upper;
   if (number == "1361") return "JOHAB";
   return "CP" + std::string(number);
@@ -113,9 +128,12 @@ bool TextDecoder::setCodePage(std::string_view codePage) {
     size_t outLeft = sizeof unit;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (r == static_cast<size_t>(-1) && errno == EINVAL) singleByte = false;  // a lead byte
-    else if (r == static_cast<size_t>(-1) || outLeft != 2) high_[b - 0x80] = kReplacement;
-    else high_[b - 0x80] = unit[0];
+    if (r == static_cast<size_t>(-1) && errno == EINVAL)
+      singleByte = false;  // a lead byte
+    else if (r == static_cast<size_t>(-1) || outLeft != 2)
+      high_[b - 0x80] = kReplacement;
+    else
+      high_[b - 0x80] = unit[0];
   }
   if (singleByte) {
     iconv_close(cd);

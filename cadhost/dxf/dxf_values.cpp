@@ -77,7 +77,8 @@ int64_t intValue(const Group& g) {
   }
   // Some exporters write integers as reals ("64.0"); the integer part is meant.
   double d;
-  if (parseDouble(s, d) && std::isfinite(d) && std::fabs(d) < 9.0e18) return static_cast<int64_t>(d);
+  if (parseDouble(s, d) && std::isfinite(d) && std::fabs(d) < 9.0e18)
+    return static_cast<int64_t>(d);
   failValue(g, "an integer");
 }
 

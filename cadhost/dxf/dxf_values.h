@@ -16,10 +16,10 @@ inline double realValue(const Group& group) {
   if (group.binary && group.real - group.real == 0) return group.real;  // finite
   return realValueOfText(group);
 }
-int64_t intValue(const Group& group);     // an integer; "64.0" reads as 64 (some exporters)
-int int16Value(const Group& group);       // an integer within -32768..32767
-int32_t int32Value(const Group& group);   // an integer within the 32-bit range
-uint64_t handleValue(const Group& group); // hexadecimal, up to 16 digits; empty reads as 0
+int64_t intValue(const Group& group);      // an integer; "64.0" reads as 64 (some exporters)
+int int16Value(const Group& group);        // an integer within -32768..32767
+int32_t int32Value(const Group& group);    // an integer within the 32-bit range
+uint64_t handleValue(const Group& group);  // hexadecimal, up to 16 digits; empty reads as 0
 
 // Upper-case hex as DXF writes handles: "2F".
 std::string handleText(uint64_t handle);

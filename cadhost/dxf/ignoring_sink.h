@@ -25,10 +25,12 @@ class IgnoringSink : public DrawingSink {
   void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {}
   void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
                   const Point3&) override {}
-  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override {}
+  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>,
+                     const Point3&) override {}
   void addInsert(const EntityCommon&, const InsertData&) override {}
   void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {}
-  void addSubDMesh(const EntityCommon&, std::span<const Point3>, std::span<const int32_t>) override {}
+  void addSubDMesh(const EntityCommon&, std::span<const Point3>,
+                   std::span<const int32_t>) override {}
   void addOther(const EntityCommon&) override {}
   void addWarning(std::string_view) override {}
 };

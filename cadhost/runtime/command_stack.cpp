@@ -1,9 +1,9 @@
 // The command stack of odedRegCmds(): commands by group, case-insensitive lookup, add and remove,
 // iteration in order of addition.
-#include <vector>
-
 #include "cadhost/runtime/counted.h"
 #include "host/od_ed_command.h"
+
+#include <vector>
 
 namespace cadrt {
 namespace {
@@ -17,7 +17,8 @@ struct Entry {
 
 class CommandIterator final : public Counted<OdRxIterator> {
  public:
-  explicit CommandIterator(std::vector<OdEdCommandPtr> commands) : m_commands(std::move(commands)) {}
+  explicit CommandIterator(std::vector<OdEdCommandPtr> commands)
+      : m_commands(std::move(commands)) {}
   bool done() const override { return m_pos >= m_commands.size(); }
   bool next() override {
     if (m_pos < m_commands.size()) ++m_pos;
@@ -36,7 +37,8 @@ class CommandStack final : public Counted<OdEdCommandStack> {
  public:
   void addCommand(OdEdCommand* command) override {
     if (!command) throw OdError(eNullObjectPointer, OdString(u"cannot add a null command"));
-    Entry entry{OdEdCommandPtr(command), command->groupName(), command->globalName(), command->localName()};
+    Entry entry{OdEdCommandPtr(command), command->groupName(), command->globalName(),
+                command->localName()};
     for (const Entry& e : m_entries)
       if (e.group.iCompare(entry.group) == 0 && e.globalName.iCompare(entry.globalName) == 0)
         throw OdError(eDuplicateKey, OdString(u"command ") + entry.globalName +
@@ -46,7 +48,8 @@ class CommandStack final : public Counted<OdEdCommandStack> {
 
   OdEdCommandPtr lookupCmd(const OdString& name) override {
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-      if (it->globalName.iCompare(name) == 0 || it->localName.iCompare(name) == 0) return it->command;
+      if (it->globalName.iCompare(name) == 0 || it->localName.iCompare(name) == 0)
+        return it->command;
     return OdEdCommandPtr();
   }
 
@@ -61,7 +64,9 @@ class CommandStack final : public Counted<OdEdCommandStack> {
   }
 
   OdRxIteratorPtr newIterator() override { return collect(nullptr); }
-  OdRxIteratorPtr newGroupIterator(const OdString& groupName) override { return collect(&groupName); }
+  OdRxIteratorPtr newGroupIterator(const OdString& groupName) override {
+    return collect(&groupName);
+  }
 
  protected:
   void recycle() override {}  // the one stack lives as long as the process

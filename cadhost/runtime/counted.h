@@ -2,11 +2,11 @@
 // an open reuse the light object of an earlier one.
 #pragma once
 
+#include "host/od_rx_object.h"
+
 #include <cassert>
 #include <utility>
 #include <vector>
-
-#include "host/od_rx_object.h"
 
 namespace cadrt {
 

@@ -1,15 +1,15 @@
 // The database as a DrawingSink (what the reader hands over goes into compact storage) and its read
 // access for the shell: ids, descriptions, counts, extents, tables.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <limits>
-
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_values.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace cadrt {
 namespace {
@@ -43,8 +43,10 @@ uint16_t lookUpLayer(DrawingStore& s, std::u16string_view name) {
   if (auto it = s.layerIndex.find(key); it != s.layerIndex.end()) return it->second;
   if (s.layerNames.size() > std::numeric_limits<uint16_t>::max()) {
     if (!s.layerOverflowReported)
-      s.warnings.push_back(s.name + ": warning: more than 65536 layer names; entities on further layers are "
-                           "listed on layer " + odUtf16ToUtf8(s.layerNames[0]));
+      s.warnings.push_back(s.name +
+                           ": warning: more than 65536 layer names; entities on further layers are "
+                           "listed on layer " +
+                           odUtf16ToUtf8(s.layerNames[0]));
     s.layerOverflowReported = true;
     return 0;
   }
@@ -63,7 +65,8 @@ uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
 }
 
 // Appends the record of a new entity; its data field is set by the caller.
-EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind kind, uint32_t data) {
+EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind kind,
+                        uint32_t data) {
   EntityRecord r{};
   r.data = data;
   r.kind = kind;
@@ -88,7 +91,8 @@ EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind k
 
 bool counts(const DrawingStore& s, uint32_t entity) { return s.inModelSpace(entity); }
 
-void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius, const cad::Point3& extrusion) {
+void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
+                const cad::Point3& extrusion) {
   const cad::Point3 c = ocsToWorld(centreOcs, extrusion);
   OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
   if (n.length() == 0) n = {0, 0, 1};
@@ -107,10 +111,11 @@ cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
   OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
   if (!(n.length() > 0.5)) return p;  // zero or non-finite extrusion: read as (0, 0, 1)
   constexpr double kArbitraryAxisLimit = 1.0 / 64;
-  const OdGeVector3d ax = (std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
-                               ? OdGeVector3d(0, 1, 0).crossProduct(n)
-                               : OdGeVector3d(0, 0, 1).crossProduct(n))
-                              .normal();
+  const OdGeVector3d ax =
+      (std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
+           ? OdGeVector3d(0, 1, 0).crossProduct(n)
+           : OdGeVector3d(0, 0, 1).crossProduct(n))
+          .normal();
   const OdGeVector3d ay = n.crossProduct(ax).normal();
   return {p.x * ax.x + p.y * ay.x + p.z * n.x, p.x * ax.y + p.y * ay.y + p.z * n.y,
           p.x * ax.z + p.y * ay.z + p.z * n.z};
@@ -119,25 +124,40 @@ cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
 std::string dxfTypeOf(const DrawingStore& s, uint32_t entity) {
   const EntityRecord& r = s.records[entity];
   switch (r.kind) {
-    case Kind::Face: return "3DFACE";
-    case Kind::Solid: return "SOLID";
-    case Kind::Trace: return "TRACE";
+    case Kind::Face:
+      return "3DFACE";
+    case Kind::Solid:
+      return "SOLID";
+    case Kind::Trace:
+      return "TRACE";
     case Kind::PolyFaceMesh:
     case Kind::PolygonMesh:
     case Kind::Polyline2d:
-    case Kind::Polyline3d: return "POLYLINE";
-    case Kind::LwPolyline: return "LWPOLYLINE";
-    case Kind::Line: return "LINE";
-    case Kind::Point: return "POINT";
-    case Kind::Circle: return "CIRCLE";
-    case Kind::Arc: return "ARC";
-    case Kind::Ellipse: return "ELLIPSE";
+    case Kind::Polyline3d:
+      return "POLYLINE";
+    case Kind::LwPolyline:
+      return "LWPOLYLINE";
+    case Kind::Line:
+      return "LINE";
+    case Kind::Point:
+      return "POINT";
+    case Kind::Circle:
+      return "CIRCLE";
+    case Kind::Arc:
+      return "ARC";
+    case Kind::Ellipse:
+      return "ELLIPSE";
     case Kind::Insert:
-    case Kind::MInsert: return "INSERT";
-    case Kind::Text: return "TEXT";
-    case Kind::MText: return "MTEXT";
-    case Kind::SubDMesh: return "MESH";
-    case Kind::Other: return s.otherTypes[r.data];
+    case Kind::MInsert:
+      return "INSERT";
+    case Kind::Text:
+      return "TEXT";
+    case Kind::MText:
+      return "MTEXT";
+    case Kind::SubDMesh:
+      return "MESH";
+    case Kind::Other:
+      return s.otherTypes[r.data];
   }
   return "?";
 }
@@ -149,8 +169,8 @@ Database::Database(std::string name) : m_store(std::make_unique<DrawingStore>())
 Database::~Database() {
   // Objects still open would read freed storage when used or released: say so while we know.
   if (m_store->openObjects != 0)
-    std::fprintf(stderr, "cadhost runtime: drawing %s closed with %ld objects still open\n", m_store->name.c_str(),
-                 m_store->openObjects);
+    std::fprintf(stderr, "cadhost runtime: drawing %s closed with %ld objects still open\n",
+                 m_store->name.c_str(), m_store->openObjects);
 }
 
 const std::string& Database::name() const { return m_store->name; }
@@ -161,7 +181,9 @@ OdRxClass* Database::isA() const { return OdDbDatabase::desc(); }
 void Database::setTextVariable(std::string_view name, std::u16string_view value) {
   m_store->header[std::string(name)] = std::u16string(value);
 }
-void Database::setIntVariable(std::string_view name, int64_t value) { m_store->header[std::string(name)] = value; }
+void Database::setIntVariable(std::string_view name, int64_t value) {
+  m_store->header[std::string(name)] = value;
+}
 void Database::setPointVariable(std::string_view name, const cad::Point3& value) {
   m_store->header[std::string(name)] = value;
 }
@@ -188,11 +210,13 @@ void Database::endBlock() {
   m_store->inBlock = false;
 }
 
-void Database::addFace(const cad::EntityCommon& common, const cad::Point3 (&corners)[4], int invisibleEdges) {
+void Database::addFace(const cad::EntityCommon& common, const cad::Point3 (&corners)[4],
+                       int invisibleEdges) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   const auto offset = static_cast<uint32_t>(s.coords.size());
-  const bool triangle = corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
+  const bool triangle =
+      corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
   for (int i = 0; i < (triangle ? 3 : 4); ++i) pushPoint(s, corners[i]);
   EntityRecord& r = addRecord(s, common, Kind::Face, offset);
   if (triangle) r.flags |= flag::kTriangle;
@@ -201,8 +225,9 @@ void Database::addFace(const cad::EntityCommon& common, const cad::Point3 (&corn
     for (int i = 0; i < (triangle ? 3 : 4); ++i) grow(s, corners[i]);
 }
 
-void Database::addSolid(const cad::EntityCommon& common, bool isTrace, const cad::Point3 (&corners)[4],
-                        const cad::Point3& extrusion, double thickness) {
+void Database::addSolid(const cad::EntityCommon& common, bool isTrace,
+                        const cad::Point3 (&corners)[4], const cad::Point3& extrusion,
+                        double thickness) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   const auto offset = static_cast<uint32_t>(s.coords.size());
@@ -221,8 +246,8 @@ void Database::addSolid(const cad::EntityCommon& common, bool isTrace, const cad
 void Database::beginPolyline(const cad::EntityCommon& common, const cad::PolylineHeader& header) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
-  s.pending = {s.records.size(), s.polys.size(), s.entries.size(), s.coords.size(), s.faceRefs.size(), common.where,
-             common.handle};
+  s.pending = {s.records.size(),  s.polys.size(), s.entries.size(), s.coords.size(),
+               s.faceRefs.size(), common.where,   common.handle};
   PolyRecord p;
   p.firstEntry = static_cast<uint32_t>(s.entries.size());
   p.flags = header.flags;
@@ -230,24 +255,33 @@ void Database::beginPolyline(const cad::EntityCommon& common, const cad::Polylin
   p.n = static_cast<int16_t>(header.n);
   Kind kind = Kind::Polyline2d;
   switch (header.kind) {
-    case cad::PolylineKind::Polyline2d: kind = Kind::Polyline2d; break;
-    case cad::PolylineKind::Polyline3d: kind = Kind::Polyline3d; break;
-    case cad::PolylineKind::PolygonMesh: kind = Kind::PolygonMesh; break;
-    case cad::PolylineKind::PolyFaceMesh: kind = Kind::PolyFaceMesh; break;
+    case cad::PolylineKind::Polyline2d:
+      kind = Kind::Polyline2d;
+      break;
+    case cad::PolylineKind::Polyline3d:
+      kind = Kind::Polyline3d;
+      break;
+    case cad::PolylineKind::PolygonMesh:
+      kind = Kind::PolygonMesh;
+      break;
+    case cad::PolylineKind::PolyFaceMesh:
+      kind = Kind::PolyFaceMesh;
+      break;
   }
   if (kind == Kind::Polyline2d) {
     p.extra = pushPoint(s, header.extrusion);
     s.coords.push_back(header.elevation);
   }
-  const bool meshSizeFits = header.m >= INT16_MIN && header.m <= INT16_MAX && header.n >= INT16_MIN &&
-                            header.n <= INT16_MAX;
+  const bool meshSizeFits = header.m >= INT16_MIN && header.m <= INT16_MAX &&
+                            header.n >= INT16_MIN && header.n <= INT16_MAX;
   s.polys.push_back(p);
   addRecord(s, common, kind, static_cast<uint32_t>(s.polys.size() - 1));
   s.inPolyline = true;
   if (kind == Kind::PolygonMesh && !meshSizeFits) {
     // The host keeps M and N as 16-bit values; such a mesh cannot be represented.
-    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" + handleText(common.handle) +
-                         ": mesh size " + std::to_string(header.m) + " x " + std::to_string(header.n) +
+    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" +
+                         handleText(common.handle) + ": mesh size " + std::to_string(header.m) +
+                         " x " + std::to_string(header.n) +
                          " does not fit a 16-bit count; entity skipped");
     s.polys.back().flags |= INT32_MIN;  // marks the polyline to be dropped at its end
   }
@@ -256,16 +290,18 @@ void Database::beginPolyline(const cad::EntityCommon& common, const cad::Polylin
 void Database::addVertex(const cad::PolylineVertex& vertex) {
   DrawingStore& s = *m_store;
   if (!s.inPolyline) {
-    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" + handleText(vertex.handle) +
-                         " outside a POLYLINE; ignored");
+    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" +
+                         handleText(vertex.handle) + " outside a POLYLINE; ignored");
     return;
   }
   PolyRecord& p = s.polys.back();
   const Kind kind = s.records.back().kind;
-  const bool faceRecord = kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
+  const bool faceRecord =
+      kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
   if (faceRecord) {
     const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
-    for (int r : vertex.refs) s.faceRefs.push_back(static_cast<int16_t>(std::clamp(r, INT16_MIN + 0, INT16_MAX + 0)));
+    for (int r : vertex.refs)
+      s.faceRefs.push_back(static_cast<int16_t>(std::clamp(r, INT16_MIN + 0, INT16_MAX + 0)));
     s.entries.push_back(index | kFaceRecordBit);
   } else {
     s.entries.push_back(pushPoint(s, vertex.position));
@@ -285,7 +321,8 @@ void Database::endPolyline() {
     problem = "-";  // already reported
   } else if (kind == Kind::PolyFaceMesh) {
     uint32_t vertices = 0, faces = 0;
-    for (uint32_t i = 0; i < p.entryCount; ++i) ((s.entries[p.firstEntry + i] & kFaceRecordBit) ? faces : vertices)++;
+    for (uint32_t i = 0; i < p.entryCount; ++i)
+      ((s.entries[p.firstEntry + i] & kFaceRecordBit) ? faces : vertices)++;
     if (vertices > INT16_MAX || faces > INT16_MAX)
       problem = std::to_string(vertices) + " vertices and " + std::to_string(faces) +
                 " face records do not fit 16-bit counts";
@@ -294,9 +331,10 @@ void Database::endPolyline() {
   }
   if (!problem.empty()) {
     if (problem != "-")
-      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" + handleText(s.pending.handle) + ": " +
-                           problem + "; entity skipped");
-    if (s.inBlock && !s.blocks.empty() && s.blocks.back().entityCount > 0) --s.blocks.back().entityCount;
+      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" +
+                           handleText(s.pending.handle) + ": " + problem + "; entity skipped");
+    if (s.inBlock && !s.blocks.empty() && s.blocks.back().entityCount > 0)
+      --s.blocks.back().entityCount;
     s.wideHandles.erase(entity);
     s.records.resize(s.pending.records);
     s.polys.resize(s.pending.polys);
@@ -319,7 +357,8 @@ void Database::endPolyline() {
   }
 }
 
-void Database::addLine(const cad::EntityCommon& common, const cad::Point3& start, const cad::Point3& end) {
+void Database::addLine(const cad::EntityCommon& common, const cad::Point3& start,
+                       const cad::Point3& end) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   const uint32_t offset = pushPoint(s, start);
@@ -346,8 +385,8 @@ void Database::addCircle(const cad::EntityCommon& common, const cad::Point3& cen
   if (counts(s, s.lastEntity)) growCircle(s, centre, radius, extrusion);
 }
 
-void Database::addArc(const cad::EntityCommon& common, const cad::Point3& centre, double radius, double startDeg,
-                      double endDeg, const cad::Point3& extrusion) {
+void Database::addArc(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
+                      double startDeg, double endDeg, const cad::Point3& extrusion) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   const uint32_t offset = pushPoint(s, centre);
@@ -355,11 +394,13 @@ void Database::addArc(const cad::EntityCommon& common, const cad::Point3& centre
   pushPoint(s, extrusion);
   s.coords.insert(s.coords.end(), {startDeg, endDeg});
   addRecord(s, common, Kind::Arc, offset);
-  if (counts(s, s.lastEntity)) growCircle(s, centre, radius, extrusion);  // the whole circle: a safe bound
+  if (counts(s, s.lastEntity))
+    growCircle(s, centre, radius, extrusion);  // the whole circle: a safe bound
 }
 
-void Database::addEllipse(const cad::EntityCommon& common, const cad::Point3& centre, const cad::Point3& majorAxis,
-                          double ratio, double startParam, double endParam, const cad::Point3& extrusion) {
+void Database::addEllipse(const cad::EntityCommon& common, const cad::Point3& centre,
+                          const cad::Point3& majorAxis, double ratio, double startParam,
+                          double endParam, const cad::Point3& extrusion) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   const uint32_t offset = pushPoint(s, centre);
@@ -398,16 +439,18 @@ void Database::addInsert(const cad::EntityCommon& common, const cad::InsertData&
   record.data.blockName = {};
   s.inserts.push_back(std::move(record));
   const bool multiple = insert.columns > 1 || insert.rows > 1;
-  addRecord(s, common, multiple ? Kind::MInsert : Kind::Insert, static_cast<uint32_t>(s.inserts.size() - 1));
+  addRecord(s, common, multiple ? Kind::MInsert : Kind::Insert,
+            static_cast<uint32_t>(s.inserts.size() - 1));
   if (counts(s, s.lastEntity)) grow(s, ocsToWorld(insert.insertion, insert.extrusion));
 }
 
-void Database::addText(const cad::EntityCommon& common, bool isMText, const cad::Point3& at, double height,
-                       std::u16string_view text) {
+void Database::addText(const cad::EntityCommon& common, bool isMText, const cad::Point3& at,
+                       double height, std::u16string_view text) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
   s.texts.push_back(TextRecord{at, height, std::u16string(text)});
-  addRecord(s, common, isMText ? Kind::MText : Kind::Text, static_cast<uint32_t>(s.texts.size() - 1));
+  addRecord(s, common, isMText ? Kind::MText : Kind::Text,
+            static_cast<uint32_t>(s.texts.size() - 1));
   if (counts(s, s.lastEntity)) grow(s, at);
 }
 
@@ -471,14 +514,16 @@ std::vector<OdDbObjectId> Database::subEntityIds(OdDbObjectId owner) const {
   const EntityRecord& r = m_store->records[entity];
   if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return ids;
   auto* self = const_cast<Database*>(this);
-  for (uint32_t i = 0; i < m_store->polys[r.data].entryCount; ++i) ids.emplace_back(self, makeKey(entity, i + 1));
+  for (uint32_t i = 0; i < m_store->polys[r.data].entryCount; ++i)
+    ids.emplace_back(self, makeKey(entity, i + 1));
   return ids;
 }
 
 OdDbObjectId Database::layerId(std::u16string_view name) const {
   auto it = m_store->layerIndex.find(std::u16string(name));
   if (it == m_store->layerIndex.end()) return OdDbObjectId();
-  return OdDbObjectId(const_cast<Database*>(this), (uint64_t(kLayerRecordMark) << 32) | (uint64_t(it->second) + 1));
+  return OdDbObjectId(const_cast<Database*>(this),
+                      (uint64_t(kLayerRecordMark) << 32) | (uint64_t(it->second) + 1));
 }
 
 OdDbObjectId Database::findByHandle(uint64_t handle) const {
@@ -504,7 +549,8 @@ EntityInfo Database::describe(OdDbObjectId id) const {
     return info;
   }
   if (id.database() != this || keyEntity(id.key()) >= s.records.size())
-    throw OdError(eInvalidInput, OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(s.name));
+    throw OdError(eInvalidInput,
+                  OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(s.name));
   const uint32_t entity = keyEntity(id.key());
   const uint32_t entry = keyEntryPlusOne(id.key());
   const EntityRecord& r = s.records[entity];
@@ -518,11 +564,14 @@ EntityInfo Database::describe(OdDbObjectId id) const {
   } else {
     info.dxfType = "VERTEX";
     const PolyRecord& p = s.polys[r.data];
-    const bool face = entry <= p.entryCount && (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit);
-    info.className = r.kind == Kind::PolygonMesh ? u"AcDbPolygonMeshVertex"
-                                                 : (face ? u"AcDbFaceRecord" : u"AcDbPolyFaceMeshVertex");
+    const bool face =
+        entry <= p.entryCount && (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit);
+    info.className = r.kind == Kind::PolygonMesh
+                         ? u"AcDbPolygonMeshVertex"
+                         : (face ? u"AcDbFaceRecord" : u"AcDbPolyFaceMeshVertex");
   }
-  if (auto it = s.classOverrides.find(id.key()); it != s.classOverrides.end()) info.className = it->second->name().str();
+  if (auto it = s.classOverrides.find(id.key()); it != s.classOverrides.end())
+    info.className = it->second->name().str();
   return info;
 }
 
@@ -545,7 +594,9 @@ std::map<std::u16string, size_t> Database::countByLayer() const {
 
 std::optional<Extents> Database::extents() const { return m_store->extents; }
 const std::vector<std::string>& Database::warnings() const { return m_store->warnings; }
-const std::map<std::string, HeaderValue>& Database::headerVariables() const { return m_store->header; }
+const std::map<std::string, HeaderValue>& Database::headerVariables() const {
+  return m_store->header;
+}
 const std::vector<LayerInfo>& Database::layers() const { return m_store->layers; }
 const std::vector<BlockInfo>& Database::blocks() const { return m_store->blocks; }
 
@@ -577,7 +628,8 @@ void Database::compact() {
 }
 
 OdDbObjectId Database::lastEntityId() const {
-  if (m_store->lastEntity == UINT32_MAX || m_store->lastEntity >= m_store->records.size()) return OdDbObjectId();
+  if (m_store->lastEntity == UINT32_MAX || m_store->lastEntity >= m_store->records.size())
+    return OdDbObjectId();
   return OdDbObjectId(const_cast<Database*>(this), makeKey(m_store->lastEntity, 0));
 }
 

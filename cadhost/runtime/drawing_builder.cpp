@@ -16,7 +16,8 @@ PolyFaceEntry faceRecord(int r0, int r1, int r2, int r3) {
   return e;
 }
 
-DrawingBuilder::DrawingBuilder(std::string name) : m_db(std::make_unique<Database>(std::move(name))) {}
+DrawingBuilder::DrawingBuilder(std::string name)
+    : m_db(std::make_unique<Database>(std::move(name))) {}
 
 DrawingBuilder& DrawingBuilder::onLayer(std::u16string layer) {
   m_layer = std::move(layer);
@@ -66,15 +67,16 @@ OdDbObjectId DrawingBuilder::addTriangle(cad::Point3 c0, cad::Point3 c1, cad::Po
   return addFace(c0, c1, c2, c2);
 }
 
-OdDbObjectId DrawingBuilder::addSolid(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
-                                      cad::Point3 extrusion, double thickness) {
+OdDbObjectId DrawingBuilder::addSolid(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2,
+                                      cad::Point3 c3, cad::Point3 extrusion, double thickness) {
   LayerReset reset{m_layer};
   const cad::Point3 corners[4] = {c0, c1, c2, c3};
   m_db->addSolid(nextCommon("SOLID"), false, corners, extrusion, thickness);
   return m_db->lastEntityId();
 }
 
-OdDbObjectId DrawingBuilder::addTrace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3) {
+OdDbObjectId DrawingBuilder::addTrace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2,
+                                      cad::Point3 c3) {
   LayerReset reset{m_layer};
   const cad::Point3 corners[4] = {c0, c1, c2, c3};
   m_db->addSolid(nextCommon("TRACE"), true, corners, {0, 0, 1}, 0);
@@ -120,8 +122,9 @@ OdDbObjectId DrawingBuilder::addPolygonMesh(int m, int n, bool closedM, bool clo
   return m_db->lastEntityId();
 }
 
-static OdDbObjectId addPlainPolyline(Database& db, const cad::EntityCommon& common, cad::PolylineKind kind,
-                                     int flags, const std::vector<cad::Point3>& points) {
+static OdDbObjectId addPlainPolyline(Database& db, const cad::EntityCommon& common,
+                                     cad::PolylineKind kind, int flags,
+                                     const std::vector<cad::Point3>& points) {
   cad::PolylineHeader header;
   header.kind = kind;
   header.flags = flags;
@@ -138,13 +141,14 @@ static OdDbObjectId addPlainPolyline(Database& db, const cad::EntityCommon& comm
 
 OdDbObjectId DrawingBuilder::addPolyline2d(const std::vector<cad::Point3>& points, bool closed) {
   LayerReset reset{m_layer};
-  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline2d, closed ? 1 : 0, points);
+  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline2d,
+                          closed ? 1 : 0, points);
 }
 
 OdDbObjectId DrawingBuilder::addPolyline3d(const std::vector<cad::Point3>& points, bool closed) {
   LayerReset reset{m_layer};
-  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline3d, 8 | (closed ? 1 : 0),
-                          points);
+  return addPlainPolyline(*m_db, nextCommon("POLYLINE"), cad::PolylineKind::Polyline3d,
+                          8 | (closed ? 1 : 0), points);
 }
 
 OdDbObjectId DrawingBuilder::addLwPolyline(const std::vector<cad::Point3>& xyBulge, bool closed) {
@@ -171,7 +175,8 @@ OdDbObjectId DrawingBuilder::addCircle(cad::Point3 centre, double radius) {
   return m_db->lastEntityId();
 }
 
-OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double startDeg, double endDeg) {
+OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double startDeg,
+                                    double endDeg) {
   LayerReset reset{m_layer};
   m_db->addArc(nextCommon("ARC"), centre, radius, startDeg, endDeg, {0, 0, 1});
   return m_db->lastEntityId();
@@ -179,7 +184,8 @@ OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double st
 
 OdDbObjectId DrawingBuilder::addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio) {
   LayerReset reset{m_layer};
-  m_db->addEllipse(nextCommon("ELLIPSE"), centre, majorAxis, ratio, 0, 6.283185307179586, {0, 0, 1});
+  m_db->addEllipse(nextCommon("ELLIPSE"), centre, majorAxis, ratio, 0, 6.283185307179586,
+                   {0, 0, 1});
   return m_db->lastEntityId();
 }
 
@@ -196,7 +202,8 @@ OdDbObjectId DrawingBuilder::addText(cad::Point3 at, std::u16string text, bool i
   return m_db->lastEntityId();
 }
 
-OdDbObjectId DrawingBuilder::addInsert(std::u16string blockName, cad::Point3 at, int columns, int rows) {
+OdDbObjectId DrawingBuilder::addInsert(std::u16string blockName, cad::Point3 at, int columns,
+                                       int rows) {
   LayerReset reset{m_layer};
   cad::InsertData data;
   data.blockName = blockName;

@@ -2,6 +2,8 @@
 // sub-entities (vertices, face records) as indices into that storage.
 #pragma once
 
+#include "cadhost/runtime/runtime.h"
+
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -10,21 +12,36 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cadhost/runtime/runtime.h"
-
 namespace cadrt {
 
 enum class Kind : uint8_t {
-  Face, Solid, Trace, PolyFaceMesh, PolygonMesh, Polyline2d, Polyline3d, LwPolyline, Line, Point,
-  Circle, Arc, Ellipse, Insert, MInsert, Text, MText, SubDMesh, Other,
+  Face,
+  Solid,
+  Trace,
+  PolyFaceMesh,
+  PolygonMesh,
+  Polyline2d,
+  Polyline3d,
+  LwPolyline,
+  Line,
+  Point,
+  Circle,
+  Arc,
+  Ellipse,
+  Insert,
+  MInsert,
+  Text,
+  MText,
+  SubDMesh,
+  Other,
 };
 
 namespace flag {
-constexpr uint8_t kPaper = 1;        // in paper space
-constexpr uint8_t kTriangle = 2;     // 3D face whose 4th corner is its 3rd (stored once)
-constexpr uint8_t kWideHandle = 4;   // handle does not fit 32 bits: see DrawingStore::wideHandles
-constexpr uint8_t kInBlock = 8;      // belongs to a block definition
-constexpr int kEdgeShift = 4;        // 3D face: invisible-edge bits 0..3 in bits 4..7
+constexpr uint8_t kPaper = 1;       // in paper space
+constexpr uint8_t kTriangle = 2;    // 3D face whose 4th corner is its 3rd (stored once)
+constexpr uint8_t kWideHandle = 4;  // handle does not fit 32 bits: see DrawingStore::wideHandles
+constexpr uint8_t kInBlock = 8;     // belongs to a block definition
+constexpr int kEdgeShift = 4;       // 3D face: invisible-edge bits 0..3 in bits 4..7
 // SOLID, TRACE: extrusion (0, 0, 1) and thickness 0, as nearly every drawing has them; only the
 // corners are stored (12 coordinates instead of 16). Shares bit 4 with the 3D face's edge bits.
 constexpr uint8_t kPlainSolid = 16;
@@ -32,11 +49,11 @@ constexpr uint8_t kPlainSolid = 16;
 
 // 12 bytes an entity: a model space of a million triangles costs 84 bytes a face, records included.
 struct EntityRecord {
-  uint32_t data;     // Face/Solid/Trace/Line/Point/Circle/Arc/Ellipse: offset in coords;
-                     // polylines and meshes: index in polys; Insert: in inserts; Text: in texts;
-                     // SubDMesh: in subDMeshes; Other: index in otherTypes
-  uint32_t handle;   // low 32 bits of the handle
-  uint16_t layer;    // index in layerNames
+  uint32_t data;    // Face/Solid/Trace/Line/Point/Circle/Arc/Ellipse: offset in coords;
+                    // polylines and meshes: index in polys; Insert: in inserts; Text: in texts;
+                    // SubDMesh: in subDMeshes; Other: index in otherTypes
+  uint32_t handle;  // low 32 bits of the handle
+  uint16_t layer;   // index in layerNames
   Kind kind;
   uint8_t flags;
 };
@@ -44,16 +61,16 @@ static_assert(sizeof(EntityRecord) == 12);
 
 // A POLYLINE (2D, 3D, polygon mesh, polyface), LWPOLYLINE or MESH.
 struct PolyRecord {
-  uint32_t firstEntry = 0;   // in entries (LwPolyline: offset in coords of x, y, bulge triples)
+  uint32_t firstEntry = 0;  // in entries (LwPolyline: offset in coords of x, y, bulge triples)
   uint32_t entryCount = 0;
   uint32_t extra = UINT32_MAX;  // offset in coords of extrusion (3) and elevation (1), 2D kinds
-  int16_t m = 0, n = 0;      // polygon mesh M, N as stored
+  int16_t m = 0, n = 0;         // polygon mesh M, N as stored
   int16_t numVertices = 0, numFaces = 0;  // polyface: entries of each kind
-  int32_t flags = 0;         // group 70 as stored
+  int32_t flags = 0;                      // group 70 as stored
 };
 
-// entries[i]: a vertex position at coords[value] (3 doubles), or with kFaceRecordBit a face record at
-// faceRefs[(value & ~bit) * 4 .. +3].
+// entries[i]: a vertex position at coords[value] (3 doubles), or with kFaceRecordBit a face record
+// at faceRefs[(value & ~bit) * 4 .. +3].
 constexpr uint32_t kFaceRecordBit = 0x80000000u;
 
 struct InsertRecord {
@@ -98,8 +115,8 @@ struct DrawingStore {
   std::vector<InsertRecord> inserts;
   std::vector<TextRecord> texts;
   std::vector<SubDMeshRecord> subDMeshes;
-  std::vector<std::string> otherTypes;                   // DXF types of Kind::Other, interned
-  std::unordered_map<uint32_t, uint64_t> wideHandles;    // entity index -> handle
+  std::vector<std::string> otherTypes;                 // DXF types of Kind::Other, interned
+  std::unordered_map<uint32_t, uint64_t> wideHandles;  // entity index -> handle
   std::vector<std::u16string> layerNames;
   std::unordered_map<std::u16string, uint16_t> layerIndex;
   std::vector<LayerInfo> layers;
@@ -138,7 +155,9 @@ struct DrawingStore {
   bool inModelSpace(uint32_t entity) const {
     return (records[entity].flags & (flag::kPaper | flag::kInBlock)) == 0;
   }
-  cad::Point3 point(uint32_t offset) const { return {coords[offset], coords[offset + 1], coords[offset + 2]}; }
+  cad::Point3 point(uint32_t offset) const {
+    return {coords[offset], coords[offset + 1], coords[offset + 2]};
+  }
 };
 
 // The built-in class of an entity of this kind.

@@ -1,12 +1,12 @@
 // The runtime's link to the shell: installed services, host variables, the current drawing, the
 // live-object count, and running a command with a drawing command context and its user IO.
-#include <atomic>
-#include <cstdio>
-#include <map>
-
 #include "cadhost/runtime/counted.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
 
 namespace cadrt {
 namespace {
@@ -20,7 +20,9 @@ class DefaultServices final : public HostServices {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   }
-  std::optional<std::vector<OdDbObjectId>> select(Database&, std::u16string_view) override { return std::nullopt; }
+  std::optional<std::vector<OdDbObjectId>> select(Database&, std::u16string_view) override {
+    return std::nullopt;
+  }
   void runCommand(std::u16string_view, std::span<const std::u16string>) override {}
   void runMenuCommand(std::u16string_view) override {}
 };
@@ -72,7 +74,8 @@ class UserIO final : public Counted<OdDbUserIO> {
  public:
   explicit UserIO(Database* db) : m_db(db) {}
   void putString(const OdString& text) override { hostServices().print(text.view()); }
-  OdSelectionSetPtr select(const OdString& prompt, int, const OdSelectionSet*, const OdString&, void*) override {
+  OdSelectionSetPtr select(const OdString& prompt, int, const OdSelectionSet*, const OdString&,
+                           void*) override {
     std::optional<std::vector<OdDbObjectId>> ids = hostServices().select(*m_db, prompt.view());
     if (!ids) throw OdEdCancel();
     return makeCounted<SelectionSet>(std::move(*ids));

@@ -11,25 +11,44 @@ namespace cadrt {
 OdRxClass* classOfKind(Kind kind) {
   const EntityClasses& c = entityClasses();
   switch (kind) {
-    case Kind::Face: return OdDbFace::desc();
-    case Kind::Solid: return OdDbSolid::desc();
-    case Kind::Trace: return c.trace;
-    case Kind::PolyFaceMesh: return OdDbPolyFaceMesh::desc();
-    case Kind::PolygonMesh: return OdDbPolygonMesh::desc();
-    case Kind::Polyline2d: return c.polyline2d;
-    case Kind::Polyline3d: return c.polyline3d;
-    case Kind::LwPolyline: return c.lwPolyline;
-    case Kind::Line: return c.line;
-    case Kind::Point: return c.point;
-    case Kind::Circle: return c.circle;
-    case Kind::Arc: return c.arc;
-    case Kind::Ellipse: return c.ellipse;
-    case Kind::Insert: return c.blockReference;
-    case Kind::MInsert: return c.mInsertBlock;
-    case Kind::Text: return c.text;
-    case Kind::MText: return c.mText;
-    case Kind::SubDMesh: return c.subDMesh;
-    case Kind::Other: return OdDbEntity::desc();
+    case Kind::Face:
+      return OdDbFace::desc();
+    case Kind::Solid:
+      return OdDbSolid::desc();
+    case Kind::Trace:
+      return c.trace;
+    case Kind::PolyFaceMesh:
+      return OdDbPolyFaceMesh::desc();
+    case Kind::PolygonMesh:
+      return OdDbPolygonMesh::desc();
+    case Kind::Polyline2d:
+      return c.polyline2d;
+    case Kind::Polyline3d:
+      return c.polyline3d;
+    case Kind::LwPolyline:
+      return c.lwPolyline;
+    case Kind::Line:
+      return c.line;
+    case Kind::Point:
+      return c.point;
+    case Kind::Circle:
+      return c.circle;
+    case Kind::Arc:
+      return c.arc;
+    case Kind::Ellipse:
+      return c.ellipse;
+    case Kind::Insert:
+      return c.blockReference;
+    case Kind::MInsert:
+      return c.mInsertBlock;
+    case Kind::Text:
+      return c.text;
+    case Kind::MText:
+      return c.mText;
+    case Kind::SubDMesh:
+      return c.subDMesh;
+    case Kind::Other:
+      return OdDbEntity::desc();
   }
   return OdDbEntity::desc();
 }
@@ -38,7 +57,8 @@ namespace {
 
 void checkIndex(int index) {
   if (index < 0 || index > 3)
-    throw OdError(eInvalidIndex, OdString::fromUtf8("corner index " + std::to_string(index) + " is not in 0..3"));
+    throw OdError(eInvalidIndex,
+                  OdString::fromUtf8("corner index " + std::to_string(index) + " is not in 0..3"));
 }
 
 // Common part of every view: where it looks, its class, and the recycling of the object.
@@ -107,7 +127,9 @@ class SolidView final : public View<OdDbSolid, SolidView> {
 
  private:
   bool plain() const { return (record().flags & flag::kPlainSolid) != 0; }
-  cad::Point3 extrusion() const { return plain() ? cad::Point3{0, 0, 1} : store().point(record().data + 12); }
+  cad::Point3 extrusion() const {
+    return plain() ? cad::Point3{0, 0, 1} : store().point(record().data + 12);
+  }
 };
 
 // Walks the entries of one mesh in stored order; ids name the entries.
@@ -180,8 +202,9 @@ class FaceRecordView final : public View<OdDbFaceRecord, FaceRecordView> {
  public:
   OdInt16 getVertexAt(int faceIndex) const override {
     if (faceIndex < 0 || faceIndex > 3)
-      throw OdError(eInvalidIndex,
-                    OdString::fromUtf8("face record index " + std::to_string(faceIndex) + " is not in 0..3"));
+      throw OdError(
+          eInvalidIndex,
+          OdString::fromUtf8("face record index " + std::to_string(faceIndex) + " is not in 0..3"));
     return store().faceRefs[size_t(entryValue() & ~kFaceRecordBit) * 4 + faceIndex];
   }
 };
@@ -238,7 +261,7 @@ OdRxClass* builtinClass(const DrawingStore& s, uint32_t entity, uint32_t entry) 
   if (r.kind == Kind::PolygonMesh) return OdDbPolygonMeshVertex::desc();
   const PolyRecord& p = s.polys[r.data];
   return (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit) ? OdDbFaceRecord::desc()
-                                                                 : OdDbPolyFaceMeshVertex::desc();
+                                                                : OdDbPolyFaceMeshVertex::desc();
 }
 
 // Decodes a key of this database; false when it names nothing.
@@ -270,39 +293,50 @@ OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*ope
   if (keyEntryPlusOne(key) == kLayerRecordMark) {
     const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
     if (layer >= s.layerNames.size())
-      throw OdError(eKeyNotFound, OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
+      throw OdError(eKeyNotFound,
+                    OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
     LayerRecordView* view = FreeList<LayerRecordView>::take();
     view->init(this, layer);
     return OdDbObjectPtr(view);
   }
   uint32_t entity = 0, entry = 0;
   if (!decode(s, key, entity, entry))
-    throw OdError(eKeyNotFound, OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
+    throw OdError(eKeyNotFound,
+                  OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
   OdRxClass* cls = builtinClass(s, entity, entry);
   OdRxClass* const builtin = cls;
   if (!s.classOverrides.empty())
     if (auto it = s.classOverrides.find(key); it != s.classOverrides.end()) cls = it->second;
   if (entry != 0) {
-    if (builtin == OdDbPolygonMeshVertex::desc()) return openView<PolygonMeshVertexView>(this, entity, entry, cls);
-    if (builtin == OdDbFaceRecord::desc()) return openView<FaceRecordView>(this, entity, entry, cls);
+    if (builtin == OdDbPolygonMeshVertex::desc())
+      return openView<PolygonMeshVertexView>(this, entity, entry, cls);
+    if (builtin == OdDbFaceRecord::desc())
+      return openView<FaceRecordView>(this, entity, entry, cls);
     return openView<PolyFaceVertexView>(this, entity, entry, cls);
   }
   switch (s.records[entity].kind) {
-    case Kind::Face: return openView<FaceView>(this, entity, 0, cls);
-    case Kind::Solid: return openView<SolidView>(this, entity, 0, cls);
-    case Kind::PolyFaceMesh: return openView<PolyFaceView>(this, entity, 0, cls);
-    case Kind::PolygonMesh: return openView<PolygonMeshView>(this, entity, 0, cls);
-    default: return openView<EntityView>(this, entity, 0, cls);
+    case Kind::Face:
+      return openView<FaceView>(this, entity, 0, cls);
+    case Kind::Solid:
+      return openView<SolidView>(this, entity, 0, cls);
+    case Kind::PolyFaceMesh:
+      return openView<PolyFaceView>(this, entity, 0, cls);
+    case Kind::PolygonMesh:
+      return openView<PolygonMeshView>(this, entity, 0, cls);
+    default:
+      return openView<EntityView>(this, entity, 0, cls);
   }
 }
 
 void Database::setEntityClass(OdDbObjectId id, OdRxClass* entityClass) {
   uint32_t entity = 0, entry = 0;
   if (id.database() != this || !decode(*m_store, id.key(), entity, entry))
-    throw OdError(eInvalidInput, OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(name()));
+    throw OdError(eInvalidInput,
+                  OdString(u"object id does not belong to drawing ") + OdString::fromUtf8(name()));
   OdRxClass* builtin = builtinClass(*m_store, entity, entry);
   if (!entityClass || !entityClass->isDerivedFrom(builtin))
-    throw OdError(eInvalidInput, OdString(u"class ") + (entityClass ? entityClass->name() : OdString(u"(null)")) +
+    throw OdError(eInvalidInput, OdString(u"class ") +
+                                     (entityClass ? entityClass->name() : OdString(u"(null)")) +
                                      OdString(u" does not derive from ") + builtin->name());
   m_store->classOverrides[id.key()] = entityClass;
 }

@@ -14,15 +14,20 @@ OdString::OdString(std::u16string text) : m_text(std::move(text)) {}
 OdString::OdString(const char* text, int /*codePage*/) {
   if (!text) return;
   // ASCII maps to itself under every code page this host knows; the upper half is read as Latin-1.
-  for (const char* p = text; *p; ++p) m_text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+  for (const char* p = text; *p; ++p)
+    m_text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
 }
 
 OdString OdString::fromUtf8(std::string_view utf8) { return OdString(odUtf8ToUtf16(utf8)); }
 std::string OdString::toUtf8() const { return odUtf16ToUtf8(m_text); }
 
-int OdString::compare(const OdString& other) const { return m_text.compare(other.m_text) < 0 ? -1 : (m_text == other.m_text ? 0 : 1); }
+int OdString::compare(const OdString& other) const {
+  return m_text.compare(other.m_text) < 0 ? -1 : (m_text == other.m_text ? 0 : 1);
+}
 
-static char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+static char16_t foldAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 int OdString::iCompare(const OdString& other) const {
   const size_t n = std::min(m_text.size(), other.m_text.size());

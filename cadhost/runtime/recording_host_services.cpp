@@ -1,4 +1,5 @@
-// RecordingHostServices: records prints, prompts and host commands; answers selections from a queue.
+// RecordingHostServices: records prints, prompts and host commands; answers selections from a
+// queue.
 #include "cadhost/runtime/testing.h"
 
 namespace cadrt::testing {
@@ -6,7 +7,9 @@ namespace cadrt::testing {
 RecordingHostServices::RecordingHostServices() { setHostServices(this); }
 RecordingHostServices::~RecordingHostServices() { setHostServices(nullptr); }
 
-void RecordingHostServices::queueSelection(std::vector<OdDbObjectId> ids) { m_answers.emplace_back(std::move(ids)); }
+void RecordingHostServices::queueSelection(std::vector<OdDbObjectId> ids) {
+  m_answers.emplace_back(std::move(ids));
+}
 void RecordingHostServices::queueCancel() { m_answers.emplace_back(std::nullopt); }
 
 std::u16string RecordingHostServices::printedText() const {
@@ -19,7 +22,8 @@ std::string RecordingHostServices::printedUtf8() const { return odUtf16ToUtf8(pr
 
 void RecordingHostServices::print(std::u16string_view text) { prints.emplace_back(text); }
 
-std::optional<std::vector<OdDbObjectId>> RecordingHostServices::select(Database&, std::u16string_view prompt) {
+std::optional<std::vector<OdDbObjectId>> RecordingHostServices::select(Database&,
+                                                                       std::u16string_view prompt) {
   prompts.emplace_back(prompt);
   if (m_answers.empty() || !m_answers.front()) {
     if (!m_answers.empty()) m_answers.pop_front();
@@ -30,10 +34,14 @@ std::optional<std::vector<OdDbObjectId>> RecordingHostServices::select(Database&
   return ids;
 }
 
-void RecordingHostServices::runCommand(std::u16string_view name, std::span<const std::u16string> args) {
-  commands.push_back(Command{std::u16string(name), std::vector<std::u16string>(args.begin(), args.end())});
+void RecordingHostServices::runCommand(std::u16string_view name,
+                                       std::span<const std::u16string> args) {
+  commands.push_back(
+      Command{std::u16string(name), std::vector<std::u16string>(args.begin(), args.end())});
 }
 
-void RecordingHostServices::runMenuCommand(std::u16string_view text) { menuCommands.emplace_back(text); }
+void RecordingHostServices::runMenuCommand(std::u16string_view text) {
+  menuCommands.emplace_back(text);
+}
 
 }  // namespace cadrt::testing

@@ -2,6 +2,10 @@
 // selecting, host commands), host variables, the current drawing and running a command.
 #pragma once
 
+#include "cadhost/dxf/drawing_sink.h"
+#include "host/od_db_object.h"
+#include "host/od_ed_command.h"
+
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -13,10 +17,6 @@
 #include <variant>
 #include <vector>
 
-#include "cadhost/dxf/drawing_sink.h"
-#include "host/od_db_object.h"
-#include "host/od_ed_command.h"
-
 namespace cadrt {
 
 struct DrawingStore;  // the database's storage (cadhost/runtime/drawing_store.h)
@@ -27,8 +27,8 @@ struct Extents {
 
 struct LayerInfo {
   std::u16string name;
-  int colour = 7;       // absolute value of the table's colour
-  bool off = false;     // the table gave a negative colour
+  int colour = 7;    // absolute value of the table's colour
+  bool off = false;  // the table gave a negative colour
   bool frozen = false;
 };
 
@@ -43,9 +43,9 @@ using HeaderValue = std::variant<std::u16string, int64_t, cad::Point3>;
 
 // What the shell shows of one entity.
 struct EntityInfo {
-  std::string dxfType;      // "3DFACE", "POLYLINE", ... (as written for types the host keeps as
-                            // plain entities)
-  std::u16string className; // the host class name, e.g. u"AcDbPolyFaceMesh"
+  std::string dxfType;       // "3DFACE", "POLYLINE", ... (as written for types the host keeps as
+                             // plain entities)
+  std::u16string className;  // the host class name, e.g. u"AcDbPolyFaceMesh"
   std::u16string layer;
   uint64_t handle = 0;
   bool paperSpace = false;
@@ -199,8 +199,8 @@ OdRxClass* registerClass(std::u16string_view name, OdRxClass* parent);
 OdRxClass* findClass(std::u16string_view name);
 
 // Counted objects the runtime made that hold at least one reference now (opened objects,
-// iterators, selection sets, contexts, user IO, the command stack while referenced). A test takes it
-// before and after: equal counts mean every reference was released.
+// iterators, selection sets, contexts, user IO, the command stack while referenced). A test takes
+// it before and after: equal counts mean every reference was released.
 long liveObjectCount();
 
 }  // namespace cadrt

@@ -2,12 +2,12 @@
 // of OdRxObject.
 #include "cadhost/runtime/rx_classes.h"
 
+#include "cadhost/runtime/runtime.h"
+#include "host/host.h"
+
 #include <map>
 #include <memory>
 #include <vector>
-
-#include "cadhost/runtime/runtime.h"
-#include "host/host.h"
 
 namespace cadrt {
 namespace {
@@ -41,7 +41,8 @@ OdRxClass* addClass(std::u16string_view name, OdRxClass* parent, bool builtin) {
   Registry& r = registry();
   if (auto it = r.byName.find(name); it != r.byName.end()) {
     if (it->second->myParent() == parent && builtin == it->second->builtin()) return it->second;
-    throw OdError(eDuplicateKey, OdString(u"class ") + OdString(name) + OdString(u" is already defined"));
+    throw OdError(eDuplicateKey,
+                  OdString(u"class ") + OdString(name) + OdString(u" is already defined"));
   }
   r.all.push_back(std::make_unique<RxClass>(name, parent, builtin));
   RxClass* cls = r.all.back().get();
@@ -51,10 +52,14 @@ OdRxClass* addClass(std::u16string_view name, OdRxClass* parent, bool builtin) {
 
 }  // namespace
 
-OdRxClass* defineBuiltinClass(std::u16string_view name, OdRxClass* parent) { return addClass(name, parent, true); }
+OdRxClass* defineBuiltinClass(std::u16string_view name, OdRxClass* parent) {
+  return addClass(name, parent, true);
+}
 
 OdRxClass* registerClass(std::u16string_view name, OdRxClass* parent) {
-  if (!parent) throw OdError(eInvalidInput, OdString(u"class ") + OdString(name) + OdString(u" needs a parent class"));
+  if (!parent)
+    throw OdError(eInvalidInput,
+                  OdString(u"class ") + OdString(name) + OdString(u" needs a parent class"));
   entityClasses();  // built-in names first, so that a test cannot take one of them
   return addClass(name, parent, false);
 }
@@ -97,11 +102,11 @@ const EntityClasses& entityClasses() {
 
 }  // namespace cadrt
 
-#define CADRT_DEFINE_CLASS(Class, Name, ParentDesc)                                   \
-  OdRxClass* Class::desc() {                                                          \
-    static OdRxClass* const cls = cadrt::defineBuiltinClass(Name, ParentDesc);        \
-    return cls;                                                                       \
-  }                                                                                   \
+#define CADRT_DEFINE_CLASS(Class, Name, ParentDesc)                            \
+  OdRxClass* Class::desc() {                                                   \
+    static OdRxClass* const cls = cadrt::defineBuiltinClass(Name, ParentDesc); \
+    return cls;                                                                \
+  }                                                                            \
   OdRxClass* Class::isA() const { return Class::desc(); }
 
 OdRxClass* OdRxObject::desc() {
@@ -160,13 +165,17 @@ OdRxClass* OdRxObject::isA() const { return OdRxObject::desc(); }
 long OdRxObject::numRefs() const { return 1; }
 
 OdRxObjectPtr OdRxObject::clone() const {
-  throw OdError(eNotApplicable, OdString(u"objects of class ") + isA()->name() + OdString(u" cannot be cloned"));
+  throw OdError(eNotApplicable,
+                OdString(u"objects of class ") + isA()->name() + OdString(u" cannot be cloned"));
 }
 
 void OdRxObject::copyFrom(const OdRxObject*) {
-  throw OdError(eNotApplicable, OdString(u"objects of class ") + isA()->name() + OdString(u" cannot be copied"));
+  throw OdError(eNotApplicable,
+                OdString(u"objects of class ") + isA()->name() + OdString(u" cannot be copied"));
 }
 
 OdRx::Ordering OdRxObject::comparedTo(const OdRxObject*) const { return OdRx::kNotOrderable; }
 bool OdRxObject::isEqualTo(const OdRxObject* other) const { return other == this; }
-bool OdRxObject::isKindOf(const OdRxClass* someClass) const { return isA()->isDerivedFrom(someClass); }
+bool OdRxObject::isKindOf(const OdRxClass* someClass) const {
+  return isA()->isDerivedFrom(someClass);
+}

@@ -1,9 +1,9 @@
 // The runtime's class registry: the built-in host classes and those registered by tests.
 #pragma once
 
-#include <string_view>
-
 #include "host/od_rx_object.h"
+
+#include <string_view>
 
 namespace cadrt {
 

@@ -1,14 +1,14 @@
 // The SDS functions over the host variables and the installed HostServices.
 #include "host/sds.h"
 
+#include "cadhost/runtime/runtime.h"
+#include "platform/mfc/format_wide.h"
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "cadhost/runtime/runtime.h"
-#include "platform/mfc/format_wide.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // inject host errors and derived classes (library cadhost_testing).
 #pragma once
 
+#include "cadhost/runtime/runtime.h"
+
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -9,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/runtime/runtime.h"
-
 namespace cadrt::testing {
 
 // One entry of a polyface as stored: a vertex or a face record, in any order.
 struct PolyFaceEntry {
   bool isFaceRecord = false;
-  cad::Point3 position;         // vertex
-  int refs[4] = {0, 0, 0, 0};   // face record: 1-based, signed, 0 for none
+  cad::Point3 position;        // vertex
+  int refs[4] = {0, 0, 0, 0};  // face record: 1-based, signed, 0 for none
 };
 PolyFaceEntry vertex(double x, double y, double z);
 PolyFaceEntry faceRecord(int r0, int r1, int r2, int r3 = 0);
@@ -54,7 +54,8 @@ class DrawingBuilder {
   OdDbObjectId addArc(cad::Point3 centre, double radius, double startDeg, double endDeg);
   OdDbObjectId addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio);
   // Level-0 vertices and the face list as a DXF MESH stores it (count, then 0-based indices).
-  OdDbObjectId addSubDMesh(const std::vector<cad::Point3>& vertices, const std::vector<int32_t>& faceList);
+  OdDbObjectId addSubDMesh(const std::vector<cad::Point3>& vertices,
+                           const std::vector<int32_t>& faceList);
   OdDbObjectId addText(cad::Point3 at, std::u16string text, bool isMText = false);
   OdDbObjectId addInsert(std::u16string blockName, cad::Point3 at, int columns = 1, int rows = 1);
   // Any other DXF type, e.g. "HATCH": a plain AcDbEntity.
@@ -101,7 +102,8 @@ class RecordingHostServices : public HostServices {
 
   void print(std::u16string_view text) override;
   // With an empty queue the selection is cancelled.
-  std::optional<std::vector<OdDbObjectId>> select(Database& db, std::u16string_view prompt) override;
+  std::optional<std::vector<OdDbObjectId>> select(Database& db,
+                                                  std::u16string_view prompt) override;
   void runCommand(std::u16string_view name, std::span<const std::u16string> args) override;
   void runMenuCommand(std::u16string_view text) override;
 

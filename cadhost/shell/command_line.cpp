@@ -1,11 +1,11 @@
 // The shell's command line: prompts and answers through one line source, and what gets printed.
 #include "cadhost/shell/command_line.h"
 
-#include <ostream>
-
 #include "cadhost/shell/cancel_word.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
+
+#include <ostream>
 
 namespace cadshell {
 

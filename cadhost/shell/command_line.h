@@ -1,13 +1,13 @@
 // The shell's command line: prompts and answers through one line source, and what gets printed.
 #pragma once
 
+#include "cadhost/shell/input_source.h"
+
 #include <deque>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "cadhost/shell/input_source.h"
 
 namespace cadshell {
 

@@ -1,12 +1,12 @@
 // What LIST shows of a drawing: counts by type and by layer, the extents and the reader's warnings.
 #include "cadhost/shell/drawing_report.h"
 
-#include <algorithm>
-#include <charconv>
-
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace cadshell {
 namespace {
@@ -20,7 +20,8 @@ std::u16string formatNumber(double value) {
 
 std::u16string formatPoint(const cad::Point3& p) {
   std::u16string text;
-  appendAll(text, u"(", formatNumber(p.x), u", ", formatNumber(p.y), u", ", formatNumber(p.z), u")");
+  appendAll(text, u"(", formatNumber(p.x), u", ", formatNumber(p.y), u", ", formatNumber(p.z),
+            u")");
   return text;
 }
 
@@ -50,7 +51,8 @@ std::u16string summariseDrawing(const cadrt::Database& db) {
 std::u16string describeDrawing(const cadrt::Database& db) {
   std::u16string text;
   appendAll(text, u"Drawing ", fromUtf8(db.name()), u"\n");
-  appendAll(text, u"  ", plural(db.modelSpaceCount(), u"entity", u"entities"), u" in model space\n");
+  appendAll(text, u"  ", plural(db.modelSpaceCount(), u"entity", u"entities"),
+            u" in model space\n");
 
   const auto byType = db.countByType();
   const auto byLayer = db.countByLayer();
@@ -61,7 +63,8 @@ std::u16string describeDrawing(const cadrt::Database& db) {
   if (!byType.empty()) {
     text += u"  By type:\n";
     for (const auto& [type, count] : byType) {
-      appendAll(text, u"    ", padRight(fromUtf8(type), width), toU16(static_cast<long long>(count)), u"\n");
+      appendAll(text, u"    ", padRight(fromUtf8(type), width),
+                toU16(static_cast<long long>(count)), u"\n");
     }
   }
   if (!byLayer.empty()) {
@@ -71,12 +74,14 @@ std::u16string describeDrawing(const cadrt::Database& db) {
     }
   }
   if (const auto extents = db.extents()) {
-    appendAll(text, u"  Extents: ", formatPoint(extents->min), u" to ", formatPoint(extents->max), u"\n");
+    appendAll(text, u"  Extents: ", formatPoint(extents->min), u" to ", formatPoint(extents->max),
+              u"\n");
   } else {
     text += u"  Extents: none (model space holds no geometry)\n";
   }
   if (!db.warnings().empty()) {
-    appendAll(text, u"  ", plural(db.warnings().size(), u"warning", u"warnings"), u" from the reader:\n");
+    appendAll(text, u"  ", plural(db.warnings().size(), u"warning", u"warnings"),
+              u" from the reader:\n");
     for (const auto& warning : db.warnings()) appendAll(text, u"    ", fromUtf8(warning), u"\n");
   }
   return text;

@@ -33,8 +33,8 @@ InputLine StreamInputSource::readLine(std::string_view prompt) {
     out_.flush();
     line.text.clear();
     if (tooLong) {
-      failure_ = "input line " + std::to_string(lineNumber_) + " is longer than " + std::to_string(kMaxLineBytes) +
-                 " bytes; the rest of the input is not read";
+      failure_ = "input line " + std::to_string(lineNumber_) + " is longer than " +
+                 std::to_string(kMaxLineBytes) + " bytes; the rest of the input is not read";
     }
     return line;
   }

@@ -1,4 +1,8 @@
 // cadhost: the CAD command line. Parses the options, picks the input and runs the shell library.
+#include "cadhost/shell/input_source.h"
+#include "cadhost/shell/options.h"
+#include "cadhost/shell/shell.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -6,10 +10,6 @@
 #include <memory>
 
 #include <unistd.h>
-
-#include "cadhost/shell/input_source.h"
-#include "cadhost/shell/options.h"
-#include "cadhost/shell/shell.h"
 
 int main(int argc, char** argv) {
   using namespace cadshell;
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   if (options.script) {
     script.open(*options.script, std::ios::binary);
     if (!script) {
-      std::cerr << "cadhost: error: cannot read script '" << *options.script << "': " << std::strerror(errno)
-                << "\n";
+      std::cerr << "cadhost: error: cannot read script '" << *options.script
+                << "': " << std::strerror(errno) << "\n";
       return 1;
     }
     input = std::make_unique<StreamInputSource>(script, std::cout);

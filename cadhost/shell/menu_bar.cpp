@@ -1,9 +1,9 @@
 // The shell's menu bar: menu files loaded by group, and the pull-downs placed at positions.
 #include "cadhost/shell/menu_bar.h"
 
-#include <algorithm>
-
 #include "cadhost/shell/text.h"
+
+#include <algorithm>
 
 namespace cadshell {
 
@@ -37,11 +37,13 @@ std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
   const std::u16string_view text = trim(command);
   const auto eq = text.find(u'=');
   if (text.empty() || toUpperAscii(text[0]) != u'P' || eq == std::u16string_view::npos) {
-    return u"menu command '" + std::u16string(text) + u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
+    return u"menu command '" + std::u16string(text) +
+           u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
   }
   const auto position = parseNumber(text.substr(1, eq - 1));
   if (!position || *position == 0) {
-    return u"menu command '" + std::u16string(text) + u"': the position must be a number from 1 to 9999";
+    return u"menu command '" + std::u16string(text) +
+           u"': the position must be a number from 1 to 9999";
   }
   const std::u16string_view action = trim(text.substr(eq + 1));
   if (action == u"-") {
@@ -51,21 +53,24 @@ std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
   const auto dot = action.rfind(u'.');
   if (action.substr(0, 1) != u"+" || dot == std::u16string_view::npos ||
       !equalsIgnoreCase(action.substr(dot + 1, 3), u"POP")) {
-    return u"menu command '" + std::u16string(text) + u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
+    return u"menu command '" + std::u16string(text) +
+           u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
   }
   const std::u16string group(trim(action.substr(1, dot - 1)));
   const auto popNumber = parseNumber(action.substr(dot + 4));
   if (!popNumber) {
-    return u"menu command '" + std::u16string(text) + u"': '" + std::u16string(action.substr(dot + 1)) +
-           u"' is no popN";
+    return u"menu command '" + std::u16string(text) + u"': '" +
+           std::u16string(action.substr(dot + 1)) + u"' is no popN";
   }
   const MenuFile* menu = findGroup(group);
-  if (!menu) return u"menu command '" + std::u16string(text) + u"': no menu group '" + group + u"' is loaded";
+  if (!menu)
+    return u"menu command '" + std::u16string(text) + u"': no menu group '" + group +
+           u"' is loaded";
   const bool present = std::any_of(menu->pullDowns.begin(), menu->pullDowns.end(),
                                    [&](const PullDown& p) { return p.number == *popNumber; });
   if (!present) {
-    return u"menu command '" + std::u16string(text) + u"': menu group '" + menu->group + u"' has no POP" +
-           toU16(*popNumber);
+    return u"menu command '" + std::u16string(text) + u"': menu group '" + menu->group +
+           u"' has no POP" + toU16(*popNumber);
   }
   // Placing a pull-down again (a module loaded a second time) moves it rather than doubling it.
   std::erase_if(slots_, [&](const Slot& s) {
@@ -75,7 +80,8 @@ std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
     if (slot.position >= *position) ++slot.position;
   }
   slots_.push_back({*position, menu->group, *popNumber});
-  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.position < b.position; });
+  std::sort(slots_.begin(), slots_.end(),
+            [](const Slot& a, const Slot& b) { return a.position < b.position; });
   return u"";
 }
 
@@ -84,8 +90,8 @@ std::u16string MenuBar::describe() const {
   std::u16string text;
   for (const auto& slot : slots_) {
     const PullDown* pop = pullDown(slot);
-    appendAll(text, u"P", toU16(slot.position), u"  ", pop ? pop->title : u"?", u"  (", slot.group, u".POP",
-              toU16(slot.popNumber), u")\n");
+    appendAll(text, u"P", toU16(slot.position), u"  ", pop ? pop->title : u"?", u"  (", slot.group,
+              u".POP", toU16(slot.popNumber), u")\n");
     if (!pop) continue;
     int number = 0;
     for (const auto& item : pop->items) {
@@ -130,13 +136,15 @@ std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view te
 
 std::vector<std::u16string> splitMacro(std::u16string_view macro) {
   std::u16string_view rest = trim(macro);
-  while (rest.size() >= 2 && rest[0] == u'^' && toUpperAscii(rest[1]) == u'C') rest.remove_prefix(2);
+  while (rest.size() >= 2 && rest[0] == u'^' && toUpperAscii(rest[1]) == u'C')
+    rest.remove_prefix(2);
   std::vector<std::u16string> lines;
   if (trim(rest).empty()) return lines;
   size_t start = 0;
   while (true) {
     const auto semi = rest.find(u';', start);
-    lines.emplace_back(rest.substr(start, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - start));
+    lines.emplace_back(rest.substr(
+        start, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - start));
     if (semi == std::u16string_view::npos) break;
     start = semi + 1;
   }

@@ -1,12 +1,12 @@
 // The shell's menu bar: menu files loaded by group, and the pull-downs placed at positions.
 #pragma once
 
+#include "cadhost/shell/menu_file.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "cadhost/shell/menu_file.h"
 
 namespace cadshell {
 

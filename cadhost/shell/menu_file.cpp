@@ -1,15 +1,15 @@
 // Reading menu files of the common .mnu layout: ***POPn sections of [label]macro items.
 #include "cadhost/shell/menu_file.h"
 
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <sys/stat.h>
-
-#include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
 
 namespace cadshell {
 namespace {
@@ -78,9 +78,11 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
       depth = 0;
       if (section.rfind(u"MENUGROUP", 0) == 0) {
         const auto eq = t.find(u'=');
-        const std::u16string_view name = eq == std::u16string_view::npos ? u"" : trim(t.substr(eq + 1));
+        const std::u16string_view name =
+            eq == std::u16string_view::npos ? u"" : trim(t.substr(eq + 1));
         if (name.empty()) {
-          menu.warnings.push_back(where + toU16(line.number) + u": warning: ***MENUGROUP without a name");
+          menu.warnings.push_back(where + toU16(line.number) +
+                                  u": warning: ***MENUGROUP without a name");
         } else {
           menu.group = std::u16string(name);
         }
@@ -93,7 +95,8 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
         }
         for (auto& existing : menu.pullDowns) {
           if (existing.number == *number) {
-            menu.warnings.push_back(where + toU16(line.number) + u": warning: ***POP" + toU16(*number) +
+            menu.warnings.push_back(where + toU16(line.number) + u": warning: ***POP" +
+                                    toU16(*number) +
                                     u" appears again; its items are added to the first");
             current = &existing;
           }

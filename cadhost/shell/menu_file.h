@@ -8,8 +8,8 @@
 namespace cadshell {
 
 struct MenuItem {
-  std::u16string label;  // mnemonic marks removed: "&Export..." reads "Export..."
-  std::u16string macro;  // as written, e.g. "^C^CVantril"
+  std::u16string label;    // mnemonic marks removed: "&Export..." reads "Export..."
+  std::u16string macro;    // as written, e.g. "^C^CVantril"
   bool separator = false;  // "[--]"
   int depth = 0;           // nesting under "[->Sub]" items
 };

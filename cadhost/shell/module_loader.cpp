@@ -1,6 +1,12 @@
 // Loading a module's shared object through its entry points, and letting it go again.
 #include "cadhost/shell/module_loader.h"
 
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+#include "host/od_ed_command.h"
+#include "host/od_error.h"
+#include "host/od_rx_module.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -15,12 +21,6 @@
 #include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
-
-#include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
-#include "host/od_ed_command.h"
-#include "host/od_error.h"
-#include "host/od_rx_module.h"
 
 namespace cadshell {
 namespace {
@@ -101,26 +101,31 @@ std::optional<std::u16string> sharedObjectProblem(const std::string& path) {
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
     return u"it is not a shared object";
   if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-      header.e_ident[EI_DATA] != (std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB) ||
+      header.e_ident[EI_DATA] !=
+          (std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB) ||
       header.e_machine != kHostMachine)
-    return u"it is built for another machine (ELF machine " + toU16(static_cast<long long>(header.e_machine)) +
-           u", this host is " + toU16(static_cast<long long>(kHostMachine)) + u")";
+    return u"it is built for another machine (ELF machine " +
+           toU16(static_cast<long long>(header.e_machine)) + u", this host is " +
+           toU16(static_cast<long long>(kHostMachine)) + u")";
   if (header.e_type != ET_DYN) return u"it is not a shared object";
 
-  uint64_t needed = static_cast<uint64_t>(header.e_phoff) + uint64_t{header.e_phnum} * header.e_phentsize;
+  uint64_t needed =
+      static_cast<uint64_t>(header.e_phoff) + uint64_t{header.e_phnum} * header.e_phentsize;
   if (header.e_shoff != 0)
-    needed = std::max<uint64_t>(needed, header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize);
+    needed =
+        std::max<uint64_t>(needed, header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize);
   if (needed <= fileSize && header.e_phentsize == sizeof(ElfW(Phdr))) {
     in.seekg(static_cast<std::streamoff>(header.e_phoff));
     for (int i = 0; i < header.e_phnum; ++i) {
       ElfW(Phdr) segment{};
       if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
-      if (segment.p_type == PT_LOAD) needed = std::max<uint64_t>(needed, segment.p_offset + segment.p_filesz);
+      if (segment.p_type == PT_LOAD)
+        needed = std::max<uint64_t>(needed, segment.p_offset + segment.p_filesz);
     }
   }
   if (needed > fileSize)
-    return u"the file is truncated (" + toU16(static_cast<long long>(fileSize)) + u" bytes, its ELF headers need " +
-           toU16(static_cast<long long>(needed)) + u")";
+    return u"the file is truncated (" + toU16(static_cast<long long>(fileSize)) +
+           u" bytes, its ELF headers need " + toU16(static_cast<long long>(needed)) + u")";
   return std::nullopt;
 }
 
@@ -187,13 +192,15 @@ ModuleLoadResult loadModule(const std::string& path) {
     return std::move(result);
   };
 
-  auto getVersion = functionFrom<OdRxGetAPIVersionFunc>(dlsym(loaded->library, kOdRxGetAPIVersionName));
-  auto create = functionFrom<OdRxCreateModuleObjectFunc>(dlsym(loaded->library, kOdRxCreateModuleObjectName));
+  auto getVersion =
+      functionFrom<OdRxGetAPIVersionFunc>(dlsym(loaded->library, kOdRxGetAPIVersionName));
+  auto create =
+      functionFrom<OdRxCreateModuleObjectFunc>(dlsym(loaded->library, kOdRxCreateModuleObjectName));
   for (const auto& [found, name] : {std::pair{getVersion != nullptr, kOdRxGetAPIVersionName},
                                     std::pair{create != nullptr, kOdRxCreateModuleObjectName}}) {
     if (!found) {
-      return fail(u"cannot load module " + quoted(absolute) + u": it has no entry point " + toU16(name) +
-                  u" (is it a module for this host?)");
+      return fail(u"cannot load module " + quoted(absolute) + u": it has no entry point " +
+                  toU16(name) + u" (is it a module for this host?)");
     }
   }
   int version[4] = {-1, -1, -1, -1};
@@ -206,8 +213,9 @@ ModuleLoadResult loadModule(const std::string& path) {
   if (version[0] != kOdHostApiMajor || version[1] != kOdHostApiMinor) {
     std::u16string reported;
     for (int i = 0; i < 4; ++i) appendAll(reported, i ? u"." : u"", toU16(version[i]));
-    return fail(u"cannot load module " + quoted(absolute) + u": it is built for host API " + reported +
-                u", this host serves " + toU16(kOdHostApiMajor) + u"." + toU16(kOdHostApiMinor) + u".x");
+    return fail(u"cannot load module " + quoted(absolute) + u": it is built for host API " +
+                reported + u", this host serves " + toU16(kOdHostApiMajor) + u"." +
+                toU16(kOdHostApiMinor) + u".x");
   }
 
   Dl_info info{};
@@ -219,12 +227,12 @@ ModuleLoadResult loadModule(const std::string& path) {
   try {
     loaded->module = create(instance);
   } catch (...) {
-    return fail(u"cannot load module " + quoted(absolute) + u": " + toU16(kOdRxCreateModuleObjectName) +
-                u" failed: " + describeCurrentException());
+    return fail(u"cannot load module " + quoted(absolute) + u": " +
+                toU16(kOdRxCreateModuleObjectName) + u" failed: " + describeCurrentException());
   }
   if (!loaded->module) {
-    return fail(u"cannot load module " + quoted(absolute) + u": " + toU16(kOdRxCreateModuleObjectName) +
-                u" gave no module object");
+    return fail(u"cannot load module " + quoted(absolute) + u": " +
+                toU16(kOdRxCreateModuleObjectName) + u" gave no module object");
   }
   try {
     loaded->module->initApp();
@@ -255,13 +263,13 @@ std::vector<std::u16string> unloadModule(std::unique_ptr<LoadedModule> loaded) {
   try {
     loaded->module->deleteModule();
   } catch (...) {
-    messages.push_back(u"error: module " + quoted(loaded->path) + u": deleting the module failed: " +
-                       describeCurrentException());
+    messages.push_back(u"error: module " + quoted(loaded->path) +
+                       u": deleting the module failed: " + describeCurrentException());
   }
   loaded->module = nullptr;
   if (dlclose(loaded->library) != 0) {
-    messages.push_back(u"warning: module " + quoted(loaded->path) + u": closing the library failed: " +
-                       dlErrorText(loaded->path));
+    messages.push_back(u"warning: module " + quoted(loaded->path) +
+                       u": closing the library failed: " + dlErrorText(loaded->path));
   }
   return messages;
 }

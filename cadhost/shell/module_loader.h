@@ -11,7 +11,7 @@ namespace cadshell {
 
 // A module that is loaded and started. Owned by the shell; unloadModule ends it.
 struct LoadedModule {
-  std::string path;     // absolute, symbolic links resolved
+  std::string path;         // absolute, symbolic links resolved
   void* library = nullptr;  // dlopen handle
   void* base = nullptr;     // load address: the instance handle the module was given
   OdRxModule* module = nullptr;
@@ -33,7 +33,8 @@ ModuleLoadResult loadModule(const std::string& path);
 // went wrong along the way (each line a message); the module is gone in every case.
 std::vector<std::u16string> unloadModule(std::unique_ptr<LoadedModule> loaded);
 
-// The absolute path of a file, symbolic links resolved; empty with `error` set when it does not exist.
+// The absolute path of a file, symbolic links resolved; empty with `error` set when it does not
+// exist.
 std::string resolvePath(const std::string& path, std::u16string& error);
 
 }  // namespace cadshell

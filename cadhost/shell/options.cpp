@@ -57,8 +57,8 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       parsed.error = "unknown option '" + arg + "'";
       return parsed;
     }
-    if (inlineValue && (name == "--help" || name == "-h" || name == "--version" ||
-                        name == "--no-main-window")) {
+    if (inlineValue &&
+        (name == "--help" || name == "-h" || name == "--version" || name == "--no-main-window")) {
       parsed.error = "option '" + name + "' takes no value";
       return parsed;
     }

@@ -57,17 +57,20 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
   }
   if (equalsIgnoreCase(keyword, u"type")) {
     SelectType type{splitWords(rest)};
-    if (type.names.empty()) return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
+    if (type.names.empty())
+      return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
     return type;
   }
   if (equalsIgnoreCase(keyword, u"handle")) {
     SelectHandles handles;
     for (const auto& word : splitWords(rest)) {
       const auto value = parseHandle(word);
-      if (!value) return BadSelection{u"'" + word + u"' is not a handle (hexadecimal digits, e.g. 2F)"};
+      if (!value)
+        return BadSelection{u"'" + word + u"' is not a handle (hexadecimal digits, e.g. 2F)"};
       handles.handles.push_back(*value);
     }
-    if (handles.handles.empty()) return BadSelection{u"handle needs at least one handle, e.g. handle 2F"};
+    if (handles.handles.empty())
+      return BadSelection{u"handle needs at least one handle, e.g. handle 2F"};
     return handles;
   }
   return BadSelection{u"unknown selection '" + std::u16string(trim(answer)) + u"'"};
@@ -131,7 +134,8 @@ std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total)
     text += u" (" + toU16(static_cast<long long>(added.duplicates)) +
             (added.duplicates == 1 ? u" duplicate)" : u" duplicates)");
   }
-  if (total != added.found - added.duplicates) text += u", " + toU16(static_cast<long long>(total)) + u" total";
+  if (total != added.found - added.duplicates)
+    text += u", " + toU16(static_cast<long long>(total)) + u" total";
   return text;
 }
 

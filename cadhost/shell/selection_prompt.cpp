@@ -5,7 +5,8 @@
 
 namespace cadshell {
 
-std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine, std::u16string_view prompt,
+std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
+                                                      std::u16string_view prompt,
                                                       const EntityTable& table) {
   SelectionBuilder builder(table);
   while (true) {

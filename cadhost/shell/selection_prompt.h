@@ -1,19 +1,20 @@
 // A selection prompt on the command line: answers in the selection language until an empty one.
 #pragma once
 
+#include "cadhost/shell/command_line.h"
+#include "cadhost/shell/selection_language.h"
+
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "cadhost/shell/command_line.h"
-#include "cadhost/shell/selection_language.h"
 
 namespace cadshell {
 
 // Shows `prompt` again after every answer; prints "3 found" style counts after good answers and a
 // reason with the language after bad ones. The indices are into `table`, in the order selected;
 // nullopt when the prompt was cancelled or the input ended.
-std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine, std::u16string_view prompt,
+std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
+                                                      std::u16string_view prompt,
                                                       const EntityTable& table);
 
 }  // namespace cadshell

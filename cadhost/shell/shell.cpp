@@ -2,10 +2,6 @@
 // and the host services the runtime calls back into.
 #include "cadhost/shell/shell.h"
 
-#include <algorithm>
-#include <exception>
-#include <ostream>
-
 #include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/selection_prompt.h"
@@ -14,6 +10,10 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/wnd.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
 
 namespace cadshell {
 namespace {
@@ -75,18 +75,21 @@ struct Shell::Builtin {
 
 std::span<const Shell::Builtin> Shell::builtins() {
   static const Builtin kBuiltins[] = {
-      {u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1, &Shell::openCommand},
-      {u"LIST", nullptr, u"LIST", u"counts by type and by layer, extents and reader warnings of the drawing", 0,
+      {u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1,
+       &Shell::openCommand},
+      {u"LIST", nullptr, u"LIST",
+       u"counts by type and by layer, extents and reader warnings of the drawing", 0,
        &Shell::listCommand},
-      {u"MENU", nullptr, u"MENU [P.I]", u"show the menu bar; run item I of the pull-down at P (MENU 10.1)", 1,
-       &Shell::menuCommand},
+      {u"MENU", nullptr, u"MENU [P.I]",
+       u"show the menu bar; run item I of the pull-down at P (MENU 10.1)", 1, &Shell::menuCommand},
       {u"MENULOAD", nullptr, u"MENULOAD FILE", u"load a menu file (.mnu); _menuload is the same", 1,
        &Shell::menuLoadCommand},
       {u"SETVAR", nullptr, u"SETVAR NAME VALUE", u"set a host variable, e.g. SETVAR _VERNUM 9.0", 2,
        &Shell::setVarCommand},
       {u"GETVAR", nullptr, u"GETVAR NAME", u"show a host variable", 1, &Shell::getVarCommand},
       {u"LOAD", nullptr, u"LOAD FILE", u"load a module", 1, &Shell::loadCommand},
-      {u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name", 1, &Shell::unloadCommand},
+      {u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name", 1,
+       &Shell::unloadCommand},
       {u"HELP", u"?", u"HELP", u"show this text", 0, &Shell::helpCommand},
       {u"QUIT", u"EXIT", u"QUIT", u"end the session (EXIT is the same)", 0, &Shell::quitCommand},
   };
@@ -95,7 +98,8 @@ std::span<const Shell::Builtin> Shell::builtins() {
 
 const Shell::Builtin* Shell::findBuiltin(std::u16string_view name) {
   for (const auto& builtin : builtins()) {
-    if (equalsIgnoreCase(name, builtin.name) || (builtin.alias && equalsIgnoreCase(name, builtin.alias))) {
+    if (equalsIgnoreCase(name, builtin.name) ||
+        (builtin.alias && equalsIgnoreCase(name, builtin.alias))) {
       return &builtin;
     }
   }
@@ -134,7 +138,8 @@ void Shell::error(std::u16string_view message) {
 
 void Shell::print(std::u16string_view text) { commandLine_.print(text); }
 
-std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db, std::u16string_view prompt) {
+std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
+                                                       std::u16string_view prompt) {
   const ModelSpaceTable table(db);
   const auto picked = runSelectionPrompt(commandLine_, prompt, table);
   if (!picked) return std::nullopt;
@@ -189,8 +194,8 @@ void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
     if (builtin.maxArgs == 0) {
       message += u" takes no arguments";
     } else {
-      appendAll(message, u" takes at most ", toU16(static_cast<long long>(builtin.maxArgs)), u" (", builtin.synopsis,
-                u"); quote a value that holds spaces");
+      appendAll(message, u" takes at most ", toU16(static_cast<long long>(builtin.maxArgs)), u" (",
+                builtin.synopsis, u"); quote a value that holds spaces");
     }
     error(message);
     return;
@@ -210,7 +215,8 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
     return;
   }
   if (!rest.empty()) {
-    error(u"command " + quoted(name) + u" takes nothing on its command line; answer its prompts on the lines "
+    error(u"command " + quoted(name) +
+          u" takes nothing on its command line; answer its prompts on the lines "
           u"that follow");
     return;
   }
@@ -239,7 +245,8 @@ void Shell::run() {
   }
 }
 
-std::optional<std::u16string> Shell::argument(const Args& args, size_t index, std::u16string_view prompt) {
+std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
+                                              std::u16string_view prompt) {
   if (index < args.size()) return args[index];
   const Answer answer = commandLine_.ask(prompt);
   if (answer.kind == Answer::Kind::Cancelled) commandLine_.printLine(u"*Cancel*");
@@ -303,7 +310,8 @@ bool Shell::unloadModule(std::u16string_view name) {
   }
   for (auto it = modules_.begin(); it != modules_.end(); ++it) {
     const std::u16string path = fromUtf8((*it)->path);
-    if (path == name || equalsIgnoreCase(baseName(path), name) || equalsIgnoreCase(stem(path), name)) {
+    if (path == name || equalsIgnoreCase(baseName(path), name) ||
+        equalsIgnoreCase(stem(path), name)) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
       endModule(std::move(module));
@@ -329,7 +337,8 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   const std::u16string group = result.menu.group;
   const size_t count = result.menu.pullDowns.size();
   menuBar_.addMenuFile(std::move(result.menu));
-  commandLine_.printLine(u"loaded menu group " + quoted(group) + u" (" + toU16(static_cast<long long>(count)) +
+  commandLine_.printLine(u"loaded menu group " + quoted(group) + u" (" +
+                         toU16(static_cast<long long>(count)) +
                          (count == 1 ? u" pull-down)" : u" pull-downs)"));
   return true;
 }
@@ -346,9 +355,12 @@ void Shell::helpCommand(const Args&) {
   OdEdCommandStackPtr stack = odedRegCmds();
   for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
     OdEdCommandPtr command = OdEdCommand::cast(it->object().get());
-    if (command) appendAll(modules, u"  ", command->globalName().str(), u"  (", command->groupName().str(), u")\n");
+    if (command)
+      appendAll(modules, u"  ", command->globalName().str(), u"  (", command->groupName().str(),
+                u")\n");
   }
-  text += modules.empty() ? u"No module commands are loaded.\n" : u"Commands of the loaded modules:\n" + modules;
+  text += modules.empty() ? u"No module commands are loaded.\n"
+                          : u"Commands of the loaded modules:\n" + modules;
   text +=
       u"At a selection prompt answer: all | layer NAME | type NAME [NAME ...] | handle H [H ...];\n"
       u"answers add up, and an empty answer ends the selection.\n"
@@ -384,7 +396,8 @@ void Shell::menuCommand(const Args& args) {
       if (choice.empty()) return;
     }
     std::optional<std::u16string> macro;
-    if (const auto item = parseMenuItemReference(choice)) macro = menuBar_.itemMacro(item->first, item->second);
+    if (const auto item = parseMenuItemReference(choice))
+      macro = menuBar_.itemMacro(item->first, item->second);
     if (macro) {
       const std::vector<std::u16string> lines = splitMacro(*macro);
       if (lines.empty()) commandLine_.printLine(u"menu item " + choice + u" runs nothing");

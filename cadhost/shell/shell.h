@@ -2,6 +2,12 @@
 // and the host services the runtime calls back into.
 #pragma once
 
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/command_line.h"
+#include "cadhost/shell/menu_bar.h"
+#include "cadhost/shell/module_loader.h"
+#include "cadhost/shell/options.h"
+
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -9,12 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "cadhost/runtime/runtime.h"
-#include "cadhost/shell/command_line.h"
-#include "cadhost/shell/menu_bar.h"
-#include "cadhost/shell/module_loader.h"
-#include "cadhost/shell/options.h"
 
 namespace cadshell {
 
@@ -53,7 +53,8 @@ class Shell final : public cadrt::HostServices {
 
   // cadrt::HostServices
   void print(std::u16string_view text) override;
-  std::optional<std::vector<OdDbObjectId>> select(cadrt::Database& db, std::u16string_view prompt) override;
+  std::optional<std::vector<OdDbObjectId>> select(cadrt::Database& db,
+                                                  std::u16string_view prompt) override;
   void runCommand(std::u16string_view name, std::span<const std::u16string> args) override;
   void runMenuCommand(std::u16string_view text) override;
 

@@ -8,11 +8,10 @@
 #include <string>
 
 #include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <readline/history.h>
 #include <readline/readline.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace cadshell {
 namespace {
@@ -145,6 +144,8 @@ class TerminalInputSource : public InputSource {
 
 }  // namespace
 
-std::unique_ptr<InputSource> makeTerminalInputSource() { return std::make_unique<TerminalInputSource>(); }
+std::unique_ptr<InputSource> makeTerminalInputSource() {
+  return std::make_unique<TerminalInputSource>();
+}
 
 }  // namespace cadshell

@@ -19,7 +19,9 @@ bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+bool isSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
 
 std::u16string_view trim(std::u16string_view text) {
   size_t begin = 0;

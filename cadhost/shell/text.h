@@ -35,7 +35,8 @@ void appendAll(std::u16string& out, const Parts&... parts) {
   (out.append(std::u16string_view(parts)), ...);
 }
 
-// A menu number as written: one to four decimal digits, nothing else ("10" of "P10", "1" of "pop1").
+// A menu number as written: one to four decimal digits, nothing else ("10" of "P10", "1" of
+// "pop1").
 std::optional<int> parseNumber(std::u16string_view digits);
 
 // Readable UTF-16 in messages: u"text" + number.

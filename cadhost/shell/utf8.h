@@ -2,10 +2,10 @@
 // conversions, under the shell's names.
 #pragma once
 
+#include "host/od_string.h"
+
 #include <string>
 #include <string_view>
-
-#include "host/od_string.h"
 
 namespace cadshell {
 

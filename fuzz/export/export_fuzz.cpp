@@ -2,6 +2,13 @@
 // by RunExport to an OBJ file, dialogs answered by a scripted presenter. Whatever the bytes, the
 // export either fails with one "Failure [...]" line or writes an OBJ whose header counts the meshes
 // it reported, and every host reference is released.
+#include "cadhost/dxf/dxf_reader.h"
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/runtime/testing.h"
+#include "export/run_export.h"
+#include "host/host.h"
+#include "platform/mfc/scripted_presenter.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +17,6 @@
 #include <string>
 
 #include <unistd.h>
-
-#include "cadhost/dxf/dxf_reader.h"
-#include "cadhost/runtime/runtime.h"
-#include "cadhost/runtime/testing.h"
-#include "export/run_export.h"
-#include "host/host.h"
-#include "platform/mfc/scripted_presenter.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ class BodyCommand : public OdStaticRxObject<OdEdCommand> {
 
 std::filesystem::path workDirectory() {
   static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantril_export_fuzz_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantril_export_fuzz_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     setenv("VANTRIL_REGISTRY", (std::filesystem::path(pattern) / "registry.ini").c_str(), 1);
     return std::filesystem::path(pattern);
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cadrt::Database db("fuzz.dxf");
   std::string message;
-  if (!cad::readDxfBytes(std::span<const char>(reinterpret_cast<const char*>(data), size), "fuzz.dxf", db,
-                         message))
+  if (!cad::readDxfBytes(std::span<const char>(reinterpret_cast<const char*>(data), size),
+                         "fuzz.dxf", db, message))
     return 0;
   db.compact();
 
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // "Successfully exported N meshes" and the file's "# meshes: N" must agree.
       const std::string prefix = "Successfully exported ";
       if (printed.rfind(prefix, 0) != 0) std::abort();
-      const std::string count = printed.substr(prefix.size(), printed.find(' ', prefix.size()) - prefix.size());
+      const std::string count =
+          printed.substr(prefix.size(), printed.find(' ', prefix.size()) - prefix.size());
       if (obj.find("# meshes: " + count + "\n") == std::string::npos) std::abort();
     } else if (result == 0) {
       if (printed.rfind("Failure [", 0) != 0 || printed.back() != '\n') std::abort();

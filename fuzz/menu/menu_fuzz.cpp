@@ -1,14 +1,14 @@
 // libFuzzer target: the bytes are a menu file. It is decoded as the shell reads one (UTF-8, else
 // Latin-1), parsed, put into a menu bar, every pull-down placed and every item's macro split;
 // warnings must name the file and a line.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/menu_file.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cadshell;
@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bar.addMenuFile(std::move(menu));
   int position = 1;
   for (const PullDown& pullDown : pullDowns) {
-    std::u16string command = u"P" + toU16(position) + u"=+" + group + u".pop" + toU16(pullDown.number);
-    // A group name with "=" or spaces may not be placeable; that must be an error text, not a crash.
+    std::u16string command =
+        u"P" + toU16(position) + u"=+" + group + u".pop" + toU16(pullDown.number);
+    // A group name with "=" or spaces may not be placeable; that must be an error text, not a
+    // crash.
     bar.runMenuCommand(command);
     ++position;
   }

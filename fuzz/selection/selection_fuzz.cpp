@@ -1,13 +1,13 @@
 // libFuzzer target: the selection language. Each input line is one answer to a selection prompt
 // over a table of entities; every answer parses to something, and the selection stays a list of
 // distinct indices into the table.
+#include "cadhost/shell/selection_language.h"
+#include "cadhost/shell/utf8.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
-
-#include "cadhost/shell/selection_language.h"
-#include "cadhost/shell/utf8.h"
 
 namespace {
 
@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (start <= input.size()) {
     size_t end = input.find('\n', start);
     if (end == std::string::npos) end = input.size();
-    const std::u16string answer = cadshell::fromUtf8(std::string_view(input).substr(start, end - start));
+    const std::u16string answer =
+        cadshell::fromUtf8(std::string_view(input).substr(start, end - start));
     start = end + 1;
     const cadshell::SelectionAnswer parsed = cadshell::parseSelectionAnswer(answer);
-    if (const auto* bad = std::get_if<cadshell::BadSelection>(&parsed); bad && bad->message.empty()) std::abort();
+    if (const auto* bad = std::get_if<cadshell::BadSelection>(&parsed); bad && bad->message.empty())
+      std::abort();
     const size_t before = builder.selected().size();
     const cadshell::SelectionBuilder::Added added = builder.add(parsed);
     if (added.duplicates > added.found) std::abort();

@@ -1,12 +1,13 @@
 // libFuzzer target: the settings file's text format. The first bytes give a key and a value name,
 // the rest is a settings file. A file that parses must write back unchanged, and a value stored
-// under any key and name must read back after a write and a fresh parse, with every other line kept.
+// under any key and name must read back after a write and a fresh parse, with every other line
+// kept.
+#include "platform/tvogui/settings_file.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "platform/tvogui/settings_file.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<SettingsDocument> again = ParseSettings(written, error);
   if (!again || again->lines.size() != document->lines.size()) std::abort();
   for (size_t i = 0; i < document->lines.size(); ++i)
-    if (again->lines[i].kind != document->lines[i].kind || again->lines[i].name != document->lines[i].name)
+    if (again->lines[i].kind != document->lines[i].kind ||
+        again->lines[i].name != document->lines[i].name)
       std::abort();
   if (key.empty()) return 0;
 

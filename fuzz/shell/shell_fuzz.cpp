@@ -2,6 +2,10 @@
 // loaded and a small drawing of every mesh kind open: commands, selection answers, file and
 // dialog answers, menu items. Whatever the script, the session ends with status 0 or 1, never a
 // crash, a hang or an escaped exception.
+#include "cadhost/shell/input_source.h"
+#include "cadhost/shell/options.h"
+#include "cadhost/shell/shell.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,19 +16,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "cadhost/shell/input_source.h"
-#include "cadhost/shell/options.h"
-#include "cadhost/shell/shell.h"
-
 namespace {
 
 // A 3D face, a 2D solid, a line, a polyface mesh (two faces) and a 2 x 2 polygon mesh, on layers
 // Mesh and 0, handles 2F to 60.
 const char kDrawing[] =
     "0\nSECTION\n2\nENTITIES\n"
-    "0\n3DFACE\n5\n2F\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    "0\n3DFACE\n5\n2F\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n"
+    "0\n23\n1\n33\n0\n"
     "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n2\n31\n-1\n"
-    "0\nSOLID\n5\n3A\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n1\n23\n1\n33\n0\n"
+    "0\nSOLID\n5\n3A\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n1"
+    "\n23\n1\n33\n0\n"
     "0\nPOLYLINE\n5\n40\n8\nMesh\n66\n1\n70\n64\n71\n4\n72\n2\n"
     "0\nVERTEX\n5\n41\n8\nMesh\n10\n0\n20\n0\n30\n1\n70\n192\n"
     "0\nVERTEX\n5\n42\n8\nMesh\n10\n1\n20\n0\n30\n1\n70\n192\n"
@@ -49,7 +51,8 @@ struct Session {
 const Session& session() {
   static const Session made = [] {
     Session s;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantril_shell_fuzz_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantril_shell_fuzz_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     s.dir = pattern;
     std::ofstream(s.dir / "drawing.dxf", std::ios::binary) << kDrawing;

@@ -4,13 +4,13 @@
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -83,8 +83,10 @@ void AfxRunInstanceInit(AFX_MODULE_STATE* state) {
     state->m_pCurrentWinApp = app;
     StatesWithApps().emplace_back(state, app);
     if (!app->InitInstance())
-      std::fprintf(stderr, "vantril_mfc: warning: the application object of the module at %p "
-                           "failed to initialise\n", static_cast<void*>(state->m_hCurrentInstanceHandle));
+      std::fprintf(stderr,
+                   "vantril_mfc: warning: the application object of the module at %p "
+                   "failed to initialise\n",
+                   static_cast<void*>(state->m_hCurrentInstanceHandle));
   }
 }
 

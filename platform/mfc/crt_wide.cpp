@@ -1,7 +1,6 @@
 // The C run time's wide-text helpers: _wsplitpath, _wtoi and the bounded formatters.
-#include "platform/mfc/win32.h"
-
 #include "platform/mfc/format_wide.h"
+#include "platform/mfc/win32.h"
 
 #include <algorithm>
 #include <climits>

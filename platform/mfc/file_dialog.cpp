@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +72,8 @@ std::u16string MakeAbsolute(std::u16string_view name) {
 
 bool HasExtension(std::u16string_view path) {
   const std::size_t slash = path.rfind(u'/');
-  const std::u16string_view last = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::u16string_view last =
+      slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = last.rfind(u'.');
   return dot != std::u16string_view::npos && dot > 0;
 }

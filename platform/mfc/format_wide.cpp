@@ -106,28 +106,44 @@ void AppendFloat(std::u16string& out, const Spec& spec, double value, char conve
 
 std::uint64_t ReadUnsigned(va_list& args, Length length) {
   switch (length) {
-    case Length::Char: return static_cast<unsigned char>(va_arg(args, unsigned int));
-    case Length::Short: return static_cast<unsigned short>(va_arg(args, unsigned int));
-    case Length::Long: return va_arg(args, unsigned long);
-    case Length::LongLong: return va_arg(args, unsigned long long);
-    case Length::Size: return va_arg(args, std::size_t);
-    case Length::Max: return va_arg(args, std::uintmax_t);
-    case Length::PtrDiff: return static_cast<std::uint64_t>(va_arg(args, std::ptrdiff_t));
-    case Length::None: break;
+    case Length::Char:
+      return static_cast<unsigned char>(va_arg(args, unsigned int));
+    case Length::Short:
+      return static_cast<unsigned short>(va_arg(args, unsigned int));
+    case Length::Long:
+      return va_arg(args, unsigned long);
+    case Length::LongLong:
+      return va_arg(args, unsigned long long);
+    case Length::Size:
+      return va_arg(args, std::size_t);
+    case Length::Max:
+      return va_arg(args, std::uintmax_t);
+    case Length::PtrDiff:
+      return static_cast<std::uint64_t>(va_arg(args, std::ptrdiff_t));
+    case Length::None:
+      break;
   }
   return va_arg(args, unsigned int);
 }
 
 std::int64_t ReadSigned(va_list& args, Length length) {
   switch (length) {
-    case Length::Char: return static_cast<signed char>(va_arg(args, int));
-    case Length::Short: return static_cast<short>(va_arg(args, int));
-    case Length::Long: return va_arg(args, long);
-    case Length::LongLong: return va_arg(args, long long);
-    case Length::Size: return static_cast<std::int64_t>(va_arg(args, std::size_t));
-    case Length::Max: return va_arg(args, std::intmax_t);
-    case Length::PtrDiff: return va_arg(args, std::ptrdiff_t);
-    case Length::None: break;
+    case Length::Char:
+      return static_cast<signed char>(va_arg(args, int));
+    case Length::Short:
+      return static_cast<short>(va_arg(args, int));
+    case Length::Long:
+      return va_arg(args, long);
+    case Length::LongLong:
+      return va_arg(args, long long);
+    case Length::Size:
+      return static_cast<std::int64_t>(va_arg(args, std::size_t));
+    case Length::Max:
+      return va_arg(args, std::intmax_t);
+    case Length::PtrDiff:
+      return va_arg(args, std::ptrdiff_t);
+    case Length::None:
+      break;
   }
   return va_arg(args, int);
 }
@@ -173,12 +189,18 @@ std::u16string FormatWideV(const char16_t* format, va_list argsIn) {
     }
     Spec spec;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
-      else if (*p == u'#') spec.alternate = true;
-      else break;
+      if (*p == u'-')
+        spec.left = true;
+      else if (*p == u'0')
+        spec.zero = true;
+      else if (*p == u'+')
+        spec.plus = true;
+      else if (*p == u' ')
+        spec.space = true;
+      else if (*p == u'#')
+        spec.alternate = true;
+      else
+        break;
     }
     if (*p == u'*') {
       int w = va_arg(args, int);
@@ -288,8 +310,9 @@ std::u16string FormatWideV(const char16_t* format, va_list argsIn) {
         } else {
           const char* s = va_arg(args, const char*);
           const std::u16string text = ConvertUtf8ToUtf16(s != nullptr ? s : "(null)");
-          AppendPadded(out, u"", std::u16string_view(text).substr(0, LimitUnits(text, spec.precision)),
-                       spec, false);
+          AppendPadded(out, u"",
+                       std::u16string_view(text).substr(0, LimitUnits(text, spec.precision)), spec,
+                       false);
         }
         break;
       }

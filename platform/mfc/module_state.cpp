@@ -4,10 +4,10 @@
 #include "platform/mfc/app.h"
 #include "platform/mfc/load_base.h"
 
+#include <vector>
+
 #include <dlfcn.h>
 #include <link.h>
-
-#include <vector>
 
 namespace {
 

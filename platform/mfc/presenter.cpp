@@ -5,11 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -101,10 +102,14 @@ int UnansweredMessageBoxResult(UINT style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDOK;
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    default:
+      return IDOK;
   }
 }
 
@@ -116,7 +121,9 @@ Presenter* setPresenter(Presenter* presenter) {
 
 Presenter* currentPresenter() { return installedPresenter; }
 
-int Presenter::openDocument(const std::u16string& path, HWND) { return OpenDocumentWithOpener(path); }
+int Presenter::openDocument(const std::u16string& path, HWND) {
+  return OpenDocumentWithOpener(path);
+}
 
 int OpenDocumentWithOpener(const std::u16string& path) {
   const char* configured = std::getenv("VANTRIL_OPENER");
@@ -147,9 +154,12 @@ int OpenDocumentWithOpener(const std::u16string& path) {
     if (waited == child) {
       if (!WIFEXITED(status)) return SE_ERR_NOASSOC;
       switch (WEXITSTATUS(status)) {
-        case 0: return 42;
-        case 2: return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
-        default: return SE_ERR_NOASSOC;       // no program for it, or it failed
+        case 0:
+          return 42;
+        case 2:
+          return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
+        default:
+          return SE_ERR_NOASSOC;  // no program for it, or it failed
       }
     }
     usleep(kOpenerWaitTickMicroseconds);

@@ -34,9 +34,9 @@ class DialogSession {
 };
 
 struct FileDialogRequest {
-  bool openFile = false;              // false: a Save As dialog
-  std::u16string title;               // "Save As"
-  std::u16string defaultExtension;    // without the dot; may be empty
+  bool openFile = false;            // false: a Save As dialog
+  std::u16string title;             // "Save As"
+  std::u16string defaultExtension;  // without the dot; may be empty
   std::u16string initialName;
   // The filter's (description, pattern) pairs, "Wavefront OBJ Files (*.obj)" with "*.obj".
   std::vector<std::pair<std::u16string, std::u16string>> filters;
@@ -53,7 +53,7 @@ struct MessageBoxRequest {
 
 struct AboutBoxRequest {
   std::u16string title;
-  std::u16string version;      // "Version 1.0.0"
+  std::u16string version;  // "Version 1.0.0"
   std::u16string description;
   HWND owner = nullptr;
 };

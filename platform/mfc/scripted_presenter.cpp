@@ -7,7 +7,9 @@ void ScriptedPresenter::answerDialog(int button, std::vector<std::pair<int, UINT
 
 void ScriptedPresenter::answerDialogWithNothing() { m_dialogAnswers.push_back({{}, std::nullopt}); }
 
-void ScriptedPresenter::answerFileName(std::u16string name) { m_fileAnswers.emplace_back(std::move(name)); }
+void ScriptedPresenter::answerFileName(std::u16string name) {
+  m_fileAnswers.emplace_back(std::move(name));
+}
 
 void ScriptedPresenter::answerFileNameWithNothing() { m_fileAnswers.emplace_back(std::nullopt); }
 

@@ -14,7 +14,8 @@ std::string Trim(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r')) ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+    --end;
   return std::string(text.substr(start, end - start));
 }
 
@@ -71,13 +72,18 @@ std::string CheckStateLabel(UINT state) {
 
 std::vector<Choice> MessageBoxChoices(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{"OK", "o", IDOK}, {"Cancel", "c", IDCANCEL}};
+    case MB_OKCANCEL:
+      return {{"OK", "o", IDOK}, {"Cancel", "c", IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
       return {{"Abort", "a", IDABORT}, {"Retry", "r", IDRETRY}, {"Ignore", "i", IDIGNORE}};
-    case MB_YESNOCANCEL: return {{"Yes", "y", IDYES}, {"No", "n", IDNO}, {"Cancel", "c", IDCANCEL}};
-    case MB_YESNO: return {{"Yes", "y", IDYES}, {"No", "n", IDNO}};
-    case MB_RETRYCANCEL: return {{"Retry", "r", IDRETRY}, {"Cancel", "c", IDCANCEL}};
-    default: return {{"OK", "o", IDOK}};
+    case MB_YESNOCANCEL:
+      return {{"Yes", "y", IDYES}, {"No", "n", IDNO}, {"Cancel", "c", IDCANCEL}};
+    case MB_YESNO:
+      return {{"Yes", "y", IDYES}, {"No", "n", IDNO}};
+    case MB_RETRYCANCEL:
+      return {{"Retry", "r", IDRETRY}, {"Cancel", "c", IDCANCEL}};
+    default:
+      return {{"OK", "o", IDOK}};
   }
 }
 
@@ -113,7 +119,8 @@ std::optional<int> TerminalPresenter::runDialog(DialogSession& dialog) {
     } else if (IsPushButton(control)) {
       if (&control == defaultButton) defaultIndex = buttons.size();
       const char16_t access = AfxAccessKey(control.text);
-      const std::string key = access != 0 && access < 0x80 ? Fold(std::string(1, static_cast<char>(access))) : "";
+      const std::string key =
+          access != 0 && access < 0x80 ? Fold(std::string(1, static_cast<char>(access))) : "";
       buttons.push_back({text, key, control.id});
     } else if (!text.empty() && control.className != nullptr &&
                std::u16string_view(control.className) == u"Static") {
@@ -129,7 +136,8 @@ std::optional<std::u16string> TerminalPresenter::askFileName(const FileDialogReq
   std::string prompt = Utf8(request.title);
   prompt.append(":");
   if (!request.filters.empty()) prompt.append(" ").append(Utf8(request.filters.front().first));
-  if (!request.initialName.empty()) prompt.append(" <").append(Utf8(request.initialName)).append(">");
+  if (!request.initialName.empty())
+    prompt.append(" <").append(Utf8(request.initialName)).append(">");
   prompt.append(": ");
   const std::optional<std::string> line = m_lines.readLine(prompt);
   if (!line) return std::nullopt;

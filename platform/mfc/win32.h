@@ -53,7 +53,7 @@ int swprintf_s(char16_t* buffer, std::size_t count, const char16_t* format, ...)
 // whole result and its terminator. Both are templates so that an array picks the bounded form.
 int _vswprintf_unbounded(char16_t* buffer, const char16_t* format, va_list args);
 template <typename Pointer>
-  requires std::is_same_v<Pointer, char16_t*>
+requires std::is_same_v<Pointer, char16_t*>
 int _swprintf(Pointer buffer, const char16_t* format, ...) {
   va_list args;
   va_start(args, format);

@@ -1,16 +1,16 @@
 // GetModuleFileNameW: the absolute path of the file loaded at a module handle.
-#include "platform/mfc/win32.h"
-
 #include "platform/mfc/load_base.h"
 #include "platform/mfc/utf_convert.h"
+#include "platform/mfc/win32.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
 #include <dlfcn.h>
 #include <link.h>
-#include <string>
 #include <unistd.h>
 
 namespace {

@@ -1,18 +1,20 @@
 // MessageBoxW and ShellExecuteW, handed to the presenter.
-#include "platform/mfc/win32.h"
-
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/utf_convert.h"
+#include "platform/mfc/win32.h"
 
 #include <climits>
 #include <cstdio>
 #include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::u16string TextOf(LPCWSTR text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
+std::u16string TextOf(LPCWSTR text) {
+  return text != nullptr ? std::u16string(text) : std::u16string();
+}
 
 std::u16string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -31,7 +33,9 @@ bool IsOpenVerb(LPCWSTR verb) {
   return true;
 }
 
-HINSTANCE CodeToHandle(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
+HINSTANCE CodeToHandle(int code) {
+  return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code));
+}
 
 }  // namespace
 
@@ -53,8 +57,8 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR
   if (path.empty()) return CodeToHandle(ERROR_FILE_NOT_FOUND);
   // An absolute path can never be taken for an option of the opener.
   if (!path.starts_with(u'/')) {
-    std::u16string base = directory != nullptr && *directory != 0 ? TextOf(directory)
-                                                                   : CurrentDirectory();
+    std::u16string base =
+        directory != nullptr && *directory != 0 ? TextOf(directory) : CurrentDirectory();
     if (!base.starts_with(u'/')) base = CurrentDirectory() + u"/" + base;
     if (!base.ends_with(u'/')) base.push_back(u'/');
     path = base + path;
@@ -62,7 +66,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR
   struct stat info {};
   if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) != 0) return CodeToHandle(ERROR_FILE_NOT_FOUND);
   Presenter* presenter = currentPresenter();
-  const int code = presenter != nullptr ? presenter->openDocument(path, owner)
-                                        : OpenDocumentWithOpener(path);
+  const int code =
+      presenter != nullptr ? presenter->openDocument(path, owner) : OpenDocumentWithOpener(path);
   return CodeToHandle(code);
 }

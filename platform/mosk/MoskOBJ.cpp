@@ -1,11 +1,11 @@
 // MoskOBJ: converts the path to UTF-8 for WriteObjFile and keeps the latest failure's text.
 #include "platform/mosk/MoskOBJ.h"
 
+#include "platform/mosk/obj_file.h"
+
 #include <mutex>
 #include <string>
 #include <utility>
-
-#include "platform/mosk/obj_file.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ int MoskOBJ::MeshToOBJ(ON_ClassArray<ON_Mesh>& meshes, CString path, int, int) {
   const std::string utf8_path = path.ToUtf8();
   // A lone surrogate has no UTF-8 form: writing under a substitute name would be the wrong file.
   if (CString::FromUtf8(utf8_path) != path) {
-    SetLatestError(CString::FromUtf8("cannot create '" + utf8_path + "': the path is not valid UTF-16"));
+    SetLatestError(
+        CString::FromUtf8("cannot create '" + utf8_path + "': the path is not valid UTF-16"));
     return 0;
   }
   std::string error;

@@ -1,10 +1,6 @@
-// WriteObjFile: streams meshes as Wavefront OBJ text into a temporary file and renames it into place.
+// WriteObjFile: streams meshes as Wavefront OBJ text into a temporary file and renames it into
+// place.
 #include "platform/mosk/obj_file.h"
-
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -16,6 +12,11 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
@@ -26,12 +27,14 @@ std::string ErrnoText(int error_number) { return std::system_category().message(
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-bool IsFinite(const ON_3fPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsFinite(const ON_3fPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Checks what OBJ cannot carry before anything is written. `vertex_total`, `face_total` get the
 // counts of the header.
-bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, long long& vertex_total,
-                 long long& face_total, std::string& error) {
+bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path,
+                 long long& vertex_total, long long& face_total, std::string& error) {
   vertex_total = face_total = 0;
   char text[256];
   for (int m = 0; m < meshes.Count(); ++m) {
@@ -40,15 +43,17 @@ bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, 
     for (int v = 0; v < vertex_count; ++v) {
       const ON_3fPoint& p = mesh.m_V[v];
       if (IsFinite(p)) continue;
-      std::snprintf(text, sizeof text, "mesh %d, vertex %d: coordinate is not finite (%g, %g, %g)", m + 1, v + 1,
-                    static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+      std::snprintf(text, sizeof text, "mesh %d, vertex %d: coordinate is not finite (%g, %g, %g)",
+                    m + 1, v + 1, static_cast<double>(p.x), static_cast<double>(p.y),
+                    static_cast<double>(p.z));
       error = "cannot write " + Quoted(path) + ": " + text;
       return false;
     }
     for (int f = 0; f < mesh.FaceCount(); ++f) {
       for (int index : mesh.m_F[f].vi) {
         if (index >= 0 && index < vertex_count) continue;
-        std::snprintf(text, sizeof text, "mesh %d, face %d: vertex index %d out of range (%d vertices)", m + 1, f + 1,
+        std::snprintf(text, sizeof text,
+                      "mesh %d, face %d: vertex index %d out of range (%d vertices)", m + 1, f + 1,
                       index, vertex_count);
         error = "cannot write " + Quoted(path) + ": " + text;
         return false;
@@ -123,9 +128,10 @@ char* PutIndex(char* p, long long value) {
 void WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
                  BufferedFile& out) {
   char header[256];
-  std::snprintf(header, sizeof header,
-                "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
-                meshes.Count(), vertex_total, face_total);
+  std::snprintf(
+      header, sizeof header,
+      "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
+      meshes.Count(), vertex_total, face_total);
   out.Write(header);
   long long first_index = 1;  // OBJ indices are 1-based and count across the whole file
   for (int m = 0; m < meshes.Count() && out.Errno() == 0; ++m) {
@@ -173,14 +179,17 @@ std::string ResolveSymbolicLink(const std::string& path) {
 
 // Opens a new file ".<name>.XXXXXX" in `directory` (mode 0666 less the umask, as any new file).
 // Long names are shortened so that the temporary name still fits the file system's limit.
-int CreateTemporary(const std::string& directory, const std::string& full_name, std::string& temp_path) {
+int CreateTemporary(const std::string& directory, const std::string& full_name,
+                    std::string& temp_path) {
   const std::string name = full_name.substr(0, 200);
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      const unsigned long long fallback = static_cast<unsigned long long>(getpid()) * 7919u + attempt * 104729u;
-      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(fallback >> (8 * i));
+      const unsigned long long fallback =
+          static_cast<unsigned long long>(getpid()) * 7919u + attempt * 104729u;
+      for (std::size_t i = 0; i < sizeof random; ++i)
+        random[i] = static_cast<unsigned char>(fallback >> (8 * i));
     }
     temp_path = directory + "/." + name + ".";
     for (unsigned char r : random) temp_path += kAlphabet[r % (sizeof kAlphabet - 1)];
@@ -201,7 +210,8 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path, std::string& error) {
+bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
+                  std::string& error) {
   // `path` is what messages name; `target` is the file replaced in the end.
   const std::string& path = utf8Path;
   long long vertex_total = 0, face_total = 0;
@@ -213,7 +223,9 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
   const std::string target = ResolveSymbolicLink(path);
 
   const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;

@@ -1,10 +1,10 @@
 // Writing a list of meshes as one Wavefront OBJ file, atomically.
 #pragma once
 
-#include <string>
-
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/mosk_api.h"
+
+#include <string>
 
 // Writes `meshes` to the OBJ file at `utf8Path`: a comment header with the writer's name and the
 // counts, then per mesh in list order an object "o meshN" (N from 1) with its vertices ("v x y z",
@@ -24,4 +24,5 @@
 // Returns true on success; false with `error` set to what failed and where, for example
 // "cannot create '/x/y.obj': Permission denied" or
 // "write to '/x/y.obj' failed: No space left on device".
-MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path, std::string& error);
+MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
+                           std::string& error);

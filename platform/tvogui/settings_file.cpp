@@ -123,7 +123,8 @@ std::optional<SettingsDocument> ParseSettings(std::string_view text, std::string
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
       line.kind = SettingsLine::Kind::Other;
     } else if (trimmed.front() == '[') {
-      if (trimmed.size() < 2 || trimmed.back() != ']') return fail("a key line must end with \"]\"");
+      if (trimmed.size() < 2 || trimmed.back() != ']')
+        return fail("a key line must end with \"]\"");
       const std::string_view inner = trimmed.substr(1, trimmed.size() - 2);
       if (inner.find(']') != std::string_view::npos) return fail("\"]\" inside a key name");
       std::optional<std::string> name = UnescapeSettingsName(inner);
@@ -198,5 +199,6 @@ void SetSettingsValue(SettingsDocument& document, std::string_view key, std::str
   while (insertAt > keyLine + 1 && document.lines[insertAt - 1].kind == SettingsLine::Kind::Other &&
          Trim(document.lines[insertAt - 1].text).empty())
     --insertAt;
-  document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+  document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                        std::move(line));
 }

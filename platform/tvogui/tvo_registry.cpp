@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
 #include <fcntl.h>
 #include <pwd.h>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,7 +166,8 @@ class SettingsLock {
   std::string m_error;
 };
 
-using Edit = void (*)(SettingsDocument&, const std::string&, const std::string&, const std::string&);
+using Edit = void (*)(SettingsDocument&, const std::string&, const std::string&,
+                      const std::string&);
 
 // Reads, edits and atomically rewrites the settings file under the lock. Returns false with a
 // diagnostic on stderr when any step fails; the file is then as it was.
@@ -266,10 +268,9 @@ int TVORegistry::ReadInt(CString name, int def) {
 
 int TVORegistry::WriteInt(CString name, int value) {
   if (!m_keySelected) return 0;
-  const bool written = UpdateSettings(m_key.ToUtf8(), name.ToUtf8(), std::to_string(value),
-                                      [](SettingsDocument& d, const std::string& k,
-                                         const std::string& n, const std::string& v) {
-                                        SetSettingsValue(d, k, n, v);
-                                      });
+  const bool written =
+      UpdateSettings(m_key.ToUtf8(), name.ToUtf8(), std::to_string(value),
+                     [](SettingsDocument& d, const std::string& k, const std::string& n,
+                        const std::string& v) { SetSettingsValue(d, k, n, v); });
   return written ? 1 : 0;
 }

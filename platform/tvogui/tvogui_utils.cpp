@@ -10,7 +10,9 @@
 void TVOGUIUtils::About(const CString& title, HWND* owner) {
   AboutBoxRequest request;
   request.title = std::u16string(title.View());
-  request.version = u"Version " u"" TVOGUI_MODULE_VERSION;
+  request.version =
+      u"Version "
+      u"" TVOGUI_MODULE_VERSION;
   request.description =
       u"Exports 3D faces, 2D solids, polyface meshes and polygon meshes to Wavefront OBJ files.";
   request.owner = owner != nullptr ? *owner : nullptr;

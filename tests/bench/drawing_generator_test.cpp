@@ -1,11 +1,10 @@
 // The benchmark drawings load in the reader in every encoding with the counts the generator
 // reports; the lower bounds read and write what they claim.
-#include "bench/floor/lower_bounds.h"
 #include "bench/gen/drawing_generator.h"
+
+#include "bench/floor/lower_bounds.h"
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/dxf/ignoring_sink.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace cad::bench {
@@ -30,11 +30,16 @@ class CountingSink : public IgnoringSink {
     if (name == "$ACADVER") version.assign(value.begin(), value.end());
   }
   void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++faces; }
-  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override { ++solids; }
+  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override {
+    ++solids;
+  }
   void beginPolyline(const EntityCommon&, const PolylineHeader& h) override {
-    if (h.kind == PolylineKind::PolyFaceMesh) ++polyfaces;
-    else if (h.kind == PolylineKind::PolygonMesh) ++polygons;
-    else ++others;
+    if (h.kind == PolylineKind::PolyFaceMesh)
+      ++polyfaces;
+    else if (h.kind == PolylineKind::PolygonMesh)
+      ++polygons;
+    else
+      ++others;
   }
   void addVertex(const PolylineVertex& v) override {
     if (v.flags == 128) {
@@ -47,14 +52,25 @@ class CountingSink : public IgnoringSink {
   void addLine(const EntityCommon&, const Point3&, const Point3&) override { ++others; }
   void addPoint(const EntityCommon&, const Point3&) override { ++others; }
   void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override { ++others; }
-  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override { ++others; }
-  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double, const Point3&) override {
+  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {
     ++others;
   }
-  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override { ++others; }
+  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
+                  const Point3&) override {
+    ++others;
+  }
+  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>,
+                     const Point3&) override {
+    ++others;
+  }
   void addInsert(const EntityCommon&, const InsertData&) override { ++others; }
-  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override { ++others; }
-  void addSubDMesh(const EntityCommon&, std::span<const Point3>, std::span<const int32_t>) override { ++others; }
+  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {
+    ++others;
+  }
+  void addSubDMesh(const EntityCommon&, std::span<const Point3>,
+                   std::span<const int32_t>) override {
+    ++others;
+  }
   void addOther(const EntityCommon&) override { ++others; }
   void addWarning(std::string_view message) override { warnings += std::string(message) + "\n"; }
 };
@@ -132,7 +148,8 @@ TEST(DrawingGenerator, SameSpecGivesTheSameBytesAndTheSeedOnlyTheCoordinates) {
   const DrawingCounts cc = writeDrawing(c, spec);
   EXPECT_EQ(readAll(a), readAll(b));
   EXPECT_NE(readAll(a), readAll(c));
-  EXPECT_EQ(formatCounts(ca).substr(formatCounts(ca).find(' ')), formatCounts(cc).substr(formatCounts(cc).find(' ')));
+  EXPECT_EQ(formatCounts(ca).substr(formatCounts(ca).find(' ')),
+            formatCounts(cc).substr(formatCounts(cc).find(' ')));
   for (const std::string& p : {a, b, c}) std::remove(p.c_str());
 }
 

@@ -2,12 +2,12 @@
 // the dispatch by exact class name, and the failures that stop the walk.
 #include "convert/collect_meshes.h"
 
-#include <gtest/gtest.h>
-
 #include "convert/convert_entity.h"
 #include "convert/last_error_text.h"
 #include "convert/select_meshes.h"
 #include "tests/convert/test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,9 +61,12 @@ TEST(SelectMeshes, UnsupportedEntitiesAreSkippedInSilence) {
 
 TEST(SelectMeshes, OnlyUnsupportedEntitiesGiveNoMeshesSelected) {
   cadrt::testing::DrawingBuilder builder;
-  const std::vector<OdDbObjectId> ids = {
-      builder.addLine(a, b), builder.addCircle(a, 2), builder.addPolyline2d({a, b, c}),
-      builder.addPolyline3d({a, b, {1, 1, 1}}), builder.addLwPolyline({a, b}), builder.addPoint(c)};
+  const std::vector<OdDbObjectId> ids = {builder.addLine(a, b),
+                                         builder.addCircle(a, 2),
+                                         builder.addPolyline2d({a, b, c}),
+                                         builder.addPolyline3d({a, b, {1, 1, 1}}),
+                                         builder.addLwPolyline({a, b}),
+                                         builder.addPoint(c)};
   const auto db = builder.finish();
   Walk walk;
   Select(*db, ids, walk);
@@ -74,31 +77,32 @@ TEST(SelectMeshes, OnlyUnsupportedEntitiesGiveNoMeshesSelected) {
 
 TEST(SelectMeshes, EveryKindConvertsInSelectionOrder) {
   cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId polygon = builder.addPolygonMesh(2, 3, false, false,
-                                                      {a, b, {2, 0, 0}, d, c, {2, 1, 0}});
+  const OdDbObjectId polygon =
+      builder.addPolygonMesh(2, 3, false, false, {a, b, {2, 0, 0}, d, c, {2, 1, 0}});
   const OdDbObjectId face = builder.addFace(a, b, c, c);
-  const OdDbObjectId polyface = builder.addPolyFaceMesh(
-      {vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0), vertex(0, 1, 0), faceRecord(1, 2, 3),
-       faceRecord(1, 3, 4), faceRecord(1, 2, 3, 4)});
+  const OdDbObjectId polyface =
+      builder.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0), vertex(0, 1, 0),
+                               faceRecord(1, 2, 3), faceRecord(1, 3, 4), faceRecord(1, 2, 3, 4)});
   const OdDbObjectId solid = builder.addSolid(a, b, d, c);
   const auto db = builder.finish();
   Walk walk;
   Select(*db, {solid, polyface, face, polygon}, walk);
   EXPECT_EQ(walk.result, 1);
   ASSERT_EQ(walk.meshes.Count(), 4);
-  EXPECT_EQ(walk.meshes[0].FaceCount(), 1);   // solid: a quad
+  EXPECT_EQ(walk.meshes[0].FaceCount(), 1);  // solid: a quad
   EXPECT_EQ(walk.meshes[0].VertexCount(), 4);
-  EXPECT_EQ(walk.meshes[1].FaceCount(), 3);   // polyface, shared vertices
+  EXPECT_EQ(walk.meshes[1].FaceCount(), 3);  // polyface, shared vertices
   EXPECT_EQ(walk.meshes[1].VertexCount(), 4);
-  EXPECT_EQ(walk.meshes[2].VertexCount(), 3); // face: a triangle
-  EXPECT_EQ(walk.meshes[3].FaceCount(), 2);   // polygon mesh: two cells
+  EXPECT_EQ(walk.meshes[2].VertexCount(), 3);  // face: a triangle
+  EXPECT_EQ(walk.meshes[3].FaceCount(), 2);    // polygon mesh: two cells
   EXPECT_EQ(walk.meshes[3].VertexCount(), 8);
 }
 
 TEST(SelectMeshes, InvalidPolyFaceBetweenGoodFacesIsSkipped) {
   cadrt::testing::DrawingBuilder builder;
   const OdDbObjectId first = builder.addFace(a, b, c, d);
-  const OdDbObjectId bad = builder.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0)});
+  const OdDbObjectId bad =
+      builder.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0)});
   const OdDbObjectId last = builder.addFace(a, b, c, c);
   const auto db = builder.finish();
   Walk walk;
@@ -197,8 +201,10 @@ TEST(SelectMeshes, CancelledSelectionPassesWithEverythingReleased) {
   host.queueCancel();
   const long live = cadrt::liveObjectCount();
   ON_ClassArray<ON_Mesh> meshes;
-  EXPECT_THROW(vt::WithUserIO(*db, [&](OdDbUserIOPtr io) { SelectMeshes(meshes, io, u"Select mesh objects:"); }),
-               OdEdCancel);
+  EXPECT_THROW(
+      vt::WithUserIO(*db,
+                     [&](OdDbUserIOPtr io) { SelectMeshes(meshes, io, u"Select mesh objects:"); }),
+      OdEdCancel);
   EXPECT_EQ(cadrt::liveObjectCount(), live);
 }
 
@@ -212,7 +218,8 @@ TEST(CollectMeshes, WalksTheWholeSetEvenWhenNothingConverts) {
   ON_ClassArray<ON_Mesh> meshes;
   int result = -1;
   vt::WithUserIO(*db, [&](OdDbUserIOPtr io) {
-    result = CollectMeshes(meshes, io->select(OdString(u"x"), 0, nullptr, OdString::kEmpty, nullptr));
+    result =
+        CollectMeshes(meshes, io->select(OdString(u"x"), 0, nullptr, OdString::kEmpty, nullptr));
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(meshes.Count(), 0);
@@ -228,7 +235,8 @@ class FakeUserIO : public OdDbUserIO {
   void addRef() override { ++refs; }
   void release() override { --refs; }
   void putString(const OdString&) override {}
-  OdSelectionSetPtr select(const OdString&, int, const OdSelectionSet*, const OdString&, void*) override {
+  OdSelectionSetPtr select(const OdString&, int, const OdSelectionSet*, const OdString&,
+                           void*) override {
     if (!selection) throw OdError(OdString(u"the drawing is locked"));
     return OdSelectionSetPtr(selection);
   }
@@ -258,7 +266,9 @@ class FakeSelectionSet : public OdSelectionSet {
     if (count == 0xFFFFFFFF) throw OdError(eNoDatabase);
     return count;
   }
-  OdSelectionSetIteratorPtr newIterator() const override { return OdSelectionSetIteratorPtr(iterator); }
+  OdSelectionSetIteratorPtr newIterator() const override {
+    return OdSelectionSetIteratorPtr(iterator);
+  }
 };
 
 TEST(SelectMeshes, HostErrorOfTheSelectionItselfIsCaught) {

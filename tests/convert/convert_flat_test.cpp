@@ -1,12 +1,13 @@
-// ConvertFace and ConvertSolid: corner orders, the tolerance test, degenerate entities, host errors.
+// ConvertFace and ConvertSolid: corner orders, the tolerance test, degenerate entities, host
+// errors.
 #include "convert/convert_flat.h"
-
-#include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include "convert/last_error_text.h"
 #include "tests/convert/test_support.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,11 +30,15 @@ void PrintTo(const FlatCase& tc, std::ostream* os) { *os << tc.name; }
 const FlatCase kFlatCases[] = {
     {"face_four_distinct_corners", Kind::Face, {p0, p1, p2, p3}, {{C(p0), C(p1), C(p2), C(p3)}}},
     {"face_fourth_equals_third", Kind::Face, {p0, p1, p2, p2}, {{C(p0), C(p1), C(p2)}}},
-    {"face_fourth_within_tolerance_of_third", Kind::Face, {p0, p1, p2, {4, 3, 5e-11}},
+    {"face_fourth_within_tolerance_of_third",
+     Kind::Face,
+     {p0, p1, p2, {4, 3, 5e-11}},
      {{C(p0), C(p1), C(p2)}}},
     {"face_fourth_equals_first", Kind::Face, {p0, p1, p2, p0}, {{C(p1), C(p2), C(p0)}}},
     // Beyond the host's 1e-10, yet the same float: a quad whose last two vertices coincide.
-    {"face_fourth_equal_to_third_in_single_precision", Kind::Face, {p0, p1, p2, {4, 3 + 1e-9, 0}},
+    {"face_fourth_equal_to_third_in_single_precision",
+     Kind::Face,
+     {p0, p1, p2, {4, 3 + 1e-9, 0}},
      {{C(p0), C(p1), C(p2), C(p2)}}},
     {"face_all_corners_equal", Kind::Face, {p1, p1, p1, p1}, {}},
     {"face_triangle_with_two_equal_corners", Kind::Face, {p0, p0, p2, p2}, {}},
@@ -47,8 +52,9 @@ class FlatEntity : public ::testing::TestWithParam<FlatCase> {};
 TEST_P(FlatEntity, GivesItsFace) {
   const FlatCase& fc = GetParam();
   cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId id = fc.kind == Kind::Face ? builder.addFace(fc.c[0], fc.c[1], fc.c[2], fc.c[3])
-                                                : builder.addSolid(fc.c[0], fc.c[1], fc.c[2], fc.c[3]);
+  const OdDbObjectId id = fc.kind == Kind::Face
+                              ? builder.addFace(fc.c[0], fc.c[1], fc.c[2], fc.c[3])
+                              : builder.addSolid(fc.c[0], fc.c[1], fc.c[2], fc.c[3]);
   const auto db = builder.finish();
   const long live = cadrt::liveObjectCount();
 

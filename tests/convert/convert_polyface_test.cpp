@@ -2,12 +2,12 @@
 // shared and unused vertices, counts that disagree with the entries, host errors.
 #include "convert/convert_polyface.h"
 
-#include <gtest/gtest.h>
+#include "convert/last_error_text.h"
+#include "tests/convert/test_support.h"
 
 #include <stdexcept>
 
-#include "convert/last_error_text.h"
-#include "tests/convert/test_support.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,8 +18,8 @@ using vt::C;
 using vt::Corner;
 using vt::FaceCorners;
 
-const PolyFaceEntry v1 = vertex(0, 0, 0), v2 = vertex(1, 0, 0), v3 = vertex(1, 1, 0), v4 = vertex(0, 1, 0),
-                    v5 = vertex(2, 2, 2);
+const PolyFaceEntry v1 = vertex(0, 0, 0), v2 = vertex(1, 0, 0), v3 = vertex(1, 1, 0),
+                    v4 = vertex(0, 1, 0), v5 = vertex(2, 2, 2);
 const Corner k1 = C(0, 0, 0), k2 = C(1, 0, 0), k3 = C(1, 1, 0), k4 = C(0, 1, 0), k5 = C(2, 2, 2);
 // Distinct host vertices at the place of v2 and v3 in single precision.
 const PolyFaceEntry v2twin = vertex(1 + 1e-12, 0, 0), v3twin = vertex(1, 1 + 1e-12, 0);
@@ -27,39 +27,69 @@ const PolyFaceEntry v2twin = vertex(1 + 1e-12, 0, 0), v3twin = vertex(1, 1 + 1e-
 struct PolyFaceCase {
   const char* name;
   std::vector<PolyFaceEntry> entries;
-  std::vector<Corner> vertices;                // after clean-up, in order
-  std::vector<std::array<int, 4>> indices;     // after clean-up
+  std::vector<Corner> vertices;             // after clean-up, in order
+  std::vector<std::array<int, 4>> indices;  // after clean-up
 };
 void PrintTo(const PolyFaceCase& tc, std::ostream* os) { *os << tc.name; }
 
 const PolyFaceCase kCases[] = {
     {"triangle_record", {v1, v2, v3, faceRecord(1, 2, 3, 0)}, {k1, k2, k3}, {{0, 1, 2, 2}}},
-    {"negative_reference_changes_nothing", {v1, v2, v3, v4, faceRecord(1, -2, 3, 4)},
-     {k1, k2, k3, k4}, {{0, 1, 2, 3}}},
-    {"all_negative_references", {v1, v2, v3, v4, faceRecord(-1, -2, -3, -4)}, {k1, k2, k3, k4},
+    {"negative_reference_changes_nothing",
+     {v1, v2, v3, v4, faceRecord(1, -2, 3, 4)},
+     {k1, k2, k3, k4},
      {{0, 1, 2, 3}}},
-    {"faces_share_vertices", {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(1, 3, 4)},
-     {k1, k2, k3, k4}, {{0, 1, 2, 2}, {0, 2, 3, 3}}},
-    {"unused_vertex_removed_and_later_ones_move_down", {v1, v2, v3, v4, v5, faceRecord(1, 3, 5, 4)},
-     {k1, k3, k4, k5}, {{0, 1, 3, 2}}},
-    {"quad_with_zero_in_second_place", {v1, v2, v3, v4, faceRecord(1, 0, 3, 4)}, {k1, k3, k4},
+    {"all_negative_references",
+     {v1, v2, v3, v4, faceRecord(-1, -2, -3, -4)},
+     {k1, k2, k3, k4},
+     {{0, 1, 2, 3}}},
+    {"faces_share_vertices",
+     {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(1, 3, 4)},
+     {k1, k2, k3, k4},
+     {{0, 1, 2, 2}, {0, 2, 3, 3}}},
+    {"unused_vertex_removed_and_later_ones_move_down",
+     {v1, v2, v3, v4, v5, faceRecord(1, 3, 5, 4)},
+     {k1, k3, k4, k5},
+     {{0, 1, 3, 2}}},
+    {"quad_with_zero_in_second_place",
+     {v1, v2, v3, v4, faceRecord(1, 0, 3, 4)},
+     {k1, k3, k4},
      {{0, 1, 2, 2}}},
-    {"triangle_with_zero_removed", {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(0, 2, 3)},
-     {k1, k2, k3}, {{0, 1, 2, 2}}},
-    {"quad_repeating_neighbours", {v1, v2, v3, faceRecord(1, 2, 2, 3)}, {k1, k2, k3}, {{0, 1, 2, 2}}},
-    {"quad_first_and_fourth_equal", {v1, v2, v3, faceRecord(1, 2, 3, 1)}, {k1, k2, k3}, {{1, 2, 0, 0}}},
-    {"quad_repeats_opposite_removed", {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(1, 2, 1, 3)},
-     {k1, k2, k3}, {{0, 1, 2, 2}}},
-    {"reference_beyond_count_like_zero", {v1, v2, v3, v4, faceRecord(1, 9, 3, 4)}, {k1, k3, k4},
+    {"triangle_with_zero_removed",
+     {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(0, 2, 3)},
+     {k1, k2, k3},
      {{0, 1, 2, 2}}},
-    {"reference_beyond_count_in_fourth_place", {v1, v2, v3, v4, faceRecord(1, 2, 3, 7)}, {k1, k2, k3},
+    {"quad_repeating_neighbours",
+     {v1, v2, v3, faceRecord(1, 2, 2, 3)},
+     {k1, k2, k3},
      {{0, 1, 2, 2}}},
-    {"largest_negative_reference", {v1, v2, v3, v4, faceRecord(1, 2, 3, -32768)}, {k1, k2, k3},
+    {"quad_first_and_fourth_equal",
+     {v1, v2, v3, faceRecord(1, 2, 3, 1)},
+     {k1, k2, k3},
+     {{1, 2, 0, 0}}},
+    {"quad_repeats_opposite_removed",
+     {v1, v2, v3, v4, faceRecord(1, 2, 3), faceRecord(1, 2, 1, 3)},
+     {k1, k2, k3},
      {{0, 1, 2, 2}}},
-    {"twin_vertices_as_neighbours_are_one_corner", {v1, v2, v2twin, v3, faceRecord(1, 2, 3, 4)},
-     {k1, k2, k3}, {{0, 1, 2, 2}}},
-    {"twin_vertices_as_third_and_fourth_stay_a_quad", {v1, v2, v3, v3twin, faceRecord(1, 2, 3, 4)},
-     {k1, k2, k3, k3}, {{0, 1, 2, 3}}},
+    {"reference_beyond_count_like_zero",
+     {v1, v2, v3, v4, faceRecord(1, 9, 3, 4)},
+     {k1, k3, k4},
+     {{0, 1, 2, 2}}},
+    {"reference_beyond_count_in_fourth_place",
+     {v1, v2, v3, v4, faceRecord(1, 2, 3, 7)},
+     {k1, k2, k3},
+     {{0, 1, 2, 2}}},
+    {"largest_negative_reference",
+     {v1, v2, v3, v4, faceRecord(1, 2, 3, -32768)},
+     {k1, k2, k3},
+     {{0, 1, 2, 2}}},
+    {"twin_vertices_as_neighbours_are_one_corner",
+     {v1, v2, v2twin, v3, faceRecord(1, 2, 3, 4)},
+     {k1, k2, k3},
+     {{0, 1, 2, 2}}},
+    {"twin_vertices_as_third_and_fourth_stay_a_quad",
+     {v1, v2, v3, v3twin, faceRecord(1, 2, 3, 4)},
+     {k1, k2, k3, k3},
+     {{0, 1, 2, 3}}},
 };
 
 class PolyFace : public ::testing::TestWithParam<PolyFaceCase> {};
@@ -72,7 +102,8 @@ TEST_P(PolyFace, GivesTheCleanedMesh) {
   const long live = cadrt::liveObjectCount();
   ON_Mesh mesh;
   mesh.SetVertex(0, ON_3dPoint(9, 9, 9));
-  ASSERT_EQ(ConvertPolyFaceMesh(vt::OpenAs<OdDbPolyFaceMesh>(id), mesh), 1) << LastErrorText.ToUtf8();
+  ASSERT_EQ(ConvertPolyFaceMesh(vt::OpenAs<OdDbPolyFaceMesh>(id), mesh), 1)
+      << LastErrorText.ToUtf8();
   EXPECT_EQ(vt::VerticesOf(mesh), pc.vertices);
   EXPECT_EQ(vt::IndicesOf(mesh), pc.indices);
   EXPECT_EQ(cadrt::liveObjectCount(), live);
@@ -90,14 +121,18 @@ void PrintTo(const FailCase& tc, std::ostream* os) { *os << tc.name; }
 
 const FailCase kFailCases[] = {
     {"no_face_records", {v1, v2, v3}, u"Invalid mesh"},
-    {"every_face_vanishes", {v1, v2, v3, faceRecord(1, 2, 2), faceRecord(0, 1, 2)}, u"Invalid mesh"},
+    {"every_face_vanishes",
+     {v1, v2, v3, faceRecord(1, 2, 2), faceRecord(0, 1, 2)},
+     u"Invalid mesh"},
     {"faces_use_fewer_than_three_vertices", {v1, v2, v3, faceRecord(1, 2, 1, 2)}, u"Invalid mesh"},
     // Beyond single precision the coordinate narrows to infinity: no valid mesh.
-    {"coordinate_beyond_single_precision", {v1, v2, vertex(1e300, 1, 0), faceRecord(1, 2, 3)},
+    {"coordinate_beyond_single_precision",
+     {v1, v2, vertex(1e300, 1, 0), faceRecord(1, 2, 3)},
      u"Invalid mesh"},
     // Counted as vertices: the first three entries, so the face record at position 2 is read as a
     // vertex.
-    {"face_record_where_a_vertex_is_counted", {v1, v2, faceRecord(1, 2, 3), v3},
+    {"face_record_where_a_vertex_is_counted",
+     {v1, v2, faceRecord(1, 2, 3), v3},
      u"object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex"},
 };
 
@@ -142,7 +177,8 @@ TEST(ConvertPolyFaceMesh, VertexCountSmallerThanVertexEntriesFails) {
   const long live = cadrt::liveObjectCount();
   ON_Mesh mesh;
   EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
+  EXPECT_EQ(LastErrorText,
+            u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
   EXPECT_EQ(m.polyface.refs, 0);
   EXPECT_EQ(m.iterator.refs, 0);
   EXPECT_EQ(cadrt::liveObjectCount(), live);
@@ -152,14 +188,16 @@ TEST(ConvertPolyFaceMesh, VertexCountLargerThanVertexEntriesFailsAtTheFirstFaceR
   Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, 5, 1);
   ON_Mesh mesh;
   EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
+  EXPECT_EQ(LastErrorText,
+            u"object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
 }
 
 TEST(ConvertPolyFaceMesh, NegativeCountsReserveNothing) {
   Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, -3, -1);
   ON_Mesh mesh;
   EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
+  EXPECT_EQ(LastErrorText,
+            u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
 }
 
 TEST(ConvertPolyFaceMesh, EntryThatOpensAsNoObjectFails) {

@@ -2,12 +2,12 @@
 // single rows and columns, sequences of the wrong length, host errors.
 #include "convert/convert_polygon.h"
 
-#include <gtest/gtest.h>
+#include "convert/last_error_text.h"
+#include "tests/convert/test_support.h"
 
 #include <stdexcept>
 
-#include "convert/last_error_text.h"
-#include "tests/convert/test_support.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -65,13 +65,44 @@ struct GridCase {
 void PrintTo(const GridCase& tc, std::ostream* os) { *os << tc.name; }
 
 const GridCase kGridCases[] = {
-    {"open_3x4", 3, 4, false, false, 6,
+    {"open_3x4",
+     3,
+     4,
+     false,
+     false,
+     6,
      {{0, {0, 1, 5, 4}}, {2, {2, 3, 7, 6}}, {3, {4, 5, 9, 8}}, {5, {6, 7, 11, 10}}}},
-    {"closed_in_n_3x4", 3, 4, false, true, 8, {{2, {2, 3, 7, 6}}, {3, {3, 0, 4, 7}}, {7, {7, 4, 8, 11}}}},
-    {"closed_in_m_3x4", 3, 4, true, false, 9, {{5, {6, 7, 11, 10}}, {6, {8, 9, 1, 0}}, {8, {10, 11, 3, 2}}}},
-    {"closed_both_3x4", 3, 4, true, true, 12,
-     {{3, {3, 0, 4, 7}}, {7, {7, 4, 8, 11}}, {8, {8, 9, 1, 0}}, {10, {10, 11, 3, 2}}, {11, {3, 11, 8, 0}}}},
-    {"closed_both_2x3", 2, 3, true, true, 6,
+    {"closed_in_n_3x4",
+     3,
+     4,
+     false,
+     true,
+     8,
+     {{2, {2, 3, 7, 6}}, {3, {3, 0, 4, 7}}, {7, {7, 4, 8, 11}}}},
+    {"closed_in_m_3x4",
+     3,
+     4,
+     true,
+     false,
+     9,
+     {{5, {6, 7, 11, 10}}, {6, {8, 9, 1, 0}}, {8, {10, 11, 3, 2}}}},
+    {"closed_both_3x4",
+     3,
+     4,
+     true,
+     true,
+     12,
+     {{3, {3, 0, 4, 7}},
+      {7, {7, 4, 8, 11}},
+      {8, {8, 9, 1, 0}},
+      {10, {10, 11, 3, 2}},
+      {11, {3, 11, 8, 0}}}},
+    {"closed_both_2x3",
+     2,
+     3,
+     true,
+     true,
+     6,
      {{0, {0, 1, 4, 3}}, {2, {2, 0, 3, 5}}, {3, {3, 4, 1, 0}}, {5, {2, 5, 3, 0}}}},
 };
 
@@ -140,8 +171,14 @@ const FailCase kFailCases[] = {
     {"single_row_open", 1, 4, false, false, Grid(1, 4), u"Invalid mesh"},
     {"single_row_closed_both", 1, 4, true, true, Grid(1, 4), u"Invalid mesh"},
     {"single_column_closed_both", 4, 1, true, true, Grid(4, 1), u"Invalid mesh"},
-    {"every_cell_dropped", 2, 2, true, true, std::vector<Point3>(4, Point3{1, 2, 3}), u"Invalid mesh"},
-    {"coordinate_beyond_single_precision", 2, 2, false, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1e300}},
+    {"every_cell_dropped", 2, 2, true, true, std::vector<Point3>(4, Point3{1, 2, 3}),
+     u"Invalid mesh"},
+    {"coordinate_beyond_single_precision",
+     2,
+     2,
+     false,
+     false,
+     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1e300}},
      u"Invalid mesh"},
     {"fewer_vertices_than_the_grid", 3, 4, false, false, Grid(1, 5),
      u"Polygon mesh has 5 vertices, expected 3 x 4 = 12"},
@@ -191,7 +228,8 @@ struct Fabricated {
 };
 
 TEST(ConvertPolygonMesh, SizesThatAreNotPositiveFailBeforeReading) {
-  for (const auto& [m, n] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{-2, 2}, std::pair{-1, -1}}) {
+  for (const auto& [m, n] :
+       {std::pair{0, 2}, std::pair{2, 0}, std::pair{-2, 2}, std::pair{-1, -1}}) {
     Fabricated f(m, n, Grid(2, 2));
     ON_Mesh mesh;
     EXPECT_EQ(f.Convert(mesh), 0);

@@ -1,15 +1,15 @@
 // AddTriangle, AddQuad and FinishMesh: the one-face table, index shifting, no merging.
 #include "convert/mesh_builder.h"
 
-#include <gtest/gtest.h>
+#include "convert/last_error_text.h"
+#include "tests/convert/test_support.h"
 
 #include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "convert/last_error_text.h"
-#include "tests/convert/test_support.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,13 +35,17 @@ void PrintTo(const FaceCase& tc, std::ostream* os) { *os << tc.name; }
 
 const FaceCase kFaceCases[] = {
     {"triangle, distinct corners", {a, b, c}, F({a, b, c})},
-    {"triangle, collinear corners are kept", {a, b, ON_3dPoint(2, 0, 0)}, F({a, b, ON_3dPoint(2, 0, 0)})},
+    {"triangle, collinear corners are kept",
+     {a, b, ON_3dPoint(2, 0, 0)},
+     F({a, b, ON_3dPoint(2, 0, 0)})},
     {"triangle, two equal corners", {a, b, b}, std::nullopt},
     {"triangle, first and last equal", {a, b, a}, std::nullopt},
     {"triangle, all equal", {a, a, a}, std::nullopt},
     {"triangle, equal only after narrowing", {a, b, bNear}, std::nullopt},
     {"quad, distinct corners", {a, b, c, d}, F({a, b, c, d})},
-    {"quad, non-planar stays one quad", {a, b, ON_3dPoint(1, 1, 5), d}, F({a, b, ON_3dPoint(1, 1, 5), d})},
+    {"quad, non-planar stays one quad",
+     {a, b, ON_3dPoint(1, 1, 5), d},
+     F({a, b, ON_3dPoint(1, 1, 5), d})},
     {"quad, corners 0 and 1 equal", {a, a, c, d}, F({a, c, d})},
     {"quad, corners 1 and 2 equal", {a, b, b, d}, F({a, b, d})},
     {"quad, corners 3 and 0 equal", {a, b, c, a}, F({b, c, a})},
@@ -82,13 +86,12 @@ TEST_P(OneFace, GivesTheTableFace) {
   EXPECT_EQ(f.vi[3], added == 3 ? 5 : 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OneFace, ::testing::ValuesIn(kFaceCases),
-                         [](const auto& tc) {
-                           std::string name;
-                           for (const char* p = tc.param.name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, OneFace, ::testing::ValuesIn(kFaceCases), [](const auto& tc) {
+  std::string name;
+  for (const char* p = tc.param.name; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
 
 TEST(MeshBuilder, SharedEdgeIsNotMerged) {
   ON_Mesh target;

@@ -2,15 +2,15 @@
 // that runs a test body inside the host, and counted fakes of host objects.
 #pragma once
 
+#include "cadhost/runtime/testing.h"
+#include "host/host.h"
+#include "nurbs/on_mesh.h"
+
 #include <array>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
-
-#include "cadhost/runtime/testing.h"
-#include "host/host.h"
-#include "nurbs/on_mesh.h"
 
 namespace vt {
 

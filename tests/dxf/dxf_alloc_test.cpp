@@ -5,12 +5,11 @@
 #include "tests/dxf/dxf_fixture.h"
 #include "testsupport/alloc_counter.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include <gtest/gtest.h>
 
 namespace cad::test {
 namespace {
@@ -19,9 +18,12 @@ class NullSink : public IgnoringSink {
  public:
   long entities = 0;
   void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++entities; }
-  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override { ++entities; }
+  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override {
+    ++entities;
+  }
   void beginPolyline(const EntityCommon&, const PolylineHeader&) override { ++entities; }
-  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>, const Point3&) override {
+  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>,
+                     const Point3&) override {
     ++entities;
   }
 };
@@ -31,14 +33,15 @@ class NullSink : public IgnoringSink {
 std::string drawing(int count) {
   std::string body = "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1032\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n";
   for (int i = 0; i < count; ++i) {
-    body += "0 3DFACE\n5 2F\n330 1F\n100 AcDbEntity\n8 Faces of the building\n100 AcDbFace\n"
-            "10 1.5\n20 2.5\n30 3.5\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n70 0\n"
-            "0 SOLID\n5 30\n8 Solids\n10 1\n20 2\n30 3\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n230 -1\n"
-            "0 POLYLINE\n5 31\n8 Meshes\n70 64\n71 3\n72 1\n"
-            "0 VERTEX\n5 32\n8 Meshes\n10 1\n20 2\n30 3\n70 192\n0 VERTEX\n5 33\n8 Meshes\n70 192\n"
-            "0 VERTEX\n5 34\n8 Meshes\n70 192\n0 VERTEX\n5 35\n8 Meshes\n70 128\n71 1\n72 -2\n73 3\n"
-            "0 SEQEND\n5 36\n8 Meshes\n"
-            "0 LWPOLYLINE\n5 37\n8 Faces of the building\n90 3\n10 1\n20 2\n10 3\n20 4\n10 5\n20 6\n";
+    body +=
+        "0 3DFACE\n5 2F\n330 1F\n100 AcDbEntity\n8 Faces of the building\n100 AcDbFace\n"
+        "10 1.5\n20 2.5\n30 3.5\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n70 0\n"
+        "0 SOLID\n5 30\n8 Solids\n10 1\n20 2\n30 3\n11 4\n21 5\n31 6\n12 7\n22 8\n32 9\n230 -1\n"
+        "0 POLYLINE\n5 31\n8 Meshes\n70 64\n71 3\n72 1\n"
+        "0 VERTEX\n5 32\n8 Meshes\n10 1\n20 2\n30 3\n70 192\n0 VERTEX\n5 33\n8 Meshes\n70 192\n"
+        "0 VERTEX\n5 34\n8 Meshes\n70 192\n0 VERTEX\n5 35\n8 Meshes\n70 128\n71 1\n72 -2\n73 3\n"
+        "0 SEQEND\n5 36\n8 Meshes\n"
+        "0 LWPOLYLINE\n5 37\n8 Faces of the building\n90 3\n10 1\n20 2\n10 3\n20 4\n10 5\n20 6\n";
   }
   return body + "0 ENDSEC\n0 EOF\n";
 }
@@ -58,7 +61,9 @@ long allocationsToRead(const std::string& bytes, long expectedEntities) {
 TEST(Allocations, DoNotGrowWithTheNumberOfEntities) {
   for (int format : {0, 1, 2}) {
     SCOPED_TRACE(format);
-    auto bytesOf = [&](int n) { return format == 0 ? ascii(drawing(n)) : binary(drawing(n), format); };
+    auto bytesOf = [&](int n) {
+      return format == 0 ? ascii(drawing(n)) : binary(drawing(n), format);
+    };
     std::string small = bytesOf(100), large = bytesOf(1000);
     long a = allocationsToRead(small, 400);
     long b = allocationsToRead(large, 4000);

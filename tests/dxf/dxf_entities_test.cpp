@@ -7,8 +7,6 @@
 namespace cad::test {
 namespace {
 
-
-
 TEST(Entities, EveryKindFromAsciiR2018) {
   ReadResult r = readBytes(ascii(kR2018));
   ASSERT_TRUE(r.ok) << r.message;
@@ -34,13 +32,12 @@ TEST(Entities, BinaryWithEitherCodeWidthReadsTheSame) {
     EXPECT_EQ(withoutPositions(r.sink), kR2018Expected);
     ASSERT_EQ(r.sink.warnings.size(), 1u);
     // Binary positions are byte offsets of the record's group code.
-    size_t at = bytes.find(width == 1 ? std::string("\0HATCH\0", 7) : std::string("\0\0HATCH\0", 8));
+    size_t at =
+        bytes.find(width == 1 ? std::string("\0HATCH\0", 7) : std::string("\0\0HATCH\0", 8));
     EXPECT_EQ(r.sink.warnings[0], "t.dxf:offset " + std::to_string(at) +
                                       ": warning: 1 HATCH entity kept as unsupported");
   }
 }
-
-
 
 TEST(Entities, R12AsciiAndBinary) {
   for (int width : {0, 1, 2}) {
@@ -55,59 +52,69 @@ TEST(Entities, R12AsciiAndBinary) {
 
 struct VariationCase {
   const char* name;
-  std::string input;      // raw DXF text
-  const char* expected;   // entity lines, without positions
-  const char* warning;    // the one expected warning, or nullptr
+  std::string input;     // raw DXF text
+  const char* expected;  // entity lines, without positions
+  const char* warning;   // the one expected warning, or nullptr
 };
 
-std::string wrap(std::string_view body) { return "  0\nSECTION\n  2\nENTITIES\n" + std::string(body) + "  0\nENDSEC\n  0\nEOF\n"; }
+std::string wrap(std::string_view body) {
+  return "  0\nSECTION\n  2\nENTITIES\n" + std::string(body) + "  0\nENDSEC\n  0\nEOF\n";
+}
 
 const VariationCase kVariations[] = {
     {"codes padded every way, values with blanks and tabs",
      wrap("0\n3DFACE\n     8\nL1\n10  \n 1.5 \n\t20\n\t2\t\n30\n3\n 70\n     1\n"),
      "3DFACE [L1] (1.5,2,3)(0,0,0)(0,0,0)(0,0,0) edges 1\n", nullptr},
-    {"record type with trailing blanks",
-     wrap("  0\nPOINT  \n 10\n1\n"), "POINT [0] (1,0,0)\n", nullptr},
+    {"record type with trailing blanks", wrap("  0\nPOINT  \n 10\n1\n"), "POINT [0] (1,0,0)\n",
+     nullptr},
     {"999 comments before the first section and inside a record",
-     "999\nwritten by hand\n" + wrap("  0\nPOINT\n999\na comment\n 10\n1\n"),
-     "POINT [0] (1,0,0)\n", nullptr},
+     "999\nwritten by hand\n" + wrap("  0\nPOINT\n999\na comment\n 10\n1\n"), "POINT [0] (1,0,0)\n",
+     nullptr},
     {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + wrap("  0\nPOINT\n 10\n1\n"), "POINT [0] (1,0,0)\n",
      nullptr},
-    {"empty string values", wrap("  0\nTEXT\n  8\n\n  1\n\n 10\n1\n"), "TEXT [] (1,0,0) h 0 \"\"\n", nullptr},
+    {"empty string values", wrap("  0\nTEXT\n  8\n\n  1\n\n 10\n1\n"), "TEXT [] (1,0,0) h 0 \"\"\n",
+     nullptr},
     {"integers written as reals",
      wrap("  0\nPOLYLINE\n 70\n64.0\n 71\n0.0\n 72\n0.0\n  0\nSEQEND\n"),
      "POLYLINE [0] pface flags 64 m 0 n 0 elev 0 n (0,0,1)\nendpolyline\n", nullptr},
     {"codes in reverse order",
-     wrap(ascii("0 3DFACE\n33 9\n23 8\n13 7\n32 6\n22 5\n12 4\n31 3\n21 2\n11 1\n30 0.5\n20 0.25\n10 0.125")),
+     wrap(ascii("0 3DFACE\n33 9\n23 8\n13 7\n32 6\n22 5\n12 4\n31 3\n21 2\n11 1\n30 0.5\n20 "
+                "0.25\n10 0.125")),
      "3DFACE [0] (0.125,0.25,0.5)(1,2,3)(4,5,6)(7,8,9) edges 0\n", nullptr},
     {"numbers in the forms writers use",
      wrap(ascii("0 LINE\n10 +1.5\n20 .5\n30 5.\n11 1e+2\n21 -0.0\n31 1E-3")),
      "LINE [0] (1.5,0.5,5)(100,-0,0.001)\n", nullptr},
     {"reactor, dictionary and XDATA groups are not entity fields",
-     wrap(ascii("0 POINT\n102 {ACAD_REACTORS\n330 1F\n10 99\n102 }\n10 1\n1001 APP\n1010 5\n1070 3")),
+     wrap(ascii(
+         "0 POINT\n102 {ACAD_REACTORS\n330 1F\n10 99\n102 }\n10 1\n1001 APP\n1010 5\n1070 3")),
      "POINT [0] (1,0,0)\n", nullptr},
     {"groups after an embedded object belong to it",
      wrap(ascii("0 MTEXT\n10 1\n1 text\n101 Embedded Object\n10 99\n1 other")),
      "MTEXT [0] (1,0,0) h 0 \"text\"\n", nullptr},
-    {"minimal file: only ENTITIES, no EOF line end", "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n  0\nENDSEC\n  0\nEOF",
+    {"minimal file: only ENTITIES, no EOF line end",
+     "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n  0\nENDSEC\n  0\nEOF",
      "POINT [0] (1,0,0)\n", nullptr},
     {"bytes after EOF are ignored", wrap("  0\nPOINT\n 10\n1\n") + "\x1a\0\0garbage",
      "POINT [0] (1,0,0)\n", nullptr},
     {"VERTEX without SEQEND ends at the next entity",
      wrap(ascii("0 POLYLINE\n5 A\n70 8\n0 VERTEX\n10 1\n70 32\n0 POINT")),
-     "POLYLINE #A [0] 3d flags 8 m 0 n 0 elev 0 n (0,0,1)\n  vertex #0 (1,0,0) flags 32\nendpolyline\nPOINT [0] (0,0,0)\n",
+     "POLYLINE #A [0] 3d flags 8 m 0 n 0 elev 0 n (0,0,1)\n  vertex #0 (1,0,0) flags "
+     "32\nendpolyline\nPOINT [0] (0,0,0)\n",
      "t.dxf:17: warning: POLYLINE #A: no SEQEND, ended by POINT"},
     {"stray VERTEX", wrap(ascii("0 VERTEX\n5 B\n10 1")), "",
      "t.dxf:5: warning: VERTEX #B without a POLYLINE, ignored"},
-    {"stray SEQEND", wrap(ascii("0 SEQEND")), "", "t.dxf:5: warning: SEQEND without a POLYLINE or INSERT, ignored"},
+    {"stray SEQEND", wrap(ascii("0 SEQEND")), "",
+     "t.dxf:5: warning: SEQEND without a POLYLINE or INSERT, ignored"},
     {"polyface counts that disagree with the records",
-     wrap(ascii("0 POLYLINE\n5 2F\n70 64\n71 8\n72 1\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 1\n73 1\n0 SEQEND")),
+     wrap(ascii("0 POLYLINE\n5 2F\n70 64\n71 8\n72 1\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 "
+                "1\n73 1\n0 SEQEND")),
      "POLYLINE #2F [0] pface flags 64 m 8 n 1 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags 192\n"
      "  vertex #0 (0,0,0) flags 128 refs 1 1 1 0\nendpolyline\n",
      "t.dxf:5: warning: POLYLINE #2F: 71 says 8 vertices, 1 found"},
     {"polygon mesh whose vertex count is not M x N",
      wrap(ascii("0 POLYLINE\n5 3\n70 16\n71 2\n72 2\n0 VERTEX\n70 64\n0 SEQEND")),
-     "POLYLINE #3 [0] mesh flags 16 m 2 n 2 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags 64\nendpolyline\n",
+     "POLYLINE #3 [0] mesh flags 16 m 2 n 2 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags "
+     "64\nendpolyline\n",
      "t.dxf:5: warning: POLYLINE #3: 71 x 72 says 2 x 2 vertices, 1 found"},
     {"LWPOLYLINE whose 90 disagrees", wrap(ascii("0 LWPOLYLINE\n90 3\n10 1\n20 2")),
      "LWPOLYLINE [0] flags 0 elev 0 (1,2,0) n (0,0,1)\n",
@@ -119,8 +126,7 @@ const VariationCase kVariations[] = {
      "CIRCLE [0] (0,0,0) r 0 n (0,0,1)\n",
      nullptr},
     {"long string values have no length limit",
-     wrap("  0\nTEXT\n  1\n" + std::string(5000, 'x') + "\n"),
-     nullptr, nullptr},
+     wrap("  0\nTEXT\n  1\n" + std::string(5000, 'x') + "\n"), nullptr, nullptr},
 };
 
 TEST(Entities, Variations) {
@@ -145,7 +151,8 @@ TEST(Entities, Variations) {
 
 TEST(Entities, OneByteBinaryEscapesXdataCodes) {
   // 1001 and 1040 need the 0xFF escape in 1-byte files; a reader without it loses the pair stream.
-  std::string bytes = binary(entities("0 POINT\n10 1\n1001 APP\n1040 2.5\n1071 7\n0 LINE\n11 3"), 1);
+  std::string bytes =
+      binary(entities("0 POINT\n10 1\n1001 APP\n1040 2.5\n1071 7\n0 LINE\n11 3"), 1);
   ASSERT_NE(bytes.find("\xff\xe9\x03"), std::string::npos);
   ReadResult r = readBytes(bytes);
   ASSERT_TRUE(r.ok) << r.message;
@@ -167,16 +174,19 @@ TEST(Entities, WarningsStopAtAThousand) {
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(r.sink.warnings.size(), 1000u);
   EXPECT_EQ(r.sink.warnings.back(),
-            "t.dxf:2003: warning: SEQEND without a POLYLINE or INSERT, ignored (further warnings are not shown)");
+            "t.dxf:2003: warning: SEQEND without a POLYLINE or INSERT, ignored (further warnings "
+            "are not shown)");
 }
 
 TEST(Entities, PaperSpaceLayerAndColourOfFaceRecords) {
-  ReadResult r = readBytes(ascii(entities(
-      "0 POLYLINE\n8 A\n67 1\n70 64\n71 1\n72 1\n0 VERTEX\n8 A\n70 192\n0 VERTEX\n8 B\n62 3\n70 128\n71 1\n0 SEQEND")));
+  ReadResult r =
+      readBytes(ascii(entities("0 POLYLINE\n8 A\n67 1\n70 64\n71 1\n72 1\n0 VERTEX\n8 A\n70 192\n0 "
+                               "VERTEX\n8 B\n62 3\n70 128\n71 1\n0 SEQEND")));
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(withoutPositions(r.sink),
-            "POLYLINE [A] paper pface flags 64 m 1 n 1 elev 0 n (0,0,1)\n"
-            "  vertex #0 (0,0,0) flags 192\n  vertex #0 (0,0,0) flags 128 refs 1 0 0 0\nendpolyline\n");
+  EXPECT_EQ(
+      withoutPositions(r.sink),
+      "POLYLINE [A] paper pface flags 64 m 1 n 1 elev 0 n (0,0,1)\n"
+      "  vertex #0 (0,0,0) flags 192\n  vertex #0 (0,0,0) flags 128 refs 1 0 0 0\nendpolyline\n");
 }
 
 }  // namespace

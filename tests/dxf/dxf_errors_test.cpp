@@ -3,10 +3,10 @@
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace cad::test {
 namespace {
@@ -58,7 +58,8 @@ const DamagedCase kAsciiCases[] = {
      "house.dxf:2: error: expected SECTION or EOF, got \"LINE\""},
     {"a section without a name", ascii("0 SECTION\n8 x"),
      "house.dxf:3: error: expected group 2 with the section name, got group 8"},
-    {"a header that runs into an entity", ascii("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n0 LINE"),
+    {"a header that runs into an entity",
+     ascii("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n0 LINE"),
      "house.dxf:10: error: expected 0 ENDSEC to end the HEADER section, got \"LINE\""},
     {"a BLOCK without ENDBLK", ascii("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B1\n0 LINE\n0 ENDSEC\n0 EOF"),
      "house.dxf:11: error: block \"B1\" has no ENDBLK"},
@@ -72,17 +73,22 @@ const DamagedCase kAsciiCases[] = {
     {"polyface face count beyond 16 bits", ascii(entities("0 POLYLINE\n5 2F\n72 -40000\n70 64")),
      "house.dxf:10: error: POLYLINE #2F: face count -40000 does not fit a 16-bit count"},
     {"polygon mesh M beyond 16 bits", ascii(entities("0 POLYLINE\n5 30\n70 16\n71 40000\n72 2")),
-     "house.dxf:12: error: POLYLINE #30: polygon mesh M vertex count 40000 does not fit a 16-bit count"},
+     "house.dxf:12: error: POLYLINE #30: polygon mesh M vertex count 40000 does not fit a 16-bit "
+     "count"},
     {"polygon mesh N beyond 16 bits", ascii(entities("0 POLYLINE\n5 30\n70 16\n71 2\n72 32768")),
-     "house.dxf:14: error: POLYLINE #30: polygon mesh N vertex count 32768 does not fit a 16-bit count"},
+     "house.dxf:14: error: POLYLINE #30: polygon mesh N vertex count 32768 does not fit a 16-bit "
+     "count"},
     {"face record reference beyond 16 bits",
-     ascii(entities("0 POLYLINE\n5 2F\n70 64\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 40000\n73 1")),
+     ascii(entities(
+         "0 POLYLINE\n5 2F\n70 64\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 40000\n73 1")),
      "house.dxf:22: error: POLYLINE #2F: face record reference 40000 does not fit a 16-bit index"},
     {"polyface with more than 32767 vertices", manyPolyfaceVertices(32768),
      "house.dxf:196617: error: POLYLINE #2F: polyface mesh has more than 32767 vertices"},
-    {"MESH with fewer vertices than it says", ascii(entities("0 MESH\n5 9\n100 AcDbSubDMesh\n92 3\n10 0\n20 0\n30 0\n93 0")),
+    {"MESH with fewer vertices than it says",
+     ascii(entities("0 MESH\n5 9\n100 AcDbSubDMesh\n92 3\n10 0\n20 0\n30 0\n93 0")),
      "house.dxf:19: error: MESH #9: group 92 says 3 vertices, 1 found"},
-    {"MESH with a short face list", ascii(entities("0 MESH\n100 AcDbSubDMesh\n92 0\n93 4\n90 3\n90 0\n94 0")),
+    {"MESH with a short face list",
+     ascii(entities("0 MESH\n100 AcDbSubDMesh\n92 0\n93 4\n90 3\n90 0\n94 0")),
      "house.dxf:17: error: MESH: group 93 says 4 face list values, 2 found before group 94"},
     {"LWPOLYLINE Y before X", ascii(entities("0 LWPOLYLINE\n90 1\n20 1")),
      "house.dxf:9: error: LWPOLYLINE: group 20 before the first vertex (group 10)"},
@@ -123,12 +129,16 @@ TEST(Damaged, BinaryInputsGiveByteOffsets) {
     std::string input;
     const char* message;
   } cases[] = {
-      {"a code of unknown width", unknownCode, "b.dxf:offset 51: error: binary group code 85 has no known value type"},
-      {"a non-finite coordinate", nanX, "b.dxf:offset 53: error: expected a finite number for group 10, got NaN"},
+      {"a code of unknown width", unknownCode,
+       "b.dxf:offset 51: error: binary group code 85 has no known value type"},
+      {"a non-finite coordinate", nanX,
+       "b.dxf:offset 53: error: expected a finite number for group 10, got NaN"},
       {"a double cut short", valid.substr(0, pointX + 5),
        "b.dxf:offset 53: error: unexpected end of file in the value of group 10"},
-      {"a string without NUL", noNul, "b.dxf:offset 45: error: unexpected end of file in the string value of group 0"},
-      {"a code cut short", valid.substr(0, pointX + 1), "b.dxf:offset 51: error: unexpected end of file in a group code"},
+      {"a string without NUL", noNul,
+       "b.dxf:offset 45: error: unexpected end of file in the string value of group 0"},
+      {"a code cut short", valid.substr(0, pointX + 1),
+       "b.dxf:offset 51: error: unexpected end of file in a group code"},
       {"no first group", std::string("AutoCAD Binary DXF\r\n\x1a\0SECTION", 29),
        "b.dxf:offset 22: error: binary DXF does not start with a group 0"},
   };
@@ -155,7 +165,7 @@ void checkPrefixes(const std::string& whole, size_t shortestLoading) {
 }
 
 TEST(Damaged, EveryPrefixOfAsciiFailsButTheWhole) {
-  checkPrefixes(ascii(kR2018), ascii(kR2018).size() - 1);            // "EOF" without its LF loads
+  checkPrefixes(ascii(kR2018), ascii(kR2018).size() - 1);              // "EOF" without its LF loads
   checkPrefixes(ascii(kR12, "\r\n"), ascii(kR12, "\r\n").size() - 2);  // and without CR LF
 }
 

@@ -6,12 +6,12 @@
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +49,8 @@ std::string readInChunks(const std::string& path, size_t chunk, RecordingSink& s
 }
 
 TEST(File, ChunkBoundariesAnywhereReadTheSame) {
-  for (std::string bytes : {ascii(kR2018), ascii(kR12, "\r\n"), binary(kR2018, 1), binary(kR2018, 2)}) {
+  for (std::string bytes :
+       {ascii(kR2018), ascii(kR12, "\r\n"), binary(kR2018, 1), binary(kR2018, 2)}) {
     ReadResult expected = readBytes(bytes);
     ASSERT_TRUE(expected.ok) << expected.message;
     TempFile file(bytes);
@@ -81,7 +82,8 @@ TEST(File, MissingFileAndDirectory) {
   RecordingSink sink;
   std::string message;
   EXPECT_FALSE(readDxfFile("/nonexistent/house.dxf", sink, message));
-  EXPECT_EQ(message, "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
+  EXPECT_EQ(message,
+            "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
   EXPECT_FALSE(readDxfFile("/tmp", sink, message));
   EXPECT_EQ(message, "/tmp: error: not a regular file");
   // A FIFO without a writer is refused at once instead of blocking the open.
@@ -106,14 +108,19 @@ TEST(File, TheShippedSampleDrawingLoadsCleanly) {
   };
   EXPECT_EQ(count("3DFACE"), 3);  // one of them in the block Marker
   EXPECT_EQ(count("SOLID"), 3);
-  EXPECT_EQ(count("POLYLINE #") , 4);
+  EXPECT_EQ(count("POLYLINE #"), 4);
+  EXPECT_EQ(
+      std::count_if(sink.lines.begin(), sink.lines.end(),
+                    [](const std::string& l) { return l.find(" pface ") != std::string::npos; }),
+      2);
   EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
-                          [](const std::string& l) { return l.find(" pface ") != std::string::npos; }), 2);
-  EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
-                          [](const std::string& l) { return l.find(" mesh flags 16 m 3 n 4") != std::string::npos ||
-                                                            l.find(" mesh flags 48 m 3 n 8") != std::string::npos; }),
+                          [](const std::string& l) {
+                            return l.find(" mesh flags 16 m 3 n 4") != std::string::npos ||
+                                   l.find(" mesh flags 48 m 3 n 8") != std::string::npos;
+                          }),
             2);
-  for (const char* kind : {"LINE", "CIRCLE", "LWPOLYLINE", "TEXT", "INSERT"}) EXPECT_GE(count(kind), 1) << kind;
+  for (const char* kind : {"LINE", "CIRCLE", "LWPOLYLINE", "TEXT", "INSERT"})
+    EXPECT_GE(count(kind), 1) << kind;
   EXPECT_EQ(count("layer "), 6);
 }
 
@@ -131,7 +138,8 @@ std::string stderrOnTerminal(Read read) {
   std::string out;
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   char buf[4096];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<size_t>(n));
   ::close(master);
   return out;
 }
@@ -171,10 +179,13 @@ TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
   const Case cases[] = {
       {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n",
        ":8: error: line longer than 67108864 bytes (a DXF line holds one group code or one value)"},
-      {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n", ":7: error: line longer than 67108864 bytes "
-                                                      "(a DXF line holds one group code or one value)"},
+      {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n",
+       ":7: error: line longer than 67108864 bytes "
+       "(a DXF line holds one group code or one value)"},
       // Zeros in a binary file read as group 0 with an empty type, again and again.
-      {std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02" "ENTITIES\0", 41),
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02"
+                   "ENTITIES\0",
+                   41),
        ":offset 41: error: group 0 without a record type"},
   };
   for (const Case& c : cases) {
@@ -189,7 +200,10 @@ TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
 }
 
 TEST(File, ABinaryStringBeyondTheLineLimitFails) {
-  std::string bytes("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02" "ENTITIES\0\0TEXT\0\x01", 48);
+  std::string bytes(
+      "AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02"
+      "ENTITIES\0\0TEXT\0\x01",
+      48);
   bytes.append((64u << 20) + 4096, 'x');
   TempFile file(bytes);
   RecordingSink sink;

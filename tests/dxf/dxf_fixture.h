@@ -30,7 +30,8 @@ inline std::vector<Pair> pairs(std::string_view listing) {
     if (line.empty()) continue;
     size_t blank = line.find(' ');
     std::string code(line.substr(0, blank));
-    out.push_back({std::stoi(code), blank == std::string_view::npos ? "" : std::string(line.substr(blank + 1))});
+    out.push_back({std::stoi(code),
+                   blank == std::string_view::npos ? "" : std::string(line.substr(blank + 1))});
   }
   return out;
 }
@@ -85,12 +86,25 @@ inline std::string binary(std::string_view listing, int codeWidth) {
       appendLe<uint16_t>(out, static_cast<uint16_t>(p.code));
     }
     switch (binTypeOf(p.code)) {
-      case BinType::String: out += p.value; out += '\0'; break;
-      case BinType::Real: appendLe<double>(out, std::stod(p.value)); break;
-      case BinType::Int16: appendLe<int16_t>(out, static_cast<int16_t>(std::stoi(p.value))); break;
-      case BinType::Int32: appendLe<int32_t>(out, std::stoi(p.value)); break;
-      case BinType::Int64: appendLe<int64_t>(out, std::stoll(p.value)); break;
-      case BinType::Bool: out += static_cast<char>(std::stoi(p.value)); break;
+      case BinType::String:
+        out += p.value;
+        out += '\0';
+        break;
+      case BinType::Real:
+        appendLe<double>(out, std::stod(p.value));
+        break;
+      case BinType::Int16:
+        appendLe<int16_t>(out, static_cast<int16_t>(std::stoi(p.value)));
+        break;
+      case BinType::Int32:
+        appendLe<int32_t>(out, std::stoi(p.value));
+        break;
+      case BinType::Int64:
+        appendLe<int64_t>(out, std::stoll(p.value));
+        break;
+      case BinType::Bool:
+        out += static_cast<char>(std::stoi(p.value));
+        break;
       case BinType::Chunk: {
         std::string bytes;
         for (size_t i = 0; i + 1 < p.value.size(); i += 2)

@@ -8,8 +8,10 @@ namespace {
 
 // A drawing of `version` and `codePage` whose only entity is a TEXT with `bytes` on a layer
 // named by the same bytes.
-std::string textDrawing(std::string_view version, std::string_view codePage, std::string_view bytes) {
-  std::string head = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + std::string(version) + "\n";
+std::string textDrawing(std::string_view version, std::string_view codePage,
+                        std::string_view bytes) {
+  std::string head =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + std::string(version) + "\n";
   if (!codePage.empty()) head += "  9\n$DWGCODEPAGE\n  3\n" + std::string(codePage) + "\n";
   return head + "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n" + std::string(bytes) +
          "\n  1\n" + std::string(bytes) + "\n  0\nENDSEC\n  0\nEOF\n";
@@ -41,10 +43,15 @@ const TextCase kCases[] = {
     {"a cut-off double-byte character", "AC1015", "ANSI_932", "a\x95", u"a\uFFFD"},
     {"an invalid double-byte sequence", "AC1015", "ANSI_932", "\x85\x40z", u"\uFFFD@z"},
     {"code page name in lower case", "AC1015", "ansi_1251", "\xCF", u"П"},
-    {"UTF-8 from AC1021 whatever the code page", "AC1021", "ANSI_1252", "L\xC3\xA4\xE2\x82\xAC\xE4\xB8\xAD", u"Lä€中"},
+    {"UTF-8 from AC1021 whatever the code page", "AC1021", "ANSI_1252",
+     "L\xC3\xA4\xE2\x82\xAC\xE4\xB8\xAD", u"Lä€中"},
     {"UTF-8 outside the BMP", "AC1032", "ANSI_1252", "\xF0\x9F\x98\x80", u"\U0001F600"},
     {"escaped surrogate pair", "AC1032", "", "\\U+D83D\\U+DE00", u"\U0001F600"},
-    {"invalid UTF-8 bytes", "AC1032", "", "a\xFF" "b\xE4\xB8" "c", u"a\uFFFDb\uFFFDc"},
+    {"invalid UTF-8 bytes", "AC1032", "",
+     "a\xFF"
+     "b\xE4\xB8"
+     "c",
+     u"a\uFFFDb\uFFFDc"},
     {"overlong UTF-8", "AC1027", "", "\xC0\xAF", u"\uFFFD\uFFFD"},
     {"an escape that is too short stays text", "AC1032", "", "\\U+12", u"\\U+12"},
 };
@@ -62,8 +69,9 @@ TEST(Text, CodePagesUtf8AndEscapes) {
 }
 
 TEST(Text, BinaryFilesUseTheSameEncodingRules) {
-  std::string listing = "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n9 $DWGCODEPAGE\n3 ANSI_1251\n0 ENDSEC\n"
-                        "0 SECTION\n2 ENTITIES\n0 TEXT\n1 \xCF\xF0\xE8\n0 ENDSEC\n0 EOF";
+  std::string listing =
+      "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n9 $DWGCODEPAGE\n3 ANSI_1251\n0 ENDSEC\n"
+      "0 SECTION\n2 ENTITIES\n0 TEXT\n1 \xCF\xF0\xE8\n0 ENDSEC\n0 EOF";
   ReadResult r = readBytes(binary(listing, 1));
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.sink.texts.at(0), u"При");
@@ -74,7 +82,8 @@ TEST(Text, UnknownCodePageWarnsAndReadsCp1252) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.sink.texts.at(0), u"é");
   ASSERT_EQ(r.sink.warnings.size(), 1u);
-  EXPECT_EQ(r.sink.warnings[0], "t.dxf:12: warning: unknown code page \"ANSI_9999\", text read as ANSI_1252");
+  EXPECT_EQ(r.sink.warnings[0],
+            "t.dxf:12: warning: unknown code page \"ANSI_9999\", text read as ANSI_1252");
 }
 
 TEST(Text, LayerNamesOfTablesAndBlocksAreDecoded) {

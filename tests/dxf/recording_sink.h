@@ -84,7 +84,8 @@ class RecordingSink : public DrawingSink {
   }
   void endBlock() override { add("endblock"); }
   void addFace(const EntityCommon& c, const Point3 (&k)[4], int invisible) override {
-    add(head(c) + pt(k[0]) + pt(k[1]) + pt(k[2]) + pt(k[3]) + " edges " + std::to_string(invisible));
+    add(head(c) + pt(k[0]) + pt(k[1]) + pt(k[2]) + pt(k[3]) + " edges " +
+        std::to_string(invisible));
   }
   void addSolid(const EntityCommon& c, bool isTrace, const Point3 (&k)[4], const Point3& extrusion,
                 double thickness) override {
@@ -98,7 +99,8 @@ class RecordingSink : public DrawingSink {
         pt(h.extrusion));
   }
   void addVertex(const PolylineVertex& v) override {
-    std::string s = "  vertex #" + hex(v.handle) + " " + pt(v.position) + " flags " + std::to_string(v.flags);
+    std::string s =
+        "  vertex #" + hex(v.handle) + " " + pt(v.position) + " flags " + std::to_string(v.flags);
     if (v.refs[0] || v.refs[1] || v.refs[2] || v.refs[3])
       s += " refs " + std::to_string(v.refs[0]) + " " + std::to_string(v.refs[1]) + " " +
            std::to_string(v.refs[2]) + " " + std::to_string(v.refs[3]);
@@ -132,10 +134,9 @@ class RecordingSink : public DrawingSink {
   }
   void addInsert(const EntityCommon& c, const InsertData& i) override {
     texts.emplace_back(i.blockName);
-    add(head(c) + utf8(i.blockName) + " at " + pt(i.insertion) + " scale " + pt(i.scale) +
-        " rot " + num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" +
-        std::to_string(i.rows) + " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " +
-        pt(i.extrusion));
+    add(head(c) + utf8(i.blockName) + " at " + pt(i.insertion) + " scale " + pt(i.scale) + " rot " +
+        num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" + std::to_string(i.rows) +
+        " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " + pt(i.extrusion));
   }
   void addText(const EntityCommon& c, bool isMText, const Point3& at, double height,
                std::u16string_view text) override {

@@ -1,8 +1,8 @@
 // The whole export of a small drawing built in code, written by the real writer and compared with
 // the OBJ text expected.
-#include <gtest/gtest.h>
-
 #include "tests/export/export_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,9 +17,11 @@ class EndToEnd : public vt::ExportTest {
     ids.push_back(builder.addFace({1, 2, 3}, {4, 2, 3}, {4, 6, 3}, {1, 6, 3}));
     ids.push_back(builder.addLine({0, 0, 0}, {9, 9, 9}));
     ids.push_back(builder.addSolid({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 1, 0}));
-    ids.push_back(builder.addPolyFaceMesh({vertex(0, 0, 1), vertex(1, 0, 1), vertex(1, 1, 1),
-                                           vertex(0.5, 2, 1), faceRecord(1, -2, 3), faceRecord(1, 3, 4)}));
-    ids.push_back(builder.addPolygonMesh(2, 2, false, false, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}));
+    ids.push_back(
+        builder.addPolyFaceMesh({vertex(0, 0, 1), vertex(1, 0, 1), vertex(1, 1, 1),
+                                 vertex(0.5, 2, 1), faceRecord(1, -2, 3), faceRecord(1, 3, 4)}));
+    ids.push_back(
+        builder.addPolygonMesh(2, 2, false, false, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}));
     db = builder.finish();
   }
   std::unique_ptr<cadrt::Database> db;

@@ -2,7 +2,11 @@
 // file and output directory, and RunExport run as a command on a drawing.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "export/run_export.h"
+#include "module/product_title.h"
+#include "platform/mfc/scripted_presenter.h"
+#include "platform/tvogui/tvo_registry.h"
+#include "tests/convert/test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,11 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/run_export.h"
-#include "module/product_title.h"
-#include "platform/mfc/scripted_presenter.h"
-#include "platform/tvogui/tvo_registry.h"
-#include "tests/convert/test_support.h"
+#include <gtest/gtest.h>
 
 namespace vt {
 
@@ -23,11 +23,13 @@ inline const char16_t kTitle[] = u"Vantril for Bricscad 10 version 1.0";
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantril_export_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantril_export_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     setenv("VANTRIL_REGISTRY", (dir / "registry.ini").c_str(), 1);
-    std::char_traits<char16_t>::copy(ProductTitle, kTitle, std::char_traits<char16_t>::length(kTitle) + 1);
+    std::char_traits<char16_t>::copy(ProductTitle, kTitle,
+                                     std::char_traits<char16_t>::length(kTitle) + 1);
   }
   void TearDown() override {
     unsetenv("VANTRIL_REGISTRY");
@@ -59,7 +61,9 @@ class ExportTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  bool OutputExists(const char* name = "out.obj") const { return std::filesystem::exists(dir / name); }
+  bool OutputExists(const char* name = "out.obj") const {
+    return std::filesystem::exists(dir / name);
+  }
 
   // The stored setting, through the maker's registry class.
  public:

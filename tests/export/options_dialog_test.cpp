@@ -1,13 +1,12 @@
 // AskExportOptions and CVantrilOptionsDlg: template 200 as the module's resource, the stored
 // "Y Up" setting on first use, confirm and cancel, and the rewrite on every confirmation.
 #include "export/ask_export_options.h"
-
-#include <gtest/gtest.h>
-
 #include "export/vantril_options_dlg.h"
 #include "platform/mfc/dialog_template.h"
 #include "platform/mfc/module_state.h"
 #include "tests/export/export_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,7 +17,9 @@ class OptionsTest : public vt::ExportTest {
     presenter.answerDialog(button, std::move(checks));
     return AskExportOptions(nullptr, &flag);
   }
-  UINT ShownCheckState(size_t dialog) const { return presenter.dialogs.at(dialog).controls.at(0).checkState; }
+  UINT ShownCheckState(size_t dialog) const {
+    return presenter.dialogs.at(dialog).controls.at(0).checkState;
+  }
   int flag = 7;
 };
 
@@ -30,7 +31,8 @@ TEST_F(OptionsTest, TemplateIsTheModulesOwnResource200) {
   EXPECT_EQ(t->helpId, 0u);
   EXPECT_EQ(t->exStyle, 0u);
   EXPECT_EQ(t->style, 0x80C800C0u);
-  EXPECT_EQ((std::array<short, 4>{t->x, t->y, t->cx, t->cy}), (std::array<short, 4>{0, 0, 160, 54}));
+  EXPECT_EQ((std::array<short, 4>{t->x, t->y, t->cx, t->cy}),
+            (std::array<short, 4>{0, 0, 160, 54}));
   EXPECT_EQ(std::u16string(t->caption), u"Vantril Options");
   EXPECT_EQ(std::u16string(t->fontName), u"MS Sans Serif");
   EXPECT_EQ(t->fontSize, 8);
@@ -117,7 +119,8 @@ TEST_F(OptionsTest, MissingTemplateGivesMinusOneAndLeavesFlagAndSettingAlone) {
   // A dialog that cannot be shown is no confirmation: the caller must not go on as if the box had
   // been left unchecked.
   AFX_MODULE_STATE* state = AfxGetStaticModuleState();
-  const DialogTemplate* options = AfxFindDialogTemplate(state->m_hCurrentResourceHandle, IDD_OPTIONS);
+  const DialogTemplate* options =
+      AfxFindDialogTemplate(state->m_hCurrentResourceHandle, IDD_OPTIONS);
   ASSERT_NE(options, nullptr);
   AfxUnregisterDialogTemplates(state, options);
   StoreYUp(1);

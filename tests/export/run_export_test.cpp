@@ -2,18 +2,18 @@
 // owner, the Y-up rotation, and the release of every host object on every path.
 #include "export/run_export.h"
 
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "convert/last_error_text.h"
 #include "platform/mfc/dialog_template.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
 #include "platform/mosk/MoskOBJ.h"
 #include "tests/export/export_fixture.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -136,7 +136,8 @@ TEST_F(RunExportTest, SuccessReportsTheMeshCountWithoutLineFeed) {
       builder.addFace(a, b, c, c), builder.addLine(a, b),
       builder.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0), vertex(0, 1, 0),
                                faceRecord(1, 2, 3), faceRecord(1, 3, 4), faceRecord(1, 2, 3, 4)}),
-      builder.addPolygonMesh(3, 3, true, true, {a, b, c, d, {0, 0, 0}, {5, 5, 5}, {7, 1, 2}, {2, 9, 4}, {3, 3, 8}})};
+      builder.addPolygonMesh(3, 3, true, true,
+                             {a, b, c, d, {0, 0, 0}, {5, 5, 5}, {7, 1, 2}, {2, 9, 4}, {3, 3, 8}})};
   const auto drawing = builder.finish();
   host.queueSelection(ids);
   presenter.answerFileName(OutputPath());
@@ -161,7 +162,8 @@ TEST_F(RunExportTest, YUpOffKeepsTheDrawingsCoordinates) {
   presenter.answerFileName(OutputPath());
   presenter.answerDialog(IDOK, {{1023, BST_UNCHECKED}});
   ASSERT_EQ(Run(db.get()), 1);
-  EXPECT_NE(ReadOutput().find("v 1 2 3\nv 4 2 3\nv 4 6 3\nv 1 6 3\n"), std::string::npos) << ReadOutput();
+  EXPECT_NE(ReadOutput().find("v 1 2 3\nv 4 2 3\nv 4 6 3\nv 1 6 3\n"), std::string::npos)
+      << ReadOutput();
 }
 
 TEST_F(RunExportTest, YUpOnTurnsEveryMeshAQuarterAboutX) {
@@ -174,9 +176,11 @@ TEST_F(RunExportTest, YUpOnTurnsEveryMeshAQuarterAboutX) {
   presenter.answerDialog(IDOK, {{1023, BST_CHECKED}});
   ASSERT_EQ(Run(drawing.get()), 1);
   // (x, y, z) -> (x, -z, y), exactly: (1, 2, 3) -> (1, -3, 2).
-  EXPECT_NE(ReadOutput().find("o mesh1\nv 1 -3 2\nv 4 -3 2\nv 4 -3 6\n"), std::string::npos) << ReadOutput();
+  EXPECT_NE(ReadOutput().find("o mesh1\nv 1 -3 2\nv 4 -3 2\nv 4 -3 6\n"), std::string::npos)
+      << ReadOutput();
   // -z of a zero z is the float -0, which the writer writes as 0.
-  EXPECT_NE(ReadOutput().find("o mesh2\nv 0 0 0\nv 1 0 0\nv 0 0 1\n"), std::string::npos) << ReadOutput();
+  EXPECT_NE(ReadOutput().find("o mesh2\nv 0 0 0\nv 1 0 0\nv 0 0 1\n"), std::string::npos)
+      << ReadOutput();
 }
 
 TEST_F(RunExportTest, OptionsDialogThatCannotOpenStopsTheExport) {
@@ -233,7 +237,8 @@ class RecordingUserIO : public OdDbUserIO {
 // A drawing context that hands out the recording user IO.
 class RecordingContext : public OdDbCommandContext {
  public:
-  RecordingContext(OdDbCommandContext* drawing, RecordingUserIO* io) : m_drawing(drawing), m_io(io) {}
+  RecordingContext(OdDbCommandContext* drawing, RecordingUserIO* io)
+      : m_drawing(drawing), m_io(io) {}
   long refs = 0;
   void addRef() override { ++refs; }
   void release() override { --refs; }
@@ -271,11 +276,13 @@ class RunExportChannel : public RunExportTest, public ::testing::WithParamInterf
 TEST_P(RunExportChannel, EachMessageTakesItsChannel) {
   const ChannelCase& cc = GetParam();
   host.queueSelection(cc.outcome == ChannelCase::kEmptySelection ? std::vector<OdDbObjectId>{}
-                                                                  : std::vector<OdDbObjectId>{face});
-  if (cc.outcome == ChannelCase::kFileCancelled) presenter.answerFileNameWithNothing();
+                                                                 : std::vector<OdDbObjectId>{face});
+  if (cc.outcome == ChannelCase::kFileCancelled)
+    presenter.answerFileNameWithNothing();
   else if (cc.outcome == ChannelCase::kWriterFails)
     presenter.answerFileName(OdString::fromUtf8((dir / "missing" / "out.obj").string()).str());
-  else presenter.answerFileName(OutputPath());
+  else
+    presenter.answerFileName(OutputPath());
   presenter.answerDialog(cc.outcome == ChannelCase::kOptionsCancelled ? IDCANCEL : IDOK);
 
   std::optional<RecordingUserIO> io;

@@ -1,17 +1,17 @@
 // Runs a program as a child process with resource limits, its output captured.
 #include "tests/faults/child_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace faults {
 
@@ -31,7 +31,8 @@ bool underAddressSanitizer() {
 
 Child::Child(const ChildRun& run) {
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   // Everything the child needs is prepared before fork: the child only calls async-signal-safe
   // functions.
   std::vector<char*> argv;
@@ -98,7 +99,8 @@ ChildResult runChild(const ChildRun& run) {
 
 std::string describe(const ChildResult& result) {
   if (result.exited) return "exit status " + std::to_string(result.status);
-  return "killed by signal " + std::to_string(result.status) + " (" + strsignal(result.status) + ")";
+  return "killed by signal " + std::to_string(result.status) + " (" + strsignal(result.status) +
+         ")";
 }
 
 }  // namespace faults

@@ -1,26 +1,26 @@
 // Runs a program as a child process with resource limits, its output captured, for the fault tests.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace faults {
 
 struct ChildLimits {
   std::optional<uint64_t> addressSpaceBytes;  // RLIMIT_AS (not applied under AddressSanitizer)
-  std::optional<uint64_t> fileSizeBytes;      // RLIMIT_FSIZE; SIGXFSZ is then ignored, so write fails
+  std::optional<uint64_t> fileSizeBytes;  // RLIMIT_FSIZE; SIGXFSZ is then ignored, so write fails
 };
 
 struct ChildResult {
-  bool exited = false;   // false: killed by a signal
-  int status = -1;       // exit status, or the signal number when !exited
-  std::string output;    // standard output and standard error, interleaved
-  long maxRssKiB = 0;    // peak resident memory of the child
+  bool exited = false;  // false: killed by a signal
+  int status = -1;      // exit status, or the signal number when !exited
+  std::string output;   // standard output and standard error, interleaved
+  long maxRssKiB = 0;   // peak resident memory of the child
 };
 
 struct ChildRun {
@@ -50,7 +50,8 @@ class Child {
 
 ChildResult runChild(const ChildRun& run);
 
-// True when this build runs under AddressSanitizer, which cannot start inside an address-space limit.
+// True when this build runs under AddressSanitizer, which cannot start inside an address-space
+// limit.
 bool underAddressSanitizer();
 
 // "exit status 1" or "killed by signal 7 (Bus error)", for messages.

@@ -1,11 +1,11 @@
 // The fixture of the fault tests: scratch directory, DXF text, cadhost runs.
 #include "tests/faults/fault_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace faults {
 
@@ -22,30 +22,36 @@ std::string face(const std::string& handle, double z) {
 }
 
 std::string polygonMesh(int m, int n, std::pair<int, int> present) {
-  std::string text = "0\nPOLYLINE\n5\n40\n8\n0\n66\n1\n70\n16\n71\n" + std::to_string(m) + "\n72\n" +
-                     std::to_string(n) + "\n";
+  std::string text = "0\nPOLYLINE\n5\n40\n8\n0\n66\n1\n70\n16\n71\n" + std::to_string(m) +
+                     "\n72\n" + std::to_string(n) + "\n";
   for (int i = 0; i < present.first; ++i)
     for (int j = 0; j < present.second; ++j)
-      text += "0\nVERTEX\n8\n0\n10\n" + std::to_string(i) + "\n20\n" + std::to_string(j) + "\n30\n0\n70\n64\n";
+      text += "0\nVERTEX\n8\n0\n10\n" + std::to_string(i) + "\n20\n" + std::to_string(j) +
+              "\n30\n0\n70\n64\n";
   return text + "0\nSEQEND\n8\n0\n";
 }
 
 std::string polyfaceMesh(int vertices, int faces, const std::vector<std::vector<int>>& records) {
-  std::string text = "0\nPOLYLINE\n5\n40\n8\n0\n66\n1\n70\n64\n71\n" + std::to_string(vertices) + "\n72\n" +
-                     std::to_string(faces) + "\n";
+  std::string text = "0\nPOLYLINE\n5\n40\n8\n0\n66\n1\n70\n64\n71\n" + std::to_string(vertices) +
+                     "\n72\n" + std::to_string(faces) + "\n";
   const char* corners[] = {"10\n0\n20\n0\n", "10\n1\n20\n0\n", "10\n1\n20\n1\n", "10\n0\n20\n1\n"};
-  for (const char* corner : corners) text += std::string("0\nVERTEX\n8\n0\n") + corner + "30\n0\n70\n192\n";
+  for (const char* corner : corners)
+    text += std::string("0\nVERTEX\n8\n0\n") + corner + "30\n0\n70\n192\n";
   for (const std::vector<int>& record : records) {
     text += "0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n";
-    for (size_t k = 0; k < record.size(); ++k) text += std::to_string(71 + k) + "\n" + std::to_string(record[k]) + "\n";
+    for (size_t k = 0; k < record.size(); ++k)
+      text += std::to_string(71 + k) + "\n" + std::to_string(record[k]) + "\n";
   }
   return text + "0\nSEQEND\n8\n0\n";
 }
 
-std::string exportAllScript(const std::string& obj) { return "Vantril\nall\n\n" + obj + "\nNo\nOK\nQUIT\n"; }
+std::string exportAllScript(const std::string& obj) {
+  return "Vantril\nall\n\n" + obj + "\nNo\nOK\nQUIT\n";
+}
 
 void FaultTest::SetUp() {
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "vantril_faults_XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::path(::testing::TempDir()) / "vantril_faults_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
 }
@@ -56,8 +62,8 @@ void FaultTest::TearDown() {
   for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ignored);
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
   }
   std::filesystem::remove_all(dir_, ignored);
 }
@@ -89,13 +95,15 @@ ChildRun FaultTest::cadhostRun(const std::string& drawingPath, const std::string
   run.argv = {kCadhost};
   for (const std::string& module : modules) run.argv.insert(run.argv.end(), {"--load", module});
   if (!drawingPath.empty()) run.argv.push_back(drawingPath);
-  run.argv.insert(run.argv.end(), {"--script", file("script" + std::to_string(++scripts_) + ".scr", script)});
+  run.argv.insert(run.argv.end(),
+                  {"--script", file("script" + std::to_string(++scripts_) + ".scr", script)});
   run.env = {{"VANTRIL_REGISTRY", settingsPath()}, {"VANTRIL_OPENER", "true"}};
   run.workingDirectory = dir_.string();
   return run;
 }
 
-ChildResult FaultTest::cadhost(const std::string& drawingPath, const std::string& script, ChildLimits limits) {
+ChildResult FaultTest::cadhost(const std::string& drawingPath, const std::string& script,
+                               ChildLimits limits) {
   ChildRun run = cadhostRun(drawingPath, script);
   run.limits = limits;
   return runChild(run);

@@ -2,13 +2,13 @@
 // cadhost program run with the Vantril module and a script in a child process.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/faults/child_process.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/faults/child_process.h"
+#include <gtest/gtest.h>
 
 namespace faults {
 
@@ -44,7 +44,8 @@ class FaultTest : public ::testing::Test {
   // the settings file at settingsPath().
   ChildRun cadhostRun(const std::string& drawingPath, const std::string& script,
                       const std::vector<std::string>& modules = {kVantrilModule});
-  ChildResult cadhost(const std::string& drawingPath, const std::string& script, ChildLimits limits = {});
+  ChildResult cadhost(const std::string& drawingPath, const std::string& script,
+                      ChildLimits limits = {});
   std::string settingsPath() const { return path("registry.ini"); }
 
   std::filesystem::path dir_;

@@ -1,20 +1,19 @@
 // The OBJ file when writing it goes wrong: a missing or unwritable directory, a directory in its
 // place, the file-size limit reached in the middle, the process killed while it writes. The
 // failure is said on the command line, and an earlier file at the path is never damaged.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/faults/fault_fixture.h"
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include "tests/faults/fault_fixture.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +30,9 @@ class OutputFaults : public faults::FaultTest {
     smallDrawing = file("small.dxf", faults::drawing(faults::face("2F")));
   }
   // A 300 x 300 polygon mesh: an OBJ of about 3 MB, written in many pieces.
-  std::string bigDrawing() { return file("big.dxf", faults::drawing(faults::polygonMesh(300, 300, {300, 300}))); }
+  std::string bigDrawing() {
+    return file("big.dxf", faults::drawing(faults::polygonMesh(300, 300, {300, 300})));
+  }
 
   // The line the export printed last ("Successfully exported ..." or "Failure [...]").
   static std::string outcome(const std::string& output) {
@@ -72,14 +73,16 @@ TEST_F(OutputFaults, AnUnwritableDirectoryIsNamed) {
     reason = "Permission denied";
   } else {
     // Permissions do not stop root; the immutable attribute does.
-    if (!setImmutable(out, true)) GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
+    if (!setImmutable(out, true))
+      GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
     reason = "Operation not permitted";
   }
   const ChildResult result = cadhost(smallDrawing, faults::exportAllScript("out/x.obj"));
   if (geteuid() == 0) setImmutable(out, false);
   chmod(out.c_str(), 0755);
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(outcome(result.output), "Failure [cannot create '" + path("out/x.obj") + "': " + reason + "]");
+  EXPECT_EQ(outcome(result.output),
+            "Failure [cannot create '" + path("out/x.obj") + "': " + reason + "]");
   EXPECT_EQ(listing("out"), std::vector<std::string>{});
 }
 
@@ -88,9 +91,11 @@ TEST_F(OutputFaults, APathNamingADirectoryIsAskedAgain) {
   const ChildResult result =
       cadhost(smallDrawing, "Vantril\nall\n\nout/taken.obj\nout/free.obj\nNo\nOK\nQUIT\n");
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/taken.obj\nSave As\n" +
-                               path("out/taken.obj") + " is a directory; choose a file name\n"
-                               "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/free.obj\n"),
+  EXPECT_NE(result.output.find(
+                "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/taken.obj\nSave As\n" +
+                path("out/taken.obj") +
+                " is a directory; choose a file name\n"
+                "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/free.obj\n"),
             std::string::npos)
       << result.output;
   EXPECT_EQ(outcome(result.output), "Successfully exported 1 meshes");
@@ -101,12 +106,14 @@ TEST_F(OutputFaults, APathNamingADirectoryIsAskedAgain) {
 TEST_F(OutputFaults, TheFileSizeLimitInTheMiddleKeepsTheOldFile) {
   const std::string obj = file("out/x.obj", kOldContents);
   const ChildResult result =
-      cadhost(bigDrawing(), "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n", ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 256 * 1024});
+      cadhost(bigDrawing(), "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n",
+              ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 256 * 1024});
   EXPECT_TRUE(result.exited) << faults::describe(result);
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(outcome(result.output), "Failure [write to '" + obj + "' failed: File too large]");
   EXPECT_EQ(read(obj), kOldContents);
-  EXPECT_EQ(listing("out"), std::vector<std::string>{"x.obj"}) << "a temporary file was left behind";
+  EXPECT_EQ(listing("out"), std::vector<std::string>{"x.obj"})
+      << "a temporary file was left behind";
 }
 
 // SIGKILL while the temporary file is being written: the old file stays as it was, and what is
@@ -136,7 +143,8 @@ TEST_F(OutputFaults, AKillDuringTheWriteKeepsTheOldFile) {
       file("out/x.obj", kOldContents);
       continue;
     }
-    EXPECT_FALSE(result.exited && result.output.find("Successfully exported") != std::string::npos) << result.output;
+    EXPECT_FALSE(result.exited && result.output.find("Successfully exported") != std::string::npos)
+        << result.output;
   }
   ASSERT_TRUE(caught) << "the write was never seen in progress";
   EXPECT_EQ(read(obj), kOldContents);

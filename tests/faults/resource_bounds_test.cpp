@@ -1,10 +1,9 @@
 // Drawings that declare far more than they hold, or that hold one endless line: the shell reads
 // and exports them inside a small memory limit, with a clear message where they are wrong.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include "tests/faults/fault_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,12 +16,16 @@ constexpr uint64_t kMiB = 1u << 20;
 // 32767 x 32767 vertices alone would be 12 GiB of coordinates.
 constexpr uint64_t kAddressSpaceLimit = 512 * kMiB;
 // Peak resident memory allowed; ASan's shadow and quarantine need more room.
-long rssLimitKiB(long plainMiB) { return (faults::underAddressSanitizer() ? 3 : 1) * plainMiB * 1024; }
+long rssLimitKiB(long plainMiB) {
+  return (faults::underAddressSanitizer() ? 3 : 1) * plainMiB * 1024;
+}
 
 class ResourceBounds : public faults::FaultTest {
  protected:
   ChildResult runBounded(const std::string& drawingPath, const std::string& script) {
-    ChildResult result = cadhost(drawingPath, script, ChildLimits{.addressSpaceBytes = kAddressSpaceLimit, .fileSizeBytes = {}});
+    ChildResult result =
+        cadhost(drawingPath, script,
+                ChildLimits{.addressSpaceBytes = kAddressSpaceLimit, .fileSizeBytes = {}});
     EXPECT_TRUE(result.exited) << faults::describe(result) << "\n" << result.output;
     return result;
   }
@@ -49,8 +52,9 @@ TEST_F(ResourceBounds, DeclaredCountsAndNestingCostOnlyWhatIsThere) {
                    "0\nINSERT\n8\n0\n2\nB" + std::to_string((i + 1) % kDepth) +
                    "\n10\n1\n20\n0\n30\n0\n70\n32767\n71\n32767\n0\nENDBLK\n8\n0\n";
   }
-  const std::string inserts = "0\nINSERT\n5\n20\n8\n0\n2\nSELF\n10\n0\n20\n0\n30\n0\n70\n32767\n71\n32767\n"
-                              "0\nINSERT\n5\n21\n8\n0\n2\nB0\n10\n0\n20\n0\n30\n0\n";
+  const std::string inserts =
+      "0\nINSERT\n5\n20\n8\n0\n2\nSELF\n10\n0\n20\n0\n30\n0\n70\n32767\n71\n32767\n"
+      "0\nINSERT\n5\n21\n8\n0\n2\nB0\n10\n0\n20\n0\n30\n0\n";
 
   const BoundCase cases[] = {
       {"polygon mesh declaring 32767 x 32767 vertices with four present",
@@ -66,7 +70,8 @@ TEST_F(ResourceBounds, DeclaredCountsAndNestingCostOnlyWhatIsThere) {
        {"Successfully exported 1 meshes"},
        0},
       {"polyface whose face records name vertices it does not have",
-       faults::drawing(faults::polyfaceMesh(4, 2, {{1, 2, 30000}, {-32767, 32767, 2, 3}}) + faults::face("2F")),
+       faults::drawing(faults::polyfaceMesh(4, 2, {{1, 2, 30000}, {-32767, 32767, 2, 3}}) +
+                       faults::face("2F")),
        faults::exportAllScript("refs.obj"),
        {"Successfully exported 1 meshes"},
        0},
@@ -92,11 +97,13 @@ TEST_F(ResourceBounds, DeclaredCountsAndNestingCostOnlyWhatIsThere) {
 }
 
 TEST_F(ResourceBounds, TheExportOfADeclaredButMissingGridWritesOnlyWhatIsThere) {
-  const std::string dxf = file("bounds.dxf", faults::drawing(faults::polyfaceMesh(32767, 32767, {{1, 2, 3, 4}})));
+  const std::string dxf =
+      file("bounds.dxf", faults::drawing(faults::polyfaceMesh(32767, 32767, {{1, 2, 3, 4}})));
   const ChildResult result = runBounded(dxf, faults::exportAllScript("polyface.obj"));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(read(path("polyface.obj")),
-            "# Wavefront OBJ file written by MoskLib80U\n# meshes: 1\n# vertices: 4\n# faces: 1\no mesh1\n"
+            "# Wavefront OBJ file written by MoskLib80U\n# meshes: 1\n# vertices: 4\n# faces: 1\no "
+            "mesh1\n"
             "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
 }
 
@@ -107,10 +114,13 @@ TEST_F(ResourceBounds, AGigabyteWithoutALineEndFailsWithTheLineNumber) {
   ASSERT_EQ(truncate(dxf.c_str(), 1L << 30), 0);
   const ChildResult result = runBounded(dxf, "LIST\n");
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_EQ(result.output,
-            dxf + ":8: error: line longer than 67108864 bytes (a DXF line holds one group code or one value)\n"
-                  "loaded menu group 'Vantril' (1 pull-down)\nloaded module 'Vantril_Bricscad_2.05_8.drx'\n"
-                  "Command: LIST\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
+  EXPECT_EQ(
+      result.output,
+      dxf +
+          ":8: error: line longer than 67108864 bytes (a DXF line holds one group code or one "
+          "value)\n"
+          "loaded menu group 'Vantril' (1 pull-down)\nloaded module 'Vantril_Bricscad_2.05_8.drx'\n"
+          "Command: LIST\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
   // The window holds the long line up to the limit, and no more than a few times that.
   EXPECT_LT(result.maxRssKiB, rssLimitKiB(320)) << result.output;
 }
@@ -123,9 +133,11 @@ TEST_F(ResourceBounds, AnEndlessScriptFailsAtTheLineLimit) {
   const ChildResult result = faults::runChild(run);
   ASSERT_TRUE(result.exited) << faults::describe(result);
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input "
-                               "is not read\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.output.find(
+          "Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input "
+          "is not read\n"),
+      std::string::npos)
       << result.output;
   EXPECT_LT(result.maxRssKiB, rssLimitKiB(96)) << result.output;
 }

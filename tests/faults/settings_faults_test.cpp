@@ -1,10 +1,8 @@
 // The settings file when it cannot be read, does not parse, or is written by two shells at once:
 // the export goes on, the problem is said, and no stored value is lost.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/tvogui/settings_file.h"
+#include "platform/tvogui/tvo_registry.h"
+#include "tests/faults/fault_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +10,10 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/tvogui/settings_file.h"
-#include "platform/tvogui/tvo_registry.h"
-#include "tests/faults/fault_fixture.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +36,8 @@ class SettingsFaults : public faults::FaultTest {
   }
   // One export with "Y Up" answered `yUp`; returns the run.
   ChildResult exportOnce(const std::string& obj, bool yUp) {
-    return cadhost(smallDrawing, "Vantril\nall\n\n" + obj + "\n" + (yUp ? "Yes" : "No") + "\nOK\nQUIT\n");
+    return cadhost(smallDrawing,
+                   "Vantril\nall\n\n" + obj + "\n" + (yUp ? "Yes" : "No") + "\nOK\nQUIT\n");
   }
   std::string smallDrawing;
 };
@@ -49,7 +49,8 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
     std::string reason;
   };
   std::vector<Case> cases = {
-      {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "Is a directory"},
+      {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "Is a directory"},
   };
   if (geteuid() != 0) {
     cases.push_back({"no read permission",
@@ -59,7 +60,8 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
                      },
                      "Permission denied"});
   } else {
-    std::cout << "running as root: file permissions do not stop reads; a directory stands for an unreadable file\n";
+    std::cout << "running as root: file permissions do not stop reads; a directory stands for an "
+                 "unreadable file\n";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,12 +70,14 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
     const ChildResult result = exportOnce("x.obj", true);
     EXPECT_EQ(result.status, 0) << result.output;
     // The dialog opened with the default; the stored value could not be written, and says why.
-    EXPECT_NE(result.output.find("Y axis points upwards [Yes/No] <No>: Yes\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("settings: error: cannot read '" + settingsPath() + "': " + c.reason +
-                                 "; setting not saved\n"),
+    EXPECT_NE(result.output.find("Y axis points upwards [Yes/No] <No>: Yes\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("settings: error: cannot read '" + settingsPath() +
+                                 "': " + c.reason + "; setting not saved\n"),
               std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos)
+        << result.output;
     std::filesystem::remove(path("x.obj"));
   }
 }
@@ -83,12 +87,14 @@ TEST_F(SettingsFaults, ACorruptFileIsLeftAsItIs) {
   file("registry.ini", corrupt);
   const ChildResult result = exportOnce("x.obj", false);
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find(settingsPath() +
-                               ":1: error: a value before the first \"[key]\"; the file was left as it is and the "
-                               "setting was not saved\n"),
+  EXPECT_NE(result.output.find(
+                settingsPath() +
+                ":1: error: a value before the first \"[key]\"; the file was left as it is and the "
+                "setting was not saved\n"),
             std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos)
+      << result.output;
   EXPECT_EQ(read(settingsPath()), corrupt);
 }
 
@@ -132,14 +138,16 @@ TEST_F(SettingsFaults, TwoWritersAtOnceLoseNothing) {
   }
   EXPECT_EQ(found, 2 * kWrites);
   // Only the settings file and its lock remain: no temporary file was left behind.
-  EXPECT_EQ(listing(), (std::vector<std::string>{"registry.ini", "registry.ini.lock", "small.dxf"}));
+  EXPECT_EQ(listing(),
+            (std::vector<std::string>{"registry.ini", "registry.ini.lock", "small.dxf"}));
 }
 
 // Two shells export 500 times each at the same time, one storing "Y Up" on, the other off: the
 // file parses after every write and keeps the values that neither of them writes.
 TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
   std::string seeded = std::string("; the user's notes\n[") + kKey + "]\nY Up=0\n";
-  for (int i = 0; i < 50; ++i) seeded += "Kept" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 50; ++i)
+    seeded += "Kept" + std::to_string(i) + "=" + std::to_string(i) + "\n";
   seeded += "\n[Other]\nName=7\n";
   file("registry.ini", seeded);
 
@@ -148,8 +156,8 @@ TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
   for (int s = 0; s < 2; ++s) {
     std::string script;
     for (int i = 0; i < kExports; ++i)
-      script += "Vantril\nall\n\n" + std::string(s == 0 ? "a" : "b") + std::to_string(i) + ".obj\n" +
-                (s == 0 ? "Yes" : "No") + "\nOK\n";
+      script += "Vantril\nall\n\n" + std::string(s == 0 ? "a" : "b") + std::to_string(i) +
+                ".obj\n" + (s == 0 ? "Yes" : "No") + "\nOK\n";
     shells.push_back(std::make_unique<faults::Child>(cadhostRun(smallDrawing, script + "QUIT\n")));
   }
   for (auto& shell : shells) {
@@ -157,7 +165,8 @@ TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.find("settings:"), std::string::npos) << result.output;
     size_t exported = 0;
-    for (size_t at = 0; (at = result.output.find("Successfully exported 1 meshes", at)) != std::string::npos; ++at)
+    for (size_t at = 0;
+         (at = result.output.find("Successfully exported 1 meshes", at)) != std::string::npos; ++at)
       ++exported;
     EXPECT_EQ(exported, static_cast<size_t>(kExports));
   }

@@ -1,8 +1,8 @@
 // Checked casts, their errors, class names and reference counting of opened objects.
-#include <gtest/gtest.h>
-
 #include "cadhost/runtime/testing.h"
 #include "host/host.h"
+
+#include <gtest/gtest.h>
 
 using cadrt::testing::DrawingBuilder;
 
@@ -46,7 +46,8 @@ TEST(Casts, CheckedCastThrowsNotThatKindOfClassWithBothClasses) {
     EXPECT_EQ(e.code(), eNotThatKindOfClass);
     EXPECT_EQ(e.actualClass(), OdEdUserIO::desc());
     EXPECT_EQ(e.wantedClass(), OdDbUserIO::desc());
-    EXPECT_EQ(e.description().toUtf8(), "object of class OdEdUserIO is not an instance of OdDbUserIO");
+    EXPECT_EQ(e.description().toUtf8(),
+              "object of class OdEdUserIO is not an instance of OdDbUserIO");
   }
   EXPECT_EQ(c.refs, 1);  // the failed cast took nothing
   EXPECT_TRUE(OdDbUserIO::cast(object.get()).isNull());
@@ -73,7 +74,8 @@ TEST(Casts, ObjectDefaults) {
     (void)c.x(OdDbEntity::desc());
     FAIL();
   } catch (const OdError_NotThatKindOfClass& e) {
-    EXPECT_EQ(e.description().toUtf8(), "object of class OdEdUserIO is not an instance of AcDbEntity");
+    EXPECT_EQ(e.description().toUtf8(),
+              "object of class OdEdUserIO is not an instance of AcDbEntity");
   }
   OdStaticRxObject<Counter> fixed;
   fixed.addRef();
@@ -103,7 +105,8 @@ TEST(Casts, EntitiesReportTheHostClassNames) {
   cases.emplace_back(b.addText({0, 0, 0}, u"t", true), u"AcDbMText");
   cases.emplace_back(b.addPoint({0, 0, 0}), u"AcDbPoint");
   cases.emplace_back(b.addEllipse({0, 0, 0}, {2, 0, 0}, 0.5), u"AcDbEllipse");
-  cases.emplace_back(b.addSubDMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2}), u"AcDbSubDMesh");
+  cases.emplace_back(b.addSubDMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2}),
+                     u"AcDbSubDMesh");
   cases.emplace_back(b.addOther("HATCH"), u"AcDbEntity");
   auto db = b.finish();
   const long before = cadrt::liveObjectCount();
@@ -129,7 +132,8 @@ TEST(Casts, EntityCastsToItsClassOnlyAndErrorNamesBoth) {
       OdDbFacePtr f(object);
       FAIL();
     } catch (const OdError& e) {
-      EXPECT_EQ(e.description().toUtf8(), "object of class AcDbLine is not an instance of AcDbFace");
+      EXPECT_EQ(e.description().toUtf8(),
+                "object of class AcDbLine is not an instance of AcDbFace");
     }
     OdDbFacePtr f(face.safeOpenObject());
     EXPECT_EQ(f->numRefs(), 1);  // the temporary's reference was released

@@ -1,8 +1,8 @@
 // The command stack: add, look up ignoring case, iterate a group, remove by group and global name.
-#include <gtest/gtest.h>
-
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(Commands, AddLookUpIterateAndRemove) {
       FAIL();
     } catch (const OdError& e) {
       EXPECT_EQ(e.code(), eDuplicateKey);
-      EXPECT_EQ(e.description().toUtf8(), "command Vantril is already defined in group Vantril Commands");
+      EXPECT_EQ(e.description().toUtf8(),
+                "command Vantril is already defined in group Vantril Commands");
     }
     stack->removeCmd(OdString(u"Vantril Commands"), OdString(u"Vantril"));
     stack->removeCmd(OdString(u"Vantril Commands"), OdString(u"Line2"));  // another group's: stays

@@ -1,11 +1,11 @@
 // The database: drawing order, mesh entries in stored order, OCS to world for solids, faults
 // injected at an open, and what the shell reads (descriptions, counts, extents, tables).
-#include <gtest/gtest.h>
+#include "cadhost/runtime/testing.h"
+#include "host/host.h"
 
 #include <cmath>
 
-#include "cadhost/runtime/testing.h"
-#include "host/host.h"
+#include <gtest/gtest.h>
 
 using cadrt::testing::DrawingBuilder;
 using cadrt::testing::faceRecord;
@@ -115,8 +115,9 @@ TEST(Database, SolidCornersAreWorldCoordinates) {
 TEST(Database, PolyFaceEntriesInStoredOrderAndCountsByKind) {
   DrawingBuilder b;
   // A face record where a vertex would be expected: the order is kept as stored.
-  const OdDbObjectId pf = b.addPolyFaceMesh(
-      {vertex(0, 0, 0), faceRecord(1, -2, 3, 0), vertex(1, 0, 0), vertex(1, 1, 0), faceRecord(1, 2, 3, 4)});
+  const OdDbObjectId pf =
+      b.addPolyFaceMesh({vertex(0, 0, 0), faceRecord(1, -2, 3, 0), vertex(1, 0, 0), vertex(1, 1, 0),
+                         faceRecord(1, 2, 3, 4)});
   auto db = b.finish();
   OdDbPolyFaceMeshPtr mesh(pf.safeOpenObject());
   EXPECT_EQ(mesh->numVertices(), 3);
@@ -130,8 +131,8 @@ TEST(Database, PolyFaceEntriesInStoredOrderAndCountsByKind) {
     EXPECT_EQ(entry->ownerId(), pf);
   }
   EXPECT_EQ(classes, (std::vector<std::u16string>{u"AcDbPolyFaceMeshVertex", u"AcDbFaceRecord",
-                                                  u"AcDbPolyFaceMeshVertex", u"AcDbPolyFaceMeshVertex",
-                                                  u"AcDbFaceRecord"}));
+                                                  u"AcDbPolyFaceMeshVertex",
+                                                  u"AcDbPolyFaceMeshVertex", u"AcDbFaceRecord"}));
   EXPECT_EQ(ids, db->subEntityIds(pf));
   OdDbFaceRecordPtr record(ids[1].safeOpenObject());
   EXPECT_EQ(record->getVertexAt(0), 1);
@@ -145,14 +146,16 @@ TEST(Database, PolyFaceEntriesInStoredOrderAndCountsByKind) {
     OdDbPolyFaceMeshVertexPtr wrong(ids[1].safeOpenObject());
     FAIL();
   } catch (const OdError& e) {
-    EXPECT_EQ(e.description().toUtf8(), "object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
+    EXPECT_EQ(e.description().toUtf8(),
+              "object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
   }
 }
 
 TEST(Database, PolygonMeshKeepsSizesFlagsAndEveryVertex) {
   DrawingBuilder b;
   // 5 vertices for a 2 x 2 mesh: kept as stored.
-  const OdDbObjectId pm = b.addPolygonMesh(2, 2, true, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}});
+  const OdDbObjectId pm =
+      b.addPolygonMesh(2, 2, true, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}});
   const OdDbObjectId other = b.addPolygonMesh(3, 4, false, true, {});
   auto db = b.finish();
   OdDbPolygonMeshPtr mesh(pm.safeOpenObject());
@@ -256,8 +259,12 @@ TEST(Database, MeshesBeyondSixteenBitCountsAreRefusedWithAWarning) {
   db.endPolyline();
   EXPECT_EQ(db.modelSpaceCount(), 0u);
   ASSERT_EQ(db.warnings().size(), 2u);
-  EXPECT_EQ(db.warnings()[0], "big.dxf:412: warning: POLYLINE #2F: mesh size 70000 x 2 does not fit a 16-bit count; entity skipped");
-  EXPECT_EQ(db.warnings()[1], "big.dxf:412: warning: POLYLINE #2F: 32768 vertices and 0 face records do not fit 16-bit counts; entity skipped");
+  EXPECT_EQ(db.warnings()[0],
+            "big.dxf:412: warning: POLYLINE #2F: mesh size 70000 x 2 does not fit a 16-bit count; "
+            "entity skipped");
+  EXPECT_EQ(db.warnings()[1],
+            "big.dxf:412: warning: POLYLINE #2F: 32768 vertices and 0 face records do not fit "
+            "16-bit counts; entity skipped");
   db.addLine(common, {0, 0, 0}, {1, 1, 1});
   EXPECT_EQ(db.modelSpaceCount(), 1u);
   OdDbObjectPtr line = db.modelSpaceIds()[0].safeOpenObject();

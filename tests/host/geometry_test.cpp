@@ -1,7 +1,7 @@
 // Point comparison within the global tolerance, and changing that tolerance.
-#include <gtest/gtest.h>
-
 #include "host/od_ge.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,19 +1,19 @@
 // openDrawing: a DXF file read into a database, and the reader's diagnostic when it cannot be.
-#include <gtest/gtest.h>
+#include "cadhost/runtime/runtime.h"
+#include "host/host.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
-
-#include "cadhost/runtime/runtime.h"
-#include "host/host.h"
 
 namespace {
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary) << text;
   return path.string();
 }
@@ -28,11 +28,11 @@ std::string dxf(std::initializer_list<std::pair<int, const char*>> groups) {
 TEST(OpenDrawing, ReadsEntitiesInDrawingOrder) {
   const std::string path = writeTemp(
       "host_open_drawing_test.dxf",
-      dxf({{0, "SECTION"}, {2, "ENTITIES"},
-           {0, "3DFACE"}, {5, "2A"}, {8, "Mesh"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"},
-           {12, "1"}, {22, "1"}, {32, "0"}, {13, "1"}, {23, "1"}, {33, "0"},
-           {0, "LINE"}, {5, "2B"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "2"}, {21, "3"}, {31, "4"},
-           {0, "ENDSEC"}, {0, "EOF"}}));
+      dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "3DFACE"}, {5, "2A"}, {8, "Mesh"}, {10, "0"},
+           {20, "0"},      {30, "0"},       {11, "1"},     {21, "0"}, {31, "0"},   {12, "1"},
+           {22, "1"},      {32, "0"},       {13, "1"},     {23, "1"}, {33, "0"},   {0, "LINE"},
+           {5, "2B"},      {8, "0"},        {10, "0"},     {20, "0"}, {30, "0"},   {11, "2"},
+           {21, "3"},      {31, "4"},       {0, "ENDSEC"}, {0, "EOF"}}));
   std::string error;
   std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(path, error);
   ASSERT_TRUE(db) << error;

@@ -1,7 +1,7 @@
 // OdString: narrow text through code page 45, wide text, comparison, UTF-8 with surrogate pairs.
-#include <gtest/gtest.h>
-
 #include "host/od_string.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,7 +33,10 @@ struct Utf8Case {
 TEST(String, Utf8RoundTrips) {
   const Utf8Case cases[] = {
       {"ascii", "Export.obj", u"Export.obj"},
-      {"two-byte", "Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
+      {"two-byte",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       u"Gr\u00FC\u00DFe"},
       {"three-byte", "\xE2\x82\xAC", u"\u20AC"},
       {"astral as surrogate pair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
       {"empty", "", u""},
@@ -46,12 +49,19 @@ TEST(String, Utf8RoundTrips) {
 }
 
 TEST(String, BrokenInputBecomesReplacementCharacters) {
-  EXPECT_EQ(odUtf16ToUtf8(u"a\xD83D" "b"), "a\xEF\xBF\xBD" "b");      // lone high surrogate
-  EXPECT_EQ(odUtf16ToUtf8(u"\xDE00"), "\xEF\xBF\xBD");                // lone low surrogate
-  EXPECT_EQ(odUtf8ToUtf16("a\xFF" "b"), u"a\uFFFD" "b");              // invalid byte
-  EXPECT_EQ(odUtf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");              // overlong lead and its tail
-  EXPECT_EQ(odUtf8ToUtf16("\xE2\x82"), u"\uFFFD");                    // truncated sequence
-  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate: one per byte, as browsers decode it
+  EXPECT_EQ(odUtf16ToUtf8(u"a\xD83D"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");                                       // lone high surrogate
+  EXPECT_EQ(odUtf16ToUtf8(u"\xDE00"), "\xEF\xBF\xBD");  // lone low surrogate
+  EXPECT_EQ(odUtf8ToUtf16("a\xFF"
+                          "b"),
+            u"a\uFFFD"
+            "b");                                         // invalid byte
+  EXPECT_EQ(odUtf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong lead and its tail
+  EXPECT_EQ(odUtf8ToUtf16("\xE2\x82"), u"\uFFFD");        // truncated sequence
+  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"),
+            u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate: one per byte, as browsers decode it
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The drawing command context, its user IO through a recording HostServices, host variables and
 // the SDS functions.
-#include <gtest/gtest.h>
-
 #include "cadhost/runtime/testing.h"
 #include "host/host.h"
+
+#include <gtest/gtest.h>
 
 using cadrt::testing::DrawingBuilder;
 using cadrt::testing::RecordingHostServices;
@@ -37,9 +37,11 @@ TEST(UserIO, PrintAndSelectThroughHostServices) {
     EXPECT_EQ(dbContext->baseDatabase(), db.get());
     OdDbUserIOPtr io(dbContext->userIO());
     io->putString(OdString(u"Hello\n"));
-    OdSelectionSetPtr set = io->select(OdString(u"Select mesh objects:"), 0, nullptr, OdString::kEmpty, nullptr);
+    OdSelectionSetPtr set =
+        io->select(OdString(u"Select mesh objects:"), 0, nullptr, OdString::kEmpty, nullptr);
     EXPECT_EQ(set->numEntities(), 2u);
-    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next()) seen.push_back(it->objectId());
+    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
+      seen.push_back(it->objectId());
   });
   cadrt::executeCommand(&cmd, db.get());
   EXPECT_EQ(seen, (std::vector<OdDbObjectId>{l, f}));
@@ -97,7 +99,8 @@ TEST(UserIO, CommandMenuAndPrintfReachTheHost) {
   EXPECT_EQ(host.menuCommands, (std::vector<std::u16string>{u"P10=+Vantril.pop1"}));
   EXPECT_EQ(sds_printf(u"Failure [%s]\n", u"disk full"), RTNORM);
   EXPECT_EQ(sds_printf(u"%d meshes, %5u|%-3x|%%", 3, 42u, 255u), RTNORM);
-  EXPECT_EQ(host.prints, (std::vector<std::u16string>{u"Failure [disk full]\n", u"3 meshes,    42|ff |%"}));
+  EXPECT_EQ(host.prints,
+            (std::vector<std::u16string>{u"Failure [disk full]\n", u"3 meshes,    42|ff |%"}));
 }
 
 }  // namespace

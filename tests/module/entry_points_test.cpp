@@ -6,16 +6,15 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
 
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +27,12 @@ class LoadedModule {
   explicit LoadedModule(const fs::path& file) : m_file(file) {
     m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) throw std::runtime_error(dlerror());
-    create = reinterpret_cast<OdRxCreateModuleObjectFunc>(dlsym(m_handle, kOdRxCreateModuleObjectName));
+    create =
+        reinterpret_cast<OdRxCreateModuleObjectFunc>(dlsym(m_handle, kOdRxCreateModuleObjectName));
     version = reinterpret_cast<OdRxGetAPIVersionFunc>(dlsym(m_handle, kOdRxGetAPIVersionName));
     Dl_info info{};
-    if (create == nullptr || version == nullptr || dladdr(reinterpret_cast<void*>(create), &info) == 0)
+    if (create == nullptr || version == nullptr ||
+        dladdr(reinterpret_cast<void*>(create), &info) == 0)
       throw std::runtime_error("entry points missing in " + file.string());
     instance = static_cast<HINSTANCE>(info.dli_fbase);
   }
@@ -80,7 +81,9 @@ class TempDirectory {
 // Restores the current directory on exit.
 class CurrentDirectory {
  public:
-  explicit CurrentDirectory(const fs::path& to) : m_previous(fs::current_path()) { fs::current_path(to); }
+  explicit CurrentDirectory(const fs::path& to) : m_previous(fs::current_path()) {
+    fs::current_path(to);
+  }
   ~CurrentDirectory() { fs::current_path(m_previous); }
 
  private:
@@ -248,7 +251,8 @@ TEST_F(HelpFromCopyTest, MenuIsLoadedFromBesideTheCopy) {
   ASSERT_EQ(host.commands.size(), 1u);
   EXPECT_EQ(host.commands[0].name, u"_menuload");
   ASSERT_EQ(host.commands[0].args.size(), 1u);
-  EXPECT_EQ(OdString(host.commands[0].args[0].c_str()).toUtf8(), (temp.path / "Vantril.mnu").string());
+  EXPECT_EQ(OdString(host.commands[0].args[0].c_str()).toUtf8(),
+            (temp.path / "Vantril.mnu").string());
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
 // The module object's start-up and shut-down and the three commands, run through the host runtime
 // with the module's logic linked in (no shared object loaded).
-#include "module/vantril_module.h"
-
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/runtime/testing.h"
 #include "module/module_path.h"
 #include "module/product_title.h"
 #include "module/vantril_app.h"
+#include "module/vantril_module.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
-
-#include <gtest/gtest.h>
 
 #include <span>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,7 +49,9 @@ class ModuleTest : public ::testing::Test {
     module->uninitApp();
     started = false;
   }
-  static OdEdCommandPtr command(const char16_t* name) { return odedRegCmds()->lookupCmd(OdString(name)); }
+  static OdEdCommandPtr command(const char16_t* name) {
+    return odedRegCmds()->lookupCmd(OdString(name));
+  }
   static void run(const char16_t* name, cadrt::Database* db = nullptr) {
     OdEdCommandPtr found = command(name);
     ASSERT_FALSE(found.isNull()) << "no command " << OdString(name).toUtf8();
@@ -65,7 +66,8 @@ class ModuleTest : public ::testing::Test {
 };
 
 TEST_F(ModuleTest, StartUpRegistersTheThreeCommandsInTheirGroup) {
-  EXPECT_EQ(CommandsInGroup(), (std::vector<std::u16string>{u"Vantril", u"VantrilHelp", u"VantrilAbout"}));
+  EXPECT_EQ(CommandsInGroup(),
+            (std::vector<std::u16string>{u"Vantril", u"VantrilHelp", u"VantrilAbout"}));
   for (const char16_t* name : kCommandNames) {
     OdEdCommandPtr found = command(name);
     ASSERT_FALSE(found.isNull());
@@ -218,7 +220,8 @@ TEST_F(ModuleTest, HelpOpensTheHelpFileBesideTheModuleOrShowsTheError) {
     // never asked and the error shows all the same.
     if (!presenter.openedDocuments.empty()) {
       EXPECT_EQ(presenter.openedDocuments[0].first, helpPath);
-      EXPECT_EQ(presenter.openedDocuments[0].second, nullptr) << "the document opens with no window";
+      EXPECT_EQ(presenter.openedDocuments[0].second, nullptr)
+          << "the document opens with no window";
     }
     ASSERT_EQ(presenter.messageBoxes.size(), 1u);
     const MessageBoxRequest& box = presenter.messageBoxes[0];

@@ -6,13 +6,13 @@
 #include "module/module_path.h"
 #include "platform/mfc/afx.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdarg>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -137,7 +137,8 @@ TEST_F(HostEditionTest, MenuLoadRunsMenuloadThenTheMenuCommand) {
   const CString expectedMenu = MenuPathForModule(ModuleFilePath(instance));
   LoadModuleMenu(instance);
   ASSERT_EQ(fake.calls.size(), 2u);
-  EXPECT_EQ(fake.calls[0], (std::vector<std::u16string>{u"command", u"_menuload", expectedMenu.GetString()}));
+  EXPECT_EQ(fake.calls[0],
+            (std::vector<std::u16string>{u"command", u"_menuload", expectedMenu.GetString()}));
   EXPECT_EQ(fake.calls[1], (std::vector<std::u16string>{u"menucmd", u"P10=+Vantril.pop1"}));
   EXPECT_NE(instance, nullptr) << "the handle is read, not taken";
 }

@@ -1,19 +1,18 @@
-// Shell sessions: the cadhost binary loads the built module and runs its three commands from scripts,
-// with the settings file and the document opener moved into a temporary directory.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Shell sessions: the cadhost binary loads the built module and runs its three commands from
+// scripts, with the settings file and the document opener moved into a temporary directory.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -42,9 +41,11 @@ size_t CountLinesStartingWith(const std::string& text, const std::string& start)
 const char kDrawing[] =
     "0\nSECTION\n2\nENTITIES\n"
     // 3D face, a quad
-    "0\n3DFACE\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    "0\n3DFACE\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n"
+    "23\n1\n33\n0\n"
     // 2D solid, a triangle (third and fourth corners equal)
-    "0\nSOLID\n5\nA2\n8\n0\n10\n2\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n12\n2\n22\n1\n32\n0\n13\n2\n23\n1\n33\n0\n"
+    "0\nSOLID\n5\nA2\n8\n0\n10\n2\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n12\n2\n22\n1\n32\n0\n13\n2\n2"
+    "3\n1\n33\n0\n"
     // line: not a mesh
     "0\nLINE\n5\nA3\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n5\n"
     // polyface mesh: 4 vertices, 2 triangles
@@ -92,7 +93,8 @@ class ShellSessionTest : public ::testing::Test {
 
   // Runs cadhost in the temporary directory with the module loaded, the drawing open unless
   // noDrawing, and the script as its input; stdout and stderr together.
-  Session run(const std::string& script, std::vector<std::string> extraOptions = {}, bool noDrawing = false) {
+  Session run(const std::string& script, std::vector<std::string> extraOptions = {},
+              bool noDrawing = false) {
     const fs::path scriptFile = dir / ("session" + std::to_string(++sessions) + ".scr");
     const fs::path outputFile = dir / ("session" + std::to_string(sessions) + ".out");
     std::ofstream(scriptFile) << script;
@@ -145,12 +147,15 @@ class ShellSessionTest : public ::testing::Test {
 };
 
 TEST_F(ShellSessionTest, TheThreeCommands) {
-  const Session s = run("VantrilAbout\nVantrilHelp\nVantril\nall\n\nout.obj\n\n\nQUIT\n", {"--vernum", "9.0.1"});
+  const Session s =
+      run("VantrilAbout\nVantrilHelp\nVantril\nall\n\nout.obj\n\n\nQUIT\n", {"--vernum", "9.0.1"});
   EXPECT_EQ(s.status, 0) << s.output;
   EXPECT_NE(s.output.find("loaded menu group 'Vantril'"), std::string::npos) << s.output;
   EXPECT_NE(s.output.find("Vantril for Bricscad 9 version 1.0"), std::string::npos) << s.output;
-  EXPECT_NE(s.output.find("Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out.obj"), std::string::npos);
-  EXPECT_NE(s.output.find("Vantril Options\nY axis points upwards [Yes/No] <No>: "), std::string::npos)
+  EXPECT_NE(s.output.find("Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out.obj"),
+            std::string::npos);
+  EXPECT_NE(s.output.find("Vantril Options\nY axis points upwards [Yes/No] <No>: "),
+            std::string::npos)
       << s.output;
   EXPECT_NE(s.output.find("Successfully exported 4 meshes"), std::string::npos) << s.output;
   const std::string obj = ReadFile(dir / "out.obj");
@@ -171,22 +176,26 @@ TEST_F(ShellSessionTest, TheThreeCommands) {
 TEST_F(ShellSessionTest, HelpErrorWhenNoProgramOpensTheFile) {
   fs::remove(opener);  // the opener cannot be started
   const Session s = run("VantrilHelp\nQUIT\n", {"--vernum", "7.0"});
-  EXPECT_NE(s.output.find("Vantril for Bricscad ???? version 1.0\nError displaying help file"), std::string::npos)
+  EXPECT_NE(s.output.find("Vantril for Bricscad ???? version 1.0\nError displaying help file"),
+            std::string::npos)
       << s.output;
 }
 
 TEST_F(ShellSessionTest, CommandsWithoutMainWindowOrDrawing) {
   const Session s = run("VantrilAbout\nVantril\nQUIT\n", {"--no-main-window"}, /*noDrawing=*/true);
   EXPECT_EQ(s.status, 0) << s.output;
-  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos)
+      << s.output;
   EXPECT_NE(s.output.find("This command needs an active drawing"), std::string::npos) << s.output;
-  EXPECT_EQ(s.output.find("Select mesh objects:"), std::string::npos) << "no prompt without a drawing";
+  EXPECT_EQ(s.output.find("Select mesh objects:"), std::string::npos)
+      << "no prompt without a drawing";
 }
 
 TEST_F(ShellSessionTest, TheMenuRunsTheModulesCommands) {
   const Session s = run("MENU\n10.3\nQUIT\n");
   EXPECT_NE(s.output.find("Export to OBJ...  [^C^CVantril]"), std::string::npos) << s.output;
-  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos)
+      << s.output;
 }
 
 struct CancelCase {
@@ -198,10 +207,13 @@ struct CancelCase {
 const CancelCase kCancelCases[] = {
     {"selection cancelled", "Vantril\n^C\nQUIT\n", "*Cancel*"},
     {"empty selection", "Vantril\n\nQUIT\n", "Failure [No entities selected]\n"},
-    {"only unsupported entities", "Vantril\nhandle A3 C1\n\nQUIT\n", "Failure [No meshes selected]\n"},
+    {"only unsupported entities", "Vantril\nhandle A3 C1\n\nQUIT\n",
+     "Failure [No meshes selected]\n"},
     {"file dialog cancelled", "Vantril\nall\n\n^C\nQUIT\n", "Failure [Command cancelled]\n"},
-    {"options dialog cancelled", "Vantril\nall\n\nout.obj\nYes\nCancel\nQUIT\n", "Failure [Command cancelled]\n"},
-    {"input ends in the options dialog", "Vantril\nall\n\nout.obj\nYes\n", "Failure [Command cancelled]\n"},
+    {"options dialog cancelled", "Vantril\nall\n\nout.obj\nYes\nCancel\nQUIT\n",
+     "Failure [Command cancelled]\n"},
+    {"input ends in the options dialog", "Vantril\nall\n\nout.obj\nYes\n",
+     "Failure [Command cancelled]\n"},
 };
 
 TEST_F(ShellSessionTest, EveryCancelOfTheExport) {
@@ -218,7 +230,8 @@ TEST_F(ShellSessionTest, EveryCancelOfTheExport) {
 TEST_F(ShellSessionTest, DeclinedReplaceAsksAgainAndCancelKeepsTheOldFile) {
   std::ofstream(dir / "out.obj") << "old";
   const Session s = run("Vantril\nall\n\nout.obj\nNo\n^C\nQUIT\n");
-  EXPECT_NE(s.output.find("out.obj already exists. Replace it? [Yes/No] <No>: No\nSave As:"), std::string::npos)
+  EXPECT_NE(s.output.find("out.obj already exists. Replace it? [Yes/No] <No>: No\nSave As:"),
+            std::string::npos)
       << s.output;
   EXPECT_NE(s.output.find("Failure [Command cancelled]\n"), std::string::npos) << s.output;
   EXPECT_EQ(ReadFile(dir / "out.obj"), "old");
@@ -229,7 +242,8 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
   Session s = run("Vantril\nhandle B1\n\nup.obj\nYes\nOK\nQUIT\n");
   EXPECT_EQ(s.status, 0) << s.output;
   EXPECT_NE(s.output.find("Successfully exported 1 meshes"), std::string::npos) << s.output;
-  EXPECT_NE(ReadFile(dir / "up.obj").find("v 0 -2 0\n"), std::string::npos) << ReadFile(dir / "up.obj");
+  EXPECT_NE(ReadFile(dir / "up.obj").find("v 0 -2 0\n"), std::string::npos)
+      << ReadFile(dir / "up.obj");
 
   // Second run: the box opens checked; Enter keeps it.
   s = run("Vantril\nhandle B1\n\nagain.obj\n\n\nQUIT\n");
@@ -240,8 +254,10 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
   s = run("Vantril\nhandle B1\n\nnot.obj\nNo\nCancel\nQUIT\n");
   EXPECT_FALSE(fs::exists(dir / "not.obj"));
   s = run("Vantril\nhandle B1\n\nflat.obj\nNo\nOK\nQUIT\n");
-  EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: No"), std::string::npos) << s.output;
-  EXPECT_NE(ReadFile(dir / "flat.obj").find("v 0 0 2\n"), std::string::npos) << ReadFile(dir / "flat.obj");
+  EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: No"), std::string::npos)
+      << s.output;
+  EXPECT_NE(ReadFile(dir / "flat.obj").find("v 0 0 2\n"), std::string::npos)
+      << ReadFile(dir / "flat.obj");
 
   // Fifth run: the unchecked state was stored.
   s = run("Vantril\nhandle B1\n\nflat2.obj\n\n\nQUIT\n");

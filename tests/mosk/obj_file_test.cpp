@@ -1,13 +1,9 @@
 // The OBJ writer: exact output for small mesh lists, float round trips, and every failure path
 // leaving an existing file intact and no temporary file behind.
-#include <gtest/gtest.h>
+#include "platform/mosk/obj_file.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "nurbs/on_mesh.h"
+#include "platform/mosk/MoskOBJ.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,9 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "nurbs/on_mesh.h"
-#include "platform/mosk/MoskOBJ.h"
-#include "platform/mosk/obj_file.h"
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,13 +30,16 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(directory.c_str())) {
     while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+        names.push_back(entry->d_name);
     closedir(dir);
   }
   return names;
@@ -119,7 +122,8 @@ TEST_F(ObjFile, SmallListGivesTheExpectedText) {
 TEST_F(ObjFile, EmptyListGivesOnlyTheHeader) {
   std::string error;
   ASSERT_TRUE(WriteObjFile(ON_ClassArray<ON_Mesh>(), path_, error)) << error;
-  EXPECT_EQ(ReadFile(path_), "# Wavefront OBJ file written by MoskLib80U\n# meshes: 0\n# vertices: 0\n# faces: 0\n");
+  EXPECT_EQ(ReadFile(path_),
+            "# Wavefront OBJ file written by MoskLib80U\n# meshes: 0\n# vertices: 0\n# faces: 0\n");
 }
 
 TEST_F(ObjFile, EveryCoordinateReadsBackAsTheSameFloat) {
@@ -133,7 +137,8 @@ TEST_F(ObjFile, EveryCoordinateReadsBackAsTheSameFloat) {
     std::memcpy(&f, &bits, sizeof f);
     values.push_back(f);
   }
-  for (int v = 0; v < 1000; ++v) mesh.m_V.Append(ON_3fPoint(values[3 * v], values[3 * v + 1], values[3 * v + 2]));
+  for (int v = 0; v < 1000; ++v)
+    mesh.m_V.Append(ON_3fPoint(values[3 * v], values[3 * v + 1], values[3 * v + 2]));
   ON_ClassArray<ON_Mesh> meshes;
   meshes.Append(mesh);
   std::string error;
@@ -231,7 +236,8 @@ std::string RunInChild(Body body) {
   std::string result;
   char buffer[512];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -243,7 +249,8 @@ TEST_F(ObjFile, UnwritableDirectoryLeavesTheExistingFile) {
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
   const std::string error = RunInChild([&] {
     // Root may write anywhere: the write is attempted as an ordinary user.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("cannot drop root");
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      return std::string("cannot drop root");
     std::string text;
     return WriteObjFile(SmallList(), path_, text) ? std::string("written") : text;
   });
@@ -280,9 +287,11 @@ TEST_F(ObjFile, MeshesThatOBJCannotCarryAreRefusedBeforeWriting) {
   not_finite[3].m_V[1].y = std::numeric_limits<float>::infinity();
   std::string error;
   EXPECT_FALSE(WriteObjFile(bad_index, path_, error));
-  EXPECT_EQ(error, "cannot write '" + path_ + "': mesh 2, face 2: vertex index 4 out of range (4 vertices)");
+  EXPECT_EQ(error, "cannot write '" + path_ +
+                       "': mesh 2, face 2: vertex index 4 out of range (4 vertices)");
   EXPECT_FALSE(WriteObjFile(not_finite, path_, error));
-  EXPECT_EQ(error, "cannot write '" + path_ + "': mesh 4, vertex 2: coordinate is not finite (6, inf, 5)");
+  EXPECT_EQ(error,
+            "cannot write '" + path_ + "': mesh 4, vertex 2: coordinate is not finite (6, inf, 5)");
   EXPECT_TRUE(DirectoryEntries(dir_).empty());
 }
 
@@ -295,7 +304,8 @@ TEST_F(ObjFile, MoskOBJWritesAndReportsFailures) {
 
   const CString missing = CString::FromUtf8(dir_ + "/missing/x.obj");
   EXPECT_EQ(MoskOBJ::MeshToOBJ(meshes, missing, 0, 0), 0);
-  EXPECT_EQ(MoskOBJ::GetError().ToUtf8(), "cannot create '" + dir_ + "/missing/x.obj': No such file or directory");
+  EXPECT_EQ(MoskOBJ::GetError().ToUtf8(),
+            "cannot create '" + dir_ + "/missing/x.obj': No such file or directory");
 
   CString lone_surrogate = CString::FromUtf8(dir_ + "/a");
   lone_surrogate += u'\xd800';

@@ -1,19 +1,20 @@
 // ON_SimpleArray and ON_ClassArray: growth, inline storage, copies by operator=, moves on growth.
-#include <gtest/gtest.h>
+#include "nurbs/on_array.h"
+#include "nurbs/on_mesh.h"
 
 #include <vector>
 
-#include "nurbs/on_array.h"
-#include "nurbs/on_mesh.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 // Counts how it is constructed, copied and moved.
 struct Tracked {
-  static inline int default_constructed = 0, copy_constructed = 0, copy_assigned = 0, move_constructed = 0,
-                    move_assigned = 0, destroyed = 0;
+  static inline int default_constructed = 0, copy_constructed = 0, copy_assigned = 0,
+                    move_constructed = 0, move_assigned = 0, destroyed = 0;
   static void Reset() {
-    default_constructed = copy_constructed = copy_assigned = move_constructed = move_assigned = destroyed = 0;
+    default_constructed = copy_constructed = copy_assigned = move_constructed = move_assigned =
+        destroyed = 0;
   }
 
   int value = 0;
@@ -51,7 +52,8 @@ TEST(ClassArray, GrowthMovesNeverCopiesAndDoublesFromFour) {
   Tracked::Reset();
   for (int i = 0; i < 17; ++i) {
     array.Append(Tracked(i));
-    if (capacities.empty() || capacities.back() != array.Capacity()) capacities.push_back(array.Capacity());
+    if (capacities.empty() || capacities.back() != array.Capacity())
+      capacities.push_back(array.Capacity());
   }
   EXPECT_EQ(capacities, (std::vector<int>{4, 8, 16, 32}));
   EXPECT_EQ(Tracked::copy_constructed, 0);

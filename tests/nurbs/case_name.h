@@ -1,10 +1,11 @@
-// Test names for parameterised tables: the case's `name` with every non-alphanumeric turned into '_'.
+// Test names for parameterised tables: the case's `name` with every non-alphanumeric turned into
+// '_'.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
+
+#include <gtest/gtest.h>
 
 template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& param_info) {

@@ -1,5 +1,7 @@
-// CullDegenerateFaces, CullUnusedVertices and the clean-up sequence of an assembled shared-vertex mesh.
-#include <gtest/gtest.h>
+// CullDegenerateFaces, CullUnusedVertices and the clean-up sequence of an assembled shared-vertex
+// mesh.
+#include "nurbs/on_mesh.h"
+#include "tests/nurbs/case_name.h"
 
 #include <array>
 #include <cctype>
@@ -7,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nurbs/on_mesh.h"
-#include "tests/nurbs/case_name.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -137,8 +138,18 @@ const FinishCase kFinish[] = {
     {"repeat in a row", 3, {{0, 1, 1, 2}}, true, {{0, 1, 2, 2}}, {0, 1, 2}},
     {"first and fourth repeat", 3, {{0, 1, 2, 0}}, true, {{1, 2, 0, 0}}, {0, 1, 2}},
     {"opposite repeat", 3, {{0, 1, 0, 2}}, false, {}, {}},
-    {"unused vertex in the middle", 5, {{0, 2, 3, 3}, {3, 2, 4, 4}}, true, {{0, 1, 2, 2}, {2, 1, 3, 3}}, {0, 2, 3, 4}},
-    {"faces share vertices", 4, {{0, 1, 2, 2}, {0, 2, 3, 3}}, true, {{0, 1, 2, 2}, {0, 2, 3, 3}}, {0, 1, 2, 3}},
+    {"unused vertex in the middle",
+     5,
+     {{0, 2, 3, 3}, {3, 2, 4, 4}},
+     true,
+     {{0, 1, 2, 2}, {2, 1, 3, 3}},
+     {0, 2, 3, 4}},
+    {"faces share vertices",
+     4,
+     {{0, 1, 2, 2}, {0, 2, 3, 3}},
+     true,
+     {{0, 1, 2, 2}, {0, 2, 3, 3}},
+     {0, 1, 2, 3}},
     {"no faces", 3, {}, false, {}, {}},
     {"faces use fewer than three vertices", 4, {{0, 1, 0, 1}}, false, {}, {}},
 };
@@ -159,7 +170,8 @@ TEST_P(Finish, CullCullCompactIsValid) {
   ASSERT_EQ(mesh.IsValid(), c.valid);
   if (!c.valid) return;
   ASSERT_EQ(mesh.FaceCount(), static_cast<int>(c.faces_out.size()));
-  for (int f = 0; f < mesh.FaceCount(); ++f) EXPECT_EQ(FaceAt(mesh, f), c.faces_out[f]) << "face " << f;
+  for (int f = 0; f < mesh.FaceCount(); ++f)
+    EXPECT_EQ(FaceAt(mesh, f), c.faces_out[f]) << "face " << f;
   ASSERT_EQ(mesh.VertexCount(), static_cast<int>(c.vertices_out.size()));
   for (int v = 0; v < mesh.VertexCount(); ++v)
     EXPECT_EQ(mesh.m_V[v], ON_3fPoint(points[c.vertices_out[v]])) << "vertex " << v;

@@ -1,10 +1,11 @@
-// ON_Mesh storage rules: the index rules of SetVertex/SetTriangle/SetQuad, narrowing, Append, copies.
-#include <gtest/gtest.h>
+// ON_Mesh storage rules: the index rules of SetVertex/SetTriangle/SetQuad, narrowing, Append,
+// copies.
+#include "nurbs/on_mesh.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "nurbs/on_mesh.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,10 +26,8 @@ struct IndexCase {
 
 // On a mesh with two vertices and one face.
 const IndexCase kVertexIndices[] = {
-    {"overwrite first", 0, true, 2},
-    {"overwrite last", 1, true, 2},
-    {"append at count", 2, true, 3},
-    {"beyond count", 3, false, 2},
+    {"overwrite first", 0, true, 2}, {"overwrite last", 1, true, 2},
+    {"append at count", 2, true, 3}, {"beyond count", 3, false, 2},
     {"negative", -1, false, 2},
 };
 const IndexCase kFaceIndices[] = {
@@ -85,7 +84,7 @@ TEST(SetVertex, RoundsToNearestFloat) {
   } const cases[] = {
       {0.1, 0.1f},
       {1.0 + 1e-12, 1.0f},
-      {1.0 + 5.9e-8, 1.0f},                          // just below half an ulp of 1.0f
+      {1.0 + 5.9e-8, 1.0f},                        // just below half an ulp of 1.0f
       {1.0 + 6.0e-8, std::nextafter(1.0f, 2.0f)},  // just above it
       {static_cast<double>(FLT_MAX), FLT_MAX},
       {1e300, INFINITY},
@@ -115,7 +114,8 @@ TEST(Append, ShiftsFaceIndicesAndKeepsVerticesApart) {
   EXPECT_EQ(target.m_V[4], ON_3fPoint(0, 1, 0));
   const int expected[4][4] = {{0, 1, 1, 1}, {2, 3, 4, 3}, {4, 3, 2, 2}, {2, -1, -1, 3}};
   for (int f = 0; f < 4; ++f)
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(target.m_F[f].vi[k], expected[f][k]) << "face " << f << " corner " << k;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(target.m_F[f].vi[k], expected[f][k]) << "face " << f << " corner " << k;
   EXPECT_EQ(other.VertexCount(), 3) << "the source is unchanged";
 }
 

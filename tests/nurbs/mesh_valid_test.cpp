@@ -1,11 +1,11 @@
 // ON_Mesh::IsValid: each condition that makes a mesh invalid, with the text it logs.
-#include <gtest/gtest.h>
+#include "nurbs/on_mesh.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "nurbs/on_mesh.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,13 +26,42 @@ const ValidCase kCases[] = {
     {"quad and triangle", 4, {{0, 1, 2, 3}, {3, 2, 1, 1}}, 2, 0, nullptr},
     {"no face", 3, {}, 0, 0, "mesh has no faces\n"},
     {"fewer than three vertices", 2, {{0, 1, 1, 1}}, 1, 0, "mesh has 2 vertices, fewer than 3\n"},
-    {"index out of range", 3, {{0, 1, 2, 2}, {0, 1, 3, 3}}, 2, 0,
+    {"index out of range",
+     3,
+     {{0, 1, 2, 2}, {0, 1, 3, 3}},
+     2,
+     0,
      "face 1 (0, 1, 3, 3): vertex index out of range\n"},
-    {"negative index", 3, {{0, -1, 2, 2}}, 1, 0, "face 0 (0, -1, 2, 2): vertex index out of range\n"},
-    {"repeated index in a triangle", 3, {{0, 0, 2, 2}}, 1, 0, "face 0 (0, 0, 2, 2): repeated vertex index\n"},
-    {"repeated index in a quad", 4, {{0, 1, 2, 0}}, 1, 0, "face 0 (0, 1, 2, 0): repeated vertex index\n"},
-    {"NaN coordinate", 3, {{0, 1, 2, 2}}, 1, kNaN, "vertex 1 (1, nan, 0): coordinate is not finite\n"},
-    {"infinite coordinate", 3, {{0, 1, 2, 2}}, 1, -kInf, "vertex 1 (1, -inf, 0): coordinate is not finite\n"},
+    {"negative index",
+     3,
+     {{0, -1, 2, 2}},
+     1,
+     0,
+     "face 0 (0, -1, 2, 2): vertex index out of range\n"},
+    {"repeated index in a triangle",
+     3,
+     {{0, 0, 2, 2}},
+     1,
+     0,
+     "face 0 (0, 0, 2, 2): repeated vertex index\n"},
+    {"repeated index in a quad",
+     4,
+     {{0, 1, 2, 0}},
+     1,
+     0,
+     "face 0 (0, 1, 2, 0): repeated vertex index\n"},
+    {"NaN coordinate",
+     3,
+     {{0, 1, 2, 2}},
+     1,
+     kNaN,
+     "vertex 1 (1, nan, 0): coordinate is not finite\n"},
+    {"infinite coordinate",
+     3,
+     {{0, 1, 2, 2}},
+     1,
+     -kInf,
+     "vertex 1 (1, -inf, 0): coordinate is not finite\n"},
 };
 
 TEST(IsValid, Conditions) {

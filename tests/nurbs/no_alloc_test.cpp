@@ -1,13 +1,12 @@
 // The one-face path of the mesh builder allocates nothing beyond the target's own arrays.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
 #include "nurbs/on_mesh.h"
 #include "tests/nurbs/one_face.h"
 #include "testsupport/alloc_counter.h"
 
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,7 +38,8 @@ TEST(OneFacePath, TargetGrowthIsAmortised) {
   const ON_3dPoint quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   const auto before = CountedAllocations();
   for (int i = 0; i < 100000; ++i) AddOneFace(target, quad, 4);
-  EXPECT_LT(CountedAllocations() - before, 60) << "a few dozen regrowths of two arrays, not one per face";
+  EXPECT_LT(CountedAllocations() - before, 60)
+      << "a few dozen regrowths of two arrays, not one per face";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// One-face meshes through Compact and the topology test: every coincidence pattern of 3 and 4 corners.
-#include <gtest/gtest.h>
+// One-face meshes through Compact and the topology test: every coincidence pattern of 3 and 4
+// corners.
+#include "tests/nurbs/one_face.h"
+
+#include "nurbs/on_mesh.h"
+#include "tests/nurbs/case_name.h"
 
 #include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "nurbs/on_mesh.h"
-#include "tests/nurbs/case_name.h"
-#include "tests/nurbs/one_face.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,7 +41,9 @@ const OneFaceCase kCases[] = {
     {"quad, three coincide", {A, A, A, D}, {}},
     {"quad, last three coincide", {A, C, C, C}, {}},
     {"quad, all coincide", {A, A, A, A}, {}},
-    {"quad, collinear distinct corners", {A, B, ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 0)}, {0, 1, 2, 3}},
+    {"quad, collinear distinct corners",
+     {A, B, ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 0)},
+     {0, 1, 2, 3}},
     {"quad, non-planar", {A, B, C, ON_3dPoint(0, 1, 5)}, {0, 1, 2, 3}},
     {"quad, 1 and 2 equal after narrowing", {A, B, B_narrowed, D}, {0, 2, 3}},
     {"quad, 2 and 3 equal after narrowing", {A, C, B, B_narrowed}, {0, 1, 2, 3}},
@@ -112,7 +116,8 @@ TEST(OneFacePath, AppendShiftsIndicesAndMergesNothing) {
   ASSERT_EQ(target.FaceCount(), 3);
   const int expected[3][4] = {{0, 1, 2, 3}, {4, 5, 6, 6}, {7, 8, 9, 9}};
   for (int f = 0; f < 3; ++f)
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(target.m_F[f].vi[k], expected[f][k]) << "face " << f << " corner " << k;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(target.m_F[f].vi[k], expected[f][k]) << "face " << f << " corner " << k;
   // The shared edge's positions appear twice: nothing was merged.
   EXPECT_EQ(target.m_V[1], target.m_V[4]);
   EXPECT_EQ(target.m_V[2], target.m_V[5]);

@@ -1,10 +1,10 @@
 // ON_Geometry::Rotate on meshes: the exact quarter turn about the X axis, and general rotations.
-#include <gtest/gtest.h>
+#include "nurbs/on_mesh.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "nurbs/on_mesh.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,7 +12,10 @@ constexpr double kQuarterTurn = 1.5707963267948966;
 
 TEST(Rotate, QuarterTurnAboutXIsExact) {
   const ON_3fPoint points[] = {
-      {1, 2, 3}, {0.1f, -0.7f, 123456.78f}, {-1e30f, 3e-38f, 1e-45f}, {16777215.0f, -16777215.0f, 0.3333333f},
+      {1, 2, 3},
+      {0.1f, -0.7f, 123456.78f},
+      {-1e30f, 3e-38f, 1e-45f},
+      {16777215.0f, -16777215.0f, 0.3333333f},
   };
   ON_Mesh mesh;
   for (const ON_3fPoint& p : points) mesh.m_V.Append(p);

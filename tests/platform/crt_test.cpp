@@ -1,9 +1,9 @@
 // _wsplitpath and _wtoi.
 #include "platform/mfc/win32.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,7 +15,8 @@ TEST(PlatformCrt, SplitPath) {
     const char16_t* ext;
   };
   const Case cases[] = {
-      {u"/opt/vantril/Vantril_Bricscad_2.05_8.drx", u"/opt/vantril/", u"Vantril_Bricscad_2.05_8", u".drx"},
+      {u"/opt/vantril/Vantril_Bricscad_2.05_8.drx", u"/opt/vantril/", u"Vantril_Bricscad_2.05_8",
+       u".drx"},
       {u"/Vantril.drx", u"/", u"Vantril", u".drx"},
       {u"/home/a b/My Modules/v.drx", u"/home/a b/My Modules/", u"v", u".drx"},
       {u"module.drx", u"", u"module", u".drx"},

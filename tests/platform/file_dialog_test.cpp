@@ -2,12 +2,12 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -3,9 +3,9 @@
 #include "platform/mfc/format_wide.h"
 #include "platform/mfc/win32.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -72,9 +72,7 @@ TEST(PlatformFormat, ArgumentMayBeTheStringItself) {
   EXPECT_EQ(Utf8(s), "[abc]");
 }
 
-TEST(PlatformFormat, NullFormatGivesEmptyText) {
-  EXPECT_TRUE(FormatWide(nullptr).empty());
-}
+TEST(PlatformFormat, NullFormatGivesEmptyText) { EXPECT_TRUE(FormatWide(nullptr).empty()); }
 
 TEST(PlatformFormat, CStringBasics) {
   CString a(u"Y Up");

@@ -2,12 +2,12 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -83,7 +83,8 @@ TEST(PlatformModule, EachModuleHasItsOwnStateAndInstanceHandle) {
   EXPECT_EQ(moduleState->m_hCurrentResourceHandle, moduleState->m_hCurrentInstanceHandle);
   EXPECT_EQ(ownState->m_hCurrentInstanceHandle, AfxGetAppModuleState()->m_hCurrentInstanceHandle);
   Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(module.function<int()>("TestModuleInitCount")), &info), 0);
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(module.function<int()>("TestModuleInitCount")), &info),
+            0);
   EXPECT_EQ(static_cast<void*>(moduleState->m_hCurrentInstanceHandle), info.dli_fbase);
 }
 
@@ -157,7 +158,8 @@ TEST(PlatformModule, UnloadingAModuleRemovesItsTemplates) {
   char pattern[] = "/tmp/platform_module_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string copy = std::string(pattern) + "/copy.so";
-  ASSERT_EQ(std::system(("cp '" TEST_MODULE_DIR "/" TEST_MODULE_NAME "' '" + copy + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp '" TEST_MODULE_DIR "/" TEST_MODULE_NAME "' '" + copy + "'").c_str()),
+            0);
   void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   auto state = reinterpret_cast<AFX_MODULE_STATE* (*)()>(dlsym(handle, "TestModuleState"));

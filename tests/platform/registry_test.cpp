@@ -1,15 +1,15 @@
 // TVORegistry over the settings file: round trips, other content kept, corrupt file, two writers.
+#include "platform/mfc/scripted_presenter.h"
 #include "platform/tvogui/settings_file.h"
 #include "platform/tvogui/tvo_registry.h"
 #include "platform/tvogui/tvogui_utils.h"
-#include "platform/mfc/scripted_presenter.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +105,8 @@ TEST_F(PlatformRegistry, WriteKeepsOtherKeysValuesAndComments) {
 }
 
 TEST_F(PlatformRegistry, NamesOfAnyTextCannotBreakTheFormat) {
-  const char16_t* names[] = {u"a=b", u"[x]", u"; comment", u"# hash", u" padded ", u"line\nbreak",
-                             u"100%", u"caf\u00e9", u""};
+  const char16_t* names[] = {u"a=b",         u"[x]",  u"; comment", u"# hash", u" padded ",
+                             u"line\nbreak", u"100%", u"caf\u00e9", u""};
   int value = 10;
   for (const char16_t* name : names) EXPECT_EQ(write(name, value++), 1);
   EXPECT_EQ(write(u"v", 3, u"key]\n[evil"), 1);
@@ -120,7 +120,8 @@ TEST_F(PlatformRegistry, NamesOfAnyTextCannotBreakTheFormat) {
 
 TEST_F(PlatformRegistry, CorruptFileIsLeftUntouchedAndTheWriteFails) {
   ASSERT_EQ(mkdir((directory + "/settings").c_str(), 0700), 0);
-  const std::string corrupt = "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\nthis is not a setting\n";
+  const std::string corrupt =
+      "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\nthis is not a setting\n";
   std::ofstream(path) << corrupt;
   TVORegistry registry;
   registry.SetKey(kKey, 1);
@@ -128,8 +129,9 @@ TEST_F(PlatformRegistry, CorruptFileIsLeftUntouchedAndTheWriteFails) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(registry.WriteInt(u"Y Up", 0), 0);
   const std::string diagnostic = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(diagnostic, path + ":3: error: expected \"[key]\" or \"name=value\"; the file was left "
-                               "as it is and the setting was not saved\n");
+  EXPECT_EQ(diagnostic, path +
+                            ":3: error: expected \"[key]\" or \"name=value\"; the file was left "
+                            "as it is and the setting was not saved\n");
   EXPECT_EQ(ReadFile(path), corrupt);
 }
 
@@ -205,8 +207,10 @@ TEST_F(PlatformRegistry, LocationFollowsTheEnvironment) {
   const char* home = std::getenv("HOME");
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(TVORegistry::SettingsPath(), std::string(home) + "/.config/vantril/registry.ini");
-  if (oldXdg != nullptr) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (oldXdg != nullptr)
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PlatformAbout, ShowsTitleVersionAndOwner) {

@@ -2,13 +2,13 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -53,7 +53,8 @@ class PlatformShellExecute : public ::testing::Test {
     return path;
   }
   HINSTANCE open(const std::string& path) {
-    return ShellExecuteW(nullptr, u"open", CString::FromUtf8(path).GetString(), u"", nullptr, SW_SHOW);
+    return ShellExecuteW(nullptr, u"open", CString::FromUtf8(path).GetString(), u"", nullptr,
+                         SW_SHOW);
   }
 
   std::string directory;
@@ -71,7 +72,8 @@ TEST_F(PlatformShellExecute, PathWithSpacesAndShellCharactersArrivesWhole) {
 TEST_F(PlatformShellExecute, RelativeFileIsTakenAgainstTheDirectory) {
   const std::string path = makeDocument("-rf.chm");
   const CString dir = CString::FromUtf8(directory);
-  EXPECT_GT(Code(ShellExecuteW(nullptr, u"open", u"-rf.chm", nullptr, dir.GetString(), SW_SHOW)), 32);
+  EXPECT_GT(Code(ShellExecuteW(nullptr, u"open", u"-rf.chm", nullptr, dir.GetString(), SW_SHOW)),
+            32);
   EXPECT_EQ(ReadFile(directory + "/args"), "1\n" + path) << "absolute, never an option";
 }
 
@@ -120,8 +122,8 @@ TEST_F(PlatformShellExecute, MessageBoxRecordedByTheScriptedPresenter) {
   ScriptedPresenter presenter;
   ScopedPresenter installed(&presenter);
   const HWND owner = reinterpret_cast<HWND>(0x60);
-  EXPECT_EQ(MessageBoxW(owner, u"Error displaying help file", u"Vantril for Bricscad ???? version 1.0",
-                        MB_OK | MB_ICONWARNING),
+  EXPECT_EQ(MessageBoxW(owner, u"Error displaying help file",
+                        u"Vantril for Bricscad ???? version 1.0", MB_OK | MB_ICONWARNING),
             IDOK);
   ASSERT_EQ(presenter.messageBoxes.size(), 1u);
   EXPECT_EQ(presenter.messageBoxes[0].text, u"Error displaying help file");

@@ -2,12 +2,12 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/terminal_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +15,8 @@ namespace {
 // Answers from a list; records prompts and output in one transcript.
 class FakeLines : public LineSource {
  public:
-  explicit FakeLines(std::deque<std::optional<std::string>> answers) : m_answers(std::move(answers)) {}
+  explicit FakeLines(std::deque<std::optional<std::string>> answers)
+      : m_answers(std::move(answers)) {}
   std::optional<std::string> readLine(std::string_view prompt) override {
     transcript += prompt;
     if (m_answers.empty()) {
@@ -133,15 +134,15 @@ TEST(PlatformTerminal, FileDialogAndReplacePrompts) {
   FakeLines lines({"", "maybe", "", "", "y"});
   TerminalPresenter presenter(lines);
   ScopedPresenter installed(&presenter);
-  CFileDialog dialog(FALSE, u"obj", u"Export.obj", 6, u"Wavefront OBJ Files (*.obj)|*.obj||", nullptr);
+  CFileDialog dialog(FALSE, u"obj", u"Export.obj", 6, u"Wavefront OBJ Files (*.obj)|*.obj||",
+                     nullptr);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   const std::string path = directory + "/Export.obj";
-  EXPECT_EQ(lines.transcript,
-            "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" +
-            path + " already exists. Replace it? [Yes/No] <No>: maybe\n" +
-            path + " already exists. Replace it? [Yes/No] <No>: \n"
-            "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" +
-            path + " already exists. Replace it? [Yes/No] <No>: y\n");
+  EXPECT_EQ(lines.transcript, "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" + path +
+                                  " already exists. Replace it? [Yes/No] <No>: maybe\n" + path +
+                                  " already exists. Replace it? [Yes/No] <No>: \n"
+                                  "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" +
+                                  path + " already exists. Replace it? [Yes/No] <No>: y\n");
   EXPECT_EQ(dialog.GetPathName().ToUtf8(), path);
   ASSERT_EQ(chdir(cwd), 0);
   std::system(("rm -rf '" + directory + "'").c_str());
@@ -155,7 +156,8 @@ TEST(PlatformTerminal, MessageBoxes) {
                         u"Vantril for Bricscad 9 version 1.0", MB_OK | MB_ICONWARNING),
             IDOK);
   EXPECT_EQ(MessageBoxW(nullptr, u"Replace?", u"Question", MB_YESNO), IDNO);
-  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", u"Question", MB_YESNOCANCEL), IDCANCEL) << "end of input";
+  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", u"Question", MB_YESNOCANCEL), IDCANCEL)
+      << "end of input";
   EXPECT_EQ(lines.transcript,
             "Vantril for Bricscad 9 version 1.0\n"
             "This command needs an active drawing\n"
@@ -166,8 +168,10 @@ TEST(PlatformTerminal, MessageBoxes) {
 TEST(PlatformTerminal, AboutBox) {
   FakeLines lines({});
   TerminalPresenter presenter(lines);
-  presenter.showAbout({u"Vantril for Bricscad 9 version 1.0", u"Version 1.0.0", u"Exports meshes.", nullptr});
-  EXPECT_EQ(lines.transcript, "Vantril for Bricscad 9 version 1.0\nVersion 1.0.0\nExports meshes.\n");
+  presenter.showAbout(
+      {u"Vantril for Bricscad 9 version 1.0", u"Version 1.0.0", u"Exports meshes.", nullptr});
+  EXPECT_EQ(lines.transcript,
+            "Vantril for Bricscad 9 version 1.0\nVersion 1.0.0\nExports meshes.\n");
 }
 
 }  // namespace

@@ -27,13 +27,14 @@ constexpr UINT kModuleDialog = 300;
 constexpr int kModuleCheck = 1500;
 
 const DialogControlTemplate kControls[] = {
-    {kModuleCheck, u"Button", u"Module option", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-     7, 7, 84, 10, 0, 0},
-    {IDOK, u"Button", u"&OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 25, 33, 50, 14, 0, 0},
+    {kModuleCheck, u"Button", u"Module option",
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 7, 84, 10, 0, 0},
+    {IDOK, u"Button", u"&OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 25, 33, 50, 14,
+     0, 0},
 };
 const DialogTemplate kTemplates[] = {
-    {kModuleDialog, 0, 0, WS_POPUP | WS_CAPTION, 0, 0, 100, 50, u"Module Dialog", u"MS Sans Serif", 8,
-     kControls, 2},
+    {kModuleDialog, 0, 0, WS_POPUP | WS_CAPTION, 0, 0, 100, 50, u"Module Dialog", u"MS Sans Serif",
+     8, kControls, 2},
 };
 AFX_REGISTER_DIALOG_TEMPLATES(kTemplates)
 

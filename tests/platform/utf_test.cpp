@@ -7,8 +7,9 @@
 namespace {
 
 TEST(PlatformUtf, RoundTrips) {
-  const char16_t* texts[] = {u"", u"plain ASCII", u"caf\u00e9 \u20ac", u"\U0001F600 and \U00010000",
-                             u"\U0010FFFF", u"\uFFFD\uFEFF"};
+  const char16_t* texts[] = {
+      u"",           u"plain ASCII", u"caf\u00e9 \u20ac", u"\U0001F600 and \U00010000",
+      u"\U0010FFFF", u"\uFFFD\uFEFF"};
   for (const char16_t* text : texts) {
     const std::string utf8 = ConvertUtf16ToUtf8(text);
     EXPECT_EQ(ConvertUtf8ToUtf16(utf8), text);
@@ -26,7 +27,9 @@ TEST(PlatformUtf, LoneSurrogatesBecomeReplacement) {
   const char16_t low[] = {0xDE00, u'x', 0};
   const char16_t reversed[] = {0xDE00, 0xD83D, 0};
   const char16_t atEnd[] = {u'z', 0xD83D, 0};
-  EXPECT_EQ(ConvertUtf16ToUtf8(high), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ConvertUtf16ToUtf8(high),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(ConvertUtf16ToUtf8(low), "\xEF\xBF\xBDx");
   EXPECT_EQ(ConvertUtf16ToUtf8(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(ConvertUtf16ToUtf8(atEnd), "z\xEF\xBF\xBD");

@@ -1,10 +1,10 @@
 // End-to-end runs of the cadhost program: options, a script file, a pipe, exit statuses.
-#include <sys/wait.h>
+#include "session_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "session_fixture.h"
+#include <sys/wait.h>
 
 namespace {
 
@@ -16,8 +16,8 @@ class Cadhost : public shelltest::SessionTest {
   SessionResult runCadhost(const std::string& args, const std::string& stdinText = "") {
     const std::string input = file("stdin.txt", stdinText);
     const std::string output = path("stdout.txt");
-    const std::string command = std::string("'") + CADHOST_BINARY + "' " + args + " <'" + input + "' >'" + output +
-                                "' 2>&1";
+    const std::string command = std::string("'") + CADHOST_BINARY + "' " + args + " <'" + input +
+                                "' >'" + output + "' 2>&1";
     const int raw = std::system(command.c_str());
     SessionResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -43,17 +43,20 @@ TEST_F(Cadhost, HelpVersionAndBadOptions) {
   EXPECT_EQ(result.out, "cadhost: error: unknown option '--bogus'\nTry 'cadhost --help'.\n");
   result = runCadhost("--script '" + path("none.scr") + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "cadhost: error: cannot read script '" + path("none.scr") + "': No such file or directory\n");
+  EXPECT_EQ(result.out, "cadhost: error: cannot read script '" + path("none.scr") +
+                            "': No such file or directory\n");
 }
 
 TEST_F(Cadhost, RunsAScriptAgainstADrawingWithAModule) {
   const std::string drawing = file("small.dxf", shelltest::kSmallDrawing);
   const std::string script = file("s.scr", "ShellTestSelect\r\ntype 3DFACE\r\n\r\nQUIT\r\n");
-  const auto result = runCadhost("--load '" + shelltest::kModule + "' '" + drawing + "' --script '" + script + "'");
+  const auto result =
+      runCadhost("--load '" + shelltest::kModule + "' '" + drawing + "' --script '" + script + "'");
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_NE(result.out.find("Command: ShellTestSelect\nPick things: type 3DFACE\n1 found\nPick things: \n"
-                            "picked 1: 2F/AcDbFace\nCommand: QUIT\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("Command: ShellTestSelect\nPick things: type 3DFACE\n1 found\nPick things: \n"
+                      "picked 1: 2F/AcDbFace\nCommand: QUIT\n"),
+      std::string::npos)
       << result.out;
 }
 

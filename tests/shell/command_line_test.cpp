@@ -1,9 +1,9 @@
 // Tests of the command line: prompts, echo, cancel word, end of input, queued macro answers.
 #include "cadhost/shell/command_line.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 using cadshell::Answer;
 using cadshell::CommandLine;
@@ -91,7 +91,8 @@ TEST(CommandLine, AnEndlessLineEndsTheInputAsAFailure) {
   Session endless(std::string(limit + 1, 'x') + "\nQUIT\n");
   EXPECT_EQ(endless.line.askCommand().kind, Answer::Kind::EndOfInput);
   EXPECT_EQ(endless.out.str(),
-            "Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input is not read\n");
+            "Command: \nerror: input line 1 is longer than 1048576 bytes; the rest of the input is "
+            "not read\n");
   EXPECT_TRUE(endless.line.inputEndedInsidePrompt());
   EXPECT_EQ(endless.line.askCommand().kind, Answer::Kind::EndOfInput);
 }

@@ -55,17 +55,20 @@ TEST(MenuFile, GroupDefaultsToTheFileNameAndOddLinesWarn) {
 // A menu command names a pull-down by a number of one to four digits ("Pnn=+GROUP.popN"): a
 // section no menu command could place is skipped with a warning.
 TEST(MenuFile, PullDownNumberOfFiveDigitsWarns) {
-  const MenuFile menu = parseMenuFile(u"***POP9999\n[Last]\n***POP10000\n[Too far]\n", u"tools.mnu");
+  const MenuFile menu =
+      parseMenuFile(u"***POP9999\n[Last]\n***POP10000\n[Too far]\n", u"tools.mnu");
   ASSERT_EQ(menu.pullDowns.size(), 1u);
   EXPECT_EQ(menu.pullDowns[0].number, 9999);
   ASSERT_EQ(menu.warnings.size(), 1u);
-  EXPECT_EQ(menu.warnings[0], u"tools.mnu:3: warning: '***POP10000' is no ***POPn section; skipped");
+  EXPECT_EQ(menu.warnings[0],
+            u"tools.mnu:3: warning: '***POP10000' is no ***POPn section; skipped");
 }
 
 TEST(MenuFile, MissingFileIsAnError) {
   const auto result = readMenuFile(u"/nonexistent/Vantril.mnu");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, u"cannot read menu file '/nonexistent/Vantril.mnu': No such file or directory");
+  EXPECT_EQ(result.error,
+            u"cannot read menu file '/nonexistent/Vantril.mnu': No such file or directory");
   // A directory (or a FIFO, which would block the open) is refused before it is opened.
   const auto directory = readMenuFile(u"/tmp");
   EXPECT_FALSE(directory.ok);
@@ -110,9 +113,11 @@ TEST(MenuBar, RejectsBadMenuCommands) {
       {u"P10=+Other.pop1", u"menu command 'P10=+Other.pop1': no menu group 'Other' is loaded"},
       {u"P10=+Vantril.pop2", u"menu command 'P10=+Vantril.pop2': menu group 'Vantril' has no POP2"},
       {u"P10=+Vantril.popx", u"menu command 'P10=+Vantril.popx': 'popx' is no popN"},
-      {u"Px=+Vantril.pop1", u"menu command 'Px=+Vantril.pop1': the position must be a number from 1 to 9999"},
+      {u"Px=+Vantril.pop1",
+       u"menu command 'Px=+Vantril.pop1': the position must be a number from 1 to 9999"},
       {u"G10", u"menu command 'G10' is not of the form Pnn=+GROUP.popN or Pnn=-"},
-      {u"P10=Vantril.pop1", u"menu command 'P10=Vantril.pop1' is not of the form Pnn=+GROUP.popN or Pnn=-"},
+      {u"P10=Vantril.pop1",
+       u"menu command 'P10=Vantril.pop1' is not of the form Pnn=+GROUP.popN or Pnn=-"},
   };
   for (const auto& c : cases) EXPECT_EQ(bar.runMenuCommand(c.command), c.error);
   EXPECT_TRUE(bar.slots().empty());

@@ -6,8 +6,8 @@
 using cadshell::parseShellOptions;
 
 TEST(Options, TakesEveryOptionAndTheDrawing) {
-  const auto parsed = parseShellOptions({"--load", "a.drx", "--load=b.drx", "d.dxf", "--script", "s.scr",
-                                         "--vernum", "9.1", "--no-main-window"});
+  const auto parsed = parseShellOptions({"--load", "a.drx", "--load=b.drx", "d.dxf", "--script",
+                                         "s.scr", "--vernum", "9.1", "--no-main-window"});
   ASSERT_EQ(parsed.error, "");
   const auto& o = parsed.options;
   EXPECT_EQ(o.modules, (std::vector<std::string>{"a.drx", "b.drx"}));
@@ -43,8 +43,8 @@ TEST(Options, ReportsBadCommandLines) {
 
 TEST(Options, HelpNamesEveryOptionAndTheCancelWord) {
   const std::string usage = cadshell::usageText();
-  for (const char* word : {"--load MODULE", "--script FILE", "--vernum TEXT", "--no-main-window", "--help",
-                           "--version", "^C"}) {
+  for (const char* word : {"--load MODULE", "--script FILE", "--vernum TEXT", "--no-main-window",
+                           "--help", "--version", "^C"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

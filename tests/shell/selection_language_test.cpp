@@ -48,25 +48,20 @@ TEST(Selection, EachAnswerSelectsInDrawingOrder) {
     std::vector<size_t> expected;
   };
   const Case cases[] = {
-      {u"all", {0, 1, 2, 3, 4}},
-      {u"ALL", {0, 1, 2, 3, 4}},
-      {u"layer mesh", {0, 2}},
-      {u"layer Other layer", {3}},
-      {u"layer nothing", {}},
-      {u"type 3dface", {0}},
-      {u"type POLYLINE", {2, 4}},
-      {u"type AcDbPolyFaceMesh", {2}},
-      {u"type SOLID 3DFACE", {0, 3}},
-      {u"handle 3a 2F", {3, 0}},
-      {u"  Handle   31  ", {2}},
+      {u"all", {0, 1, 2, 3, 4}},   {u"ALL", {0, 1, 2, 3, 4}},       {u"layer mesh", {0, 2}},
+      {u"layer Other layer", {3}}, {u"layer nothing", {}},          {u"type 3dface", {0}},
+      {u"type POLYLINE", {2, 4}},  {u"type AcDbPolyFaceMesh", {2}}, {u"type SOLID 3DFACE", {0, 3}},
+      {u"handle 3a 2F", {3, 0}},   {u"  Handle   31  ", {2}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(select({c.answer}), c.expected) << std::string(c.answer, c.answer + std::char_traits<char16_t>::length(c.answer));
+    EXPECT_EQ(select({c.answer}), c.expected)
+        << std::string(c.answer, c.answer + std::char_traits<char16_t>::length(c.answer));
   }
 }
 
 TEST(Selection, AnswersAccumulateWithoutDuplicates) {
-  EXPECT_EQ(select({u"handle 31", u"layer Mesh", u"type SOLID", u"all"}), (std::vector<size_t>{2, 0, 3, 1, 4}));
+  EXPECT_EQ(select({u"handle 31", u"layer Mesh", u"type SOLID", u"all"}),
+            (std::vector<size_t>{2, 0, 3, 1, 4}));
 }
 
 TEST(Selection, ReportsFoundDuplicatesAndTotal) {
@@ -91,7 +86,8 @@ TEST(Selection, RejectsBadAnswersWithAReason) {
       {u"type  ", u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"},
       {u"handle", u"handle needs at least one handle, e.g. handle 2F"},
       {u"handle 2F 2G", u"'2G' is not a handle (hexadecimal digits, e.g. 2F)"},
-      {u"handle 11112222333344445", u"'11112222333344445' is not a handle (hexadecimal digits, e.g. 2F)"},
+      {u"handle 11112222333344445",
+       u"'11112222333344445' is not a handle (hexadecimal digits, e.g. 2F)"},
       {u"all 3", u"all takes nothing after it"},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,10 @@
 // shell library, the test modules' paths.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "cadhost/shell/input_source.h"
+#include "cadhost/shell/options.h"
+#include "cadhost/shell/shell.h"
+#include "testsupport/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "cadhost/shell/input_source.h"
-#include "cadhost/shell/options.h"
-#include "cadhost/shell/shell.h"
-#include "testsupport/temp_dir.h"
+#include <gtest/gtest.h>
 
 namespace shelltest {
 
@@ -25,9 +25,11 @@ inline const std::string kModuleBare = SHELL_TEST_MODULE_BARE;
 // layer Mesh.
 inline const char* kSmallDrawing =
     "0\nSECTION\n2\nENTITIES\n"
-    "0\n3DFACE\n5\n2F\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    "0\n3DFACE\n5\n2F\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n"
+    "0\n23\n1\n33\n0\n"
     "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n2\n31\n-1\n"
-    "0\nSOLID\n5\n3A\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n1\n23\n1\n33\n0\n"
+    "0\nSOLID\n5\n3A\n8\nMesh\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n1"
+    "\n23\n1\n33\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 
 struct SessionResult {
@@ -40,7 +42,8 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    temp_ = std::make_unique<testsupport::TempDir>(std::string("shell_") + info->test_suite_name() + "_" + info->name());
+    temp_ = std::make_unique<testsupport::TempDir>(std::string("shell_") + info->test_suite_name() +
+                                                   "_" + info->name());
     dir_ = temp_->path();
   }
   void TearDown() override { temp_.reset(); }

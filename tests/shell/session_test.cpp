@@ -22,7 +22,9 @@ class Session : public shelltest::SessionTest {
 // The transcript after the start-up lines (drawing summary, module start-up, menu, "loaded").
 std::string afterStartUp(const std::string& out) {
   const auto at = out.find("loaded module 'shell_test_module.drx'\n");
-  return at == std::string::npos ? out : out.substr(at + std::string("loaded module 'shell_test_module.drx'\n").size());
+  return at == std::string::npos
+             ? out
+             : out.substr(at + std::string("loaded module 'shell_test_module.drx'\n").size());
 }
 
 }  // namespace
@@ -30,26 +32,26 @@ std::string afterStartUp(const std::string& out) {
 TEST_F(Session, StartUpOpensTheDrawingAndLoadsTheModule) {
   const auto result = run("QUIT\n", withModuleAndDrawing());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            path("small.dxf") + ": 3 entities in model space\n"
-            "shell test module: start-up, instance handle is the load address\n"
-            "loaded menu group 'ShellTest' (1 pull-down)\n"
-            "loaded module 'shell_test_module.drx'\n"
-            "Command: QUIT\n"
-            "shell test module: shut-down\n"
-            "shell test module: deleted\n");
+  EXPECT_EQ(result.out, path("small.dxf") +
+                            ": 3 entities in model space\n"
+                            "shell test module: start-up, instance handle is the load address\n"
+                            "loaded menu group 'ShellTest' (1 pull-down)\n"
+                            "loaded module 'shell_test_module.drx'\n"
+                            "Command: QUIT\n"
+                            "shell test module: shut-down\n"
+                            "shell test module: deleted\n");
 }
 
 TEST_F(Session, SelectionAnswersAccumulateAndTheModuleGetsThemInOrder) {
-  const auto result = run(
-      "shelltestselect\n"
-      "handle 3a\n"
-      "layer MESH\n"
-      "bogus\n"
-      "type LINE SOLID\n"
-      "\n"
-      "QUIT\n",
-      withModuleAndDrawing());
+  const auto result =
+      run("shelltestselect\n"
+          "handle 3a\n"
+          "layer MESH\n"
+          "bogus\n"
+          "type LINE SOLID\n"
+          "\n"
+          "QUIT\n",
+          withModuleAndDrawing());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(afterStartUp(result.out),
             "Command: shelltestselect\n"
@@ -58,7 +60,8 @@ TEST_F(Session, SelectionAnswersAccumulateAndTheModuleGetsThemInOrder) {
             "Pick things: layer MESH\n"
             "2 found (1 duplicate), 2 total\n"
             "Pick things: bogus\n"
-            "error: unknown selection 'bogus'; answer all, layer NAME, type NAME [NAME ...], handle H [H ...], or "
+            "error: unknown selection 'bogus'; answer all, layer NAME, type NAME [NAME ...], "
+            "handle H [H ...], or "
             "an empty line to finish\n"
             "Pick things: type LINE SOLID\n"
             "2 found (1 duplicate), 3 total\n"
@@ -72,7 +75,8 @@ TEST_F(Session, SelectionAnswersAccumulateAndTheModuleGetsThemInOrder) {
 TEST_F(Session, AllSelectsModelSpaceInDrawingOrderAndTheLeadingUnderscoreIsAccepted) {
   const auto result = run("_ShellTestSelect\nall\n\n", withModuleAndDrawing());
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("Pick things: all\n3 found\nPick things: \npicked 3: 2F/AcDbFace 30/AcDbLine 3A/AcDbSolid\n"),
+  EXPECT_NE(result.out.find("Pick things: all\n3 found\nPick things: \npicked 3: 2F/AcDbFace "
+                            "30/AcDbLine 3A/AcDbSolid\n"),
             std::string::npos)
       << result.out;
 }
@@ -84,8 +88,10 @@ TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   };
   const Case cases[] = {
       {"ShellTestSelect\nall\n^C\nQUIT\n",
-       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: ^C\n*Cancel*\nCommand: QUIT\n"},
-      {"ShellTestSelect\nall\n", "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: \n*Cancel*\n"},
+       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: ^C\n*Cancel*\nCommand: "
+       "QUIT\n"},
+      {"ShellTestSelect\nall\n",
+       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: \n*Cancel*\n"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.script, withModuleAndDrawing());
@@ -100,7 +106,8 @@ TEST_F(Session, CommandWithoutDrawingRunsWithoutContext) {
   options.modules = {kModule};
   const auto result = run("ShellTestSelect\n", options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("Command: ShellTestSelect\nShellTestSelect needs an active drawing\n"), std::string::npos)
+  EXPECT_NE(result.out.find("Command: ShellTestSelect\nShellTestSelect needs an active drawing\n"),
+            std::string::npos)
       << result.out;
 }
 
@@ -113,11 +120,14 @@ TEST_F(Session, ExitStatusSaysWhetherEveryCommandRan) {
   };
   const Case cases[] = {
       {"every command ran", "LIST\nGETVAR _VERNUM\nShellTestVernum\n", 0, "_VERNUM is 10.0\n"},
-      {"unknown command", "FROB\nLIST\n", 1, "error: unknown command 'FROB'; HELP lists the commands\n"},
-      {"host error escaped", "ShellTestFail\nShellTestVernum\n", 1, "error: test module failure\nCommand: ShellTestVernum\n"},
+      {"unknown command", "FROB\nLIST\n", 1,
+       "error: unknown command 'FROB'; HELP lists the commands\n"},
+      {"host error escaped", "ShellTestFail\nShellTestVernum\n", 1,
+       "error: test module failure\nCommand: ShellTestVernum\n"},
       {"end of input in a prompt", "OPEN\n", 1, "Command: OPEN\nDrawing to open: \n"},
       {"module command given arguments", "ShellTestVernum now\n", 1,
-       "error: command 'ShellTestVernum' takes nothing on its command line; answer its prompts on the lines that follow\n"},
+       "error: command 'ShellTestVernum' takes nothing on its command line; answer its prompts on "
+       "the lines that follow\n"},
       {"built-in given too many", "LIST a b\n", 1, "error: LIST takes no arguments\n"},
       {"cancel at the command prompt", "^C\nLIST\n", 0, "Command: ^C\n*Cancel*\nCommand: LIST\n"},
       {"blank lines do nothing", "\n\nGETVAR _vernum\n", 0, "_vernum = 10.0\n"},
@@ -133,10 +143,13 @@ TEST_F(Session, VernumComesFromTheOptionAndSetvar) {
   ShellOptions options;
   options.modules = {kModule};
   options.vernum = "9.1";
-  const auto result = run("ShellTestVernum\nSETVAR _VERNUM \"8.0 beta\"\nShellTestVernum\nGETVAR _VERNUM\n", options);
+  const auto result = run(
+      "ShellTestVernum\nSETVAR _VERNUM \"8.0 beta\"\nShellTestVernum\nGETVAR _VERNUM\n", options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("Command: ShellTestVernum\n_VERNUM is 9.1\nCommand: SETVAR _VERNUM \"8.0 beta\"\n"
-                            "Command: ShellTestVernum\n_VERNUM is 8.0 beta\nCommand: GETVAR _VERNUM\n_VERNUM = 8.0 beta\n"),
+  EXPECT_NE(result.out.find(
+                "Command: ShellTestVernum\n_VERNUM is 9.1\nCommand: SETVAR _VERNUM \"8.0 beta\"\n"
+                "Command: ShellTestVernum\n_VERNUM is 8.0 beta\nCommand: GETVAR _VERNUM\n_VERNUM = "
+                "8.0 beta\n"),
             std::string::npos)
       << result.out;
   // The next session starts from the host's default again.
@@ -145,35 +158,42 @@ TEST_F(Session, VernumComesFromTheOptionAndSetvar) {
 }
 
 TEST_F(Session, ListShowsCountsExtentsAndOpenReplacesTheDrawing) {
-  file("two.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n5\n10\n8\nP\n10\n1.5\n20\n2\n30\n0\n0\nENDSEC\n0\nEOF\n");
+  file(
+      "two.dxf",
+      "0\nSECTION\n2\nENTITIES\n0\nPOINT\n5\n10\n8\nP\n10\n1.5\n20\n2\n30\n0\n0\nENDSEC\n0\nEOF\n");
   ShellOptions options;
   options.drawing = file("small.dxf", kSmallDrawing);
   const auto result = run("LIST\nOPEN " + path("two.dxf") + "\nlist\n", options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            path("small.dxf") + ": 3 entities in model space\n"
-            "Command: LIST\n"
-            "Drawing " + path("small.dxf") + "\n"
-            "  3 entities in model space\n"
-            "  By type:\n"
-            "    3DFACE  1\n"
-            "    LINE    1\n"
-            "    SOLID   1\n"
-            "  By layer:\n"
-            "    0       1\n"
-            "    Mesh    2\n"
-            "  Extents: (0, 0, -1) to (5, 2, 0)\n"
-            "Command: OPEN " + path("two.dxf") + "\n" +
-            path("two.dxf") + ": 1 entity in model space\n"
-            "Command: list\n"
-            "Drawing " + path("two.dxf") + "\n"
-            "  1 entity in model space\n"
-            "  By type:\n"
-            "    POINT  1\n"
-            "  By layer:\n"
-            "    P      1\n"
-            "  Extents: (1.5, 2, 0) to (1.5, 2, 0)\n"
-            "Command: \n");
+  EXPECT_EQ(result.out, path("small.dxf") +
+                            ": 3 entities in model space\n"
+                            "Command: LIST\n"
+                            "Drawing " +
+                            path("small.dxf") +
+                            "\n"
+                            "  3 entities in model space\n"
+                            "  By type:\n"
+                            "    3DFACE  1\n"
+                            "    LINE    1\n"
+                            "    SOLID   1\n"
+                            "  By layer:\n"
+                            "    0       1\n"
+                            "    Mesh    2\n"
+                            "  Extents: (0, 0, -1) to (5, 2, 0)\n"
+                            "Command: OPEN " +
+                            path("two.dxf") + "\n" + path("two.dxf") +
+                            ": 1 entity in model space\n"
+                            "Command: list\n"
+                            "Drawing " +
+                            path("two.dxf") +
+                            "\n"
+                            "  1 entity in model space\n"
+                            "  By type:\n"
+                            "    POINT  1\n"
+                            "  By layer:\n"
+                            "    P      1\n"
+                            "  Extents: (1.5, 2, 0) to (1.5, 2, 0)\n"
+                            "Command: \n");
 }
 
 TEST_F(Session, ReaderWarningsAreCountedAtOpenAndListedByList) {
@@ -197,13 +217,15 @@ TEST_F(Session, DrawingThatCannotBeOpenedFailsTheSession) {
   const auto result = run("LIST\n", options);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.out.find("missing.dxf"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("error: no drawing is open; OPEN FILE opens one\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("error: no drawing is open; OPEN FILE opens one\n"), std::string::npos)
+      << result.out;
 }
 
 TEST_F(Session, MenuShowsThePullDownAndRunsAnItem) {
   const auto result = run("MENU\n5.2\nMENU P5.1\nall\n\n", withModuleAndDrawing());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(afterStartUp(result.out).substr(0, afterStartUp(result.out).find("shell test module: shut-down")),
+  EXPECT_EQ(afterStartUp(result.out)
+                .substr(0, afterStartUp(result.out).find("shell test module: shut-down")),
             "Command: MENU\n"
             "P5  Shell Test  (ShellTest.POP1)\n"
             "    5.1  Select...  [^C^CShellTestSelect]\n"
@@ -241,23 +263,30 @@ TEST_F(Session, HostCommandsFromAModuleRunAndCannotPullTheModuleAway) {
 
 TEST_F(Session, MenuloadAndTheMenuCommandWhenTyped) {
   file("extra.mnu", "***POP1\n[Extra]\n[Quit]^C^CQUIT\n");
-  const auto result = run("_MENULOAD " + path("extra.mnu") + "\nMENU\n\n_menuload " + path("none.mnu") + "\n");
+  const auto result =
+      run("_MENULOAD " + path("extra.mnu") + "\nMENU\n\n_menuload " + path("none.mnu") + "\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            "Command: _MENULOAD " + path("extra.mnu") + "\n"
-            "loaded menu group 'extra' (1 pull-down)\n"
-            "Command: MENU\n"
-            "The menu bar is empty.\n"
-            "Command: \n"
-            "Command: _menuload " + path("none.mnu") + "\n"
-            "error: cannot read menu file '" + path("none.mnu") + "': No such file or directory\n"
-            "Command: \n");
+  EXPECT_EQ(result.out, "Command: _MENULOAD " + path("extra.mnu") +
+                            "\n"
+                            "loaded menu group 'extra' (1 pull-down)\n"
+                            "Command: MENU\n"
+                            "The menu bar is empty.\n"
+                            "Command: \n"
+                            "Command: _menuload " +
+                            path("none.mnu") +
+                            "\n"
+                            "error: cannot read menu file '" +
+                            path("none.mnu") +
+                            "': No such file or directory\n"
+                            "Command: \n");
 }
 
 TEST_F(Session, UnloadShutsTheModuleDownAndLoadGivesAFreshOne) {
   ShellOptions options;
   options.modules = {kModule};
-  const auto result = run("UNLOAD shell_test_module\nShellTestVernum\nLOAD " + kModule + "\nShellTestVernum\n", options);
+  const auto result =
+      run("UNLOAD shell_test_module\nShellTestVernum\nLOAD " + kModule + "\nShellTestVernum\n",
+          options);
   EXPECT_EQ(result.status, 1);  // the command was unknown while the module was away
   EXPECT_NE(result.out.find("Command: UNLOAD shell_test_module\n"
                             "shell test module: shut-down\n"
@@ -265,7 +294,9 @@ TEST_F(Session, UnloadShutsTheModuleDownAndLoadGivesAFreshOne) {
                             "unloaded module 'shell_test_module.drx'\n"
                             "Command: ShellTestVernum\n"
                             "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
-                            "Command: LOAD " + kModule + "\n"
+                            "Command: LOAD " +
+                            kModule +
+                            "\n"
                             "shell test module: start-up, instance handle is the load address\n"
                             "loaded menu group 'ShellTest' (1 pull-down)\n"
                             "loaded module 'shell_test_module.drx'\n"
@@ -281,7 +312,8 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
   const std::string bare = std::filesystem::canonical(shelltest::kModuleBare).string();
   // A module cut short after its headers: mapping it as it is would end in SIGBUS.
   std::ifstream whole(shelltest::kModule, std::ios::binary);
-  const std::string image((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  const std::string image((std::istreambuf_iterator<char>(whole)),
+                          std::istreambuf_iterator<char>());
   const std::string cut = file("cut.drx", image.substr(0, image.size() / 2));
   const std::string directory = path("dir.drx");
   std::filesystem::create_directory(directory);
@@ -290,14 +322,18 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
     std::string message;
   };
   const Case cases[] = {
-      {path("nope.drx"), "error: cannot load module '" + path("nope.drx") + "': No such file or directory\n"},
-      {v3, "error: cannot load module '" + v3 + "': it is built for host API 3.0.0.0, this host serves 2.5.x\n"},
+      {path("nope.drx"),
+       "error: cannot load module '" + path("nope.drx") + "': No such file or directory\n"},
+      {v3, "error: cannot load module '" + v3 +
+               "': it is built for host API 3.0.0.0, this host serves 2.5.x\n"},
       {bare, "error: cannot load module '" + bare +
                  "': it has no entry point odrxGetAPIVersion (is it a module for this host?)\n"},
-      {text, "error: cannot load module '" + std::filesystem::canonical(text).string() + "': it is not a shared object\n"},
+      {text, "error: cannot load module '" + std::filesystem::canonical(text).string() +
+                 "': it is not a shared object\n"},
       {directory, "error: cannot load module '" + directory + "': it is not a shared object\n"},
-      {cut, "error: cannot load module '" + std::filesystem::canonical(cut).string() + "': the file is truncated (" +
-                std::to_string(image.size() / 2) + " bytes, its ELF headers need " + std::to_string(image.size()) + ")\n"},
+      {cut, "error: cannot load module '" + std::filesystem::canonical(cut).string() +
+                "': the file is truncated (" + std::to_string(image.size() / 2) +
+                " bytes, its ELF headers need " + std::to_string(image.size()) + ")\n"},
   };
   for (const auto& c : cases) {
     ShellOptions options;
@@ -321,11 +357,12 @@ TEST_F(Session, AStartUpThatThrowsIsUndoneAndReported) {
             "loaded menu group 'ShellTest' (1 pull-down)\n"
             "shell test module: shut-down\n"
             "shell test module: deleted\n"
-            "error: cannot load module '" + std::filesystem::canonical(kModule).string() +
-            "': its start-up failed: start-up refused\n"
-            "Command: ShellTestVernum\n"
-            "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
-            "Command: \n");
+            "error: cannot load module '" +
+                std::filesystem::canonical(kModule).string() +
+                "': its start-up failed: start-up refused\n"
+                "Command: ShellTestVernum\n"
+                "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
+                "Command: \n");
 }
 
 TEST_F(Session, LoadingTheSameModuleTwiceIsRefused) {
@@ -333,7 +370,8 @@ TEST_F(Session, LoadingTheSameModuleTwiceIsRefused) {
   options.modules = {kModule, kModule};
   const auto result = run("", options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("error: module '" + std::filesystem::canonical(kModule).string() + "' is already loaded\n"),
+  EXPECT_NE(result.out.find("error: module '" + std::filesystem::canonical(kModule).string() +
+                            "' is already loaded\n"),
             std::string::npos)
       << result.out;
 }
@@ -341,15 +379,18 @@ TEST_F(Session, LoadingTheSameModuleTwiceIsRefused) {
 TEST_F(Session, CommandsAModuleLeavesBehindAreRemovedAtUnload) {
   ShellOptions options;
   options.modules = {kModule};
-  const auto result = run("ShellTestForget\nUNLOAD shell_test_module.drx\nHELP\nShellTestVernum\n", options);
+  const auto result =
+      run("ShellTestForget\nUNLOAD shell_test_module.drx\nHELP\nShellTestVernum\n", options);
   EXPECT_EQ(result.status, 1);
   const std::string module = "'" + std::filesystem::canonical(kModule).string() + "'";
   EXPECT_NE(result.out.find("warning: module " + module +
-                            " left command 'ShellTestSelect' of group 'Shell Test' registered after shut-down; removed\n"),
+                            " left command 'ShellTestSelect' of group 'Shell Test' registered "
+                            "after shut-down; removed\n"),
             std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("No module commands are loaded.\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("error: unknown command 'ShellTestVernum'"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("error: unknown command 'ShellTestVernum'"), std::string::npos)
+      << result.out;
 }
 
 TEST_F(Session, MessageBoxesAreAnsweredFromTheScriptWithOrWithoutAnOwner) {
@@ -370,9 +411,10 @@ TEST_F(Session, HelpListsBuiltinsModuleCommandsAndTheSelectionLanguage) {
   ShellOptions options;
   options.modules = {kModule};
   const auto result = run("HELP\n", options);
-  for (const char* text : {"  OPEN FILE           open a DXF drawing", "  QUIT", "  MENULOAD FILE",
-                           "  ShellTestSelect  (Shell Test)\n", "all | layer NAME | type NAME [NAME ...] | handle H [H ...]",
-                           "^C as an answer"}) {
+  for (const char* text :
+       {"  OPEN FILE           open a DXF drawing", "  QUIT", "  MENULOAD FILE",
+        "  ShellTestSelect  (Shell Test)\n",
+        "all | layer NAME | type NAME [NAME ...] | handle H [H ...]", "^C as an answer"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
   }
 }

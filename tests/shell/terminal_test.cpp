@@ -1,16 +1,16 @@
 // cadhost on a terminal (a pseudo-terminal): readline editing and history, Ctrl-C cancelling a
 // prompt, Ctrl-D ending the session.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "session_fixture.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 
-#include "session_fixture.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +59,9 @@ class Terminal {
     }
   }
 
-  void send(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void send(const std::string& keys) {
+    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 
   int exitStatus() {
     char buffer[4096];
@@ -86,7 +88,8 @@ class TerminalSession : public shelltest::SessionTest {};
 }  // namespace
 
 TEST_F(TerminalSession, CtrlCCancelsThePromptHistoryRecallsAndCtrlDEnds) {
-  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  Terminal t(
+      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestselect\r");

@@ -1,17 +1,17 @@
 // A tiny module for the shell's tests: both entry points, a start-up that loads its menu, and
 // commands that select and print, fail, read _VERNUM, ask a message box, leave commands behind and
 // issue host commands.
-#include <dlfcn.h>
+#include "host/host.h"
+#include "platform/mfc/app.h"
+#include "platform/mfc/win32.h"
+#include "platform/mfc/wnd.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "host/host.h"
-#include "platform/mfc/app.h"
-#include "platform/mfc/win32.h"
-#include "platform/mfc/wnd.h"
+#include <dlfcn.h>
 
 #define SHELL_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -63,7 +63,8 @@ class SelectCommand : public TestCommand {
     }
     OdDbCommandContextPtr drawing(context);
     OdDbUserIOPtr io = drawing->dbUserIO();
-    OdSelectionSetPtr set = io->select(OdString(u"Pick things:"), 0, nullptr, OdString::kEmpty, nullptr);
+    OdSelectionSetPtr set =
+        io->select(OdString(u"Pick things:"), 0, nullptr, OdString::kEmpty, nullptr);
     std::u16string text = u"picked ";
     text += decimal(set->numEntities());
     text += u":";
@@ -90,7 +91,8 @@ class VernumCommand : public TestCommand {
   VernumCommand() : TestCommand("ShellTestVernum") {}
   void execute(OdEdCommandContext*) override {
     sds_resbuf* buffer = sds_newrb(RTSTR);
-    if (sds_getvar(u"_VERNUM", buffer) == RTNORM) sds_printf(u"_VERNUM is %s", buffer->resval.rstring);
+    if (sds_getvar(u"_VERNUM", buffer) == RTNORM)
+      sds_printf(u"_VERNUM is %s", buffer->resval.rstring);
     sds_relrb(buffer);
   }
 };
@@ -100,8 +102,12 @@ class AskCommand : public TestCommand {
   AskCommand() : TestCommand("ShellTestAsk") {}
   void execute(OdEdCommandContext*) override {
     CWnd* owner = AfxGetMainWnd();
-    const int answer = MessageBoxW(owner ? owner->m_hWnd : nullptr, u"Go on?", u"Shell Test", MB_YESNO);
-    sds_printf(u"answer %s, %s owner\n", answer == IDYES ? u"yes" : answer == IDNO ? u"no" : u"other",
+    const int answer =
+        MessageBoxW(owner ? owner->m_hWnd : nullptr, u"Go on?", u"Shell Test", MB_YESNO);
+    sds_printf(u"answer %s, %s owner\n",
+               answer == IDYES  ? u"yes"
+               : answer == IDNO ? u"no"
+                                : u"other",
                owner ? u"with" : u"without");
   }
 };
@@ -112,8 +118,8 @@ class ForgetCommand : public TestCommand {
   void execute(OdEdCommandContext*) override { gForgetCommands = true; }
 };
 
-// Host commands issued by a running command: a built-in, one that would unload this very module, and
-// another command of the module with its prompts answered.
+// Host commands issued by a running command: a built-in, one that would unload this very module,
+// and another command of the module with its prompts answered.
 class ChainCommand : public TestCommand {
  public:
   ChainCommand() : TestCommand("ShellTestChain") {}
@@ -136,7 +142,8 @@ class TestModule : public OdRxModule {
 
   void initApp() override {
     sds_printf(u"shell test module: start-up, instance handle %s\n",
-               ownImage().dli_fbase == static_cast<void*>(m_instance) ? u"is the load address" : u"is WRONG");
+               ownImage().dli_fbase == static_cast<void*>(m_instance) ? u"is the load address"
+                                                                      : u"is WRONG");
     std::u16string menu = moduleName().str();
     menu.resize(menu.find_last_of(u'/') + 1);
     menu += u"shell_test.mnu";
@@ -151,11 +158,14 @@ class TestModule : public OdRxModule {
     sds_printf(u"shell test module: shut-down\n");
     if (gForgetCommands) return;
     OdEdCommandStackPtr stack = odedRegCmds();
-    for (OdEdCommand* command : commands()) stack->removeCmd(OdString(kGroup), command->globalName());
+    for (OdEdCommand* command : commands())
+      stack->removeCmd(OdString(kGroup), command->globalName());
   }
 
  private:
-  std::array<OdEdCommand*, 6> commands() { return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget, &m_chain}; }
+  std::array<OdEdCommand*, 6> commands() {
+    return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget, &m_chain};
+  }
 
   HINSTANCE m_instance;
   OdStaticRxObject<SelectCommand> m_select;
