@@ -1,20 +1,17 @@
-// WriteObjFile: streams meshes as Wavefront OBJ text into a temporary file and renames it into
-// place.
+// WriteObjFile: meshes as Wavefront OBJ text, streamed through a fixed buffer into a file that
+// replaces the target atomically.
 #include "platform/mosk/obj_file.h"
+
+#include "platform/mfc/replace_file.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,8 +19,6 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 // Room that one record needs at most: "f" and four 20-digit indices, or "v" and three floats.
 constexpr std::size_t kMaxRecord = 128;
-
-std::string ErrnoText(int error_number) { return std::system_category().message(error_number); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -165,104 +160,18 @@ void WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, l
   out.Flush();
 }
 
-// A path that is a symbolic link to an existing file names that file: the file is replaced and the
-// link kept, as when the file is overwritten in place. Anything else is taken as it is.
-std::string ResolveSymbolicLink(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
-
-// Opens a new file ".<name>.XXXXXX" in `directory` (mode 0666 less the umask, as any new file).
-// Long names are shortened so that the temporary name still fits the file system's limit.
-int CreateTemporary(const std::string& directory, const std::string& full_name,
-                    std::string& temp_path) {
-  const std::string name = full_name.substr(0, 200);
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      const unsigned long long fallback =
-          static_cast<unsigned long long>(getpid()) * 7919u + attempt * 104729u;
-      for (std::size_t i = 0; i < sizeof random; ++i)
-        random[i] = static_cast<unsigned char>(fallback >> (8 * i));
-    }
-    temp_path = directory + "/." + name + ".";
-    for (unsigned char r : random) temp_path += kAlphabet[r % (sizeof kAlphabet - 1)];
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Makes the rename itself durable; a directory that cannot be synced costs nothing but that.
-void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                   std::string& error) {
-  // `path` is what messages name; `target` is the file replaced in the end.
-  const std::string& path = utf8Path;
   long long vertex_total = 0, face_total = 0;
-  if (!CheckMeshes(meshes, path, vertex_total, face_total, error)) return false;
-  if (path.empty()) {
-    error = "cannot create " + Quoted(path) + ": " + ErrnoText(ENOENT);
-    return false;
-  }
-  const std::string target = ResolveSymbolicLink(path);
-
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (name.empty() || name == "." || name == ".." || (exists && S_ISDIR(existing.st_mode))) {
-    error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);
-    return false;
-  }
-
-  std::string temp_path;
-  const int fd = CreateTemporary(directory, name, temp_path);
-  if (fd < 0) {
-    error = "cannot create " + Quoted(path) + ": " + ErrnoText(errno);
-    return false;
-  }
-
-  int failure = 0;
-  {
-    BufferedFile out(fd);
-    WriteMeshes(meshes, vertex_total, face_total, out);
-    failure = out.Errno();
-  }
-  // A replaced file keeps its permission bits (where the file system can store them); a new one
-  // keeps what the umask gave it.
-  if (failure == 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) {
-    ::unlink(temp_path.c_str());
-    error = "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
-    return false;
-  }
-  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-    const int rename_errno = errno;
-    ::unlink(temp_path.c_str());
-    error = "cannot replace " + Quoted(path) + ": " + ErrnoText(rename_errno);
-    return false;
-  }
-  SyncDirectory(directory);
-  return true;
+  if (!CheckMeshes(meshes, utf8Path, vertex_total, face_total, error)) return false;
+  return ReplaceFileAtomically(
+      utf8Path, 0666,
+      [&](int fd) {
+        BufferedFile out(fd);
+        WriteMeshes(meshes, vertex_total, face_total, out);
+        return out.Errno();
+      },
+      error);
 }

@@ -1,6 +1,7 @@
 // TVORegistry over the settings file: locked, atomic rewrites that keep everything else.
 #include "platform/tvogui/tvo_registry.h"
 
+#include "platform/mfc/replace_file.h"
 #include "platform/tvogui/settings_file.h"
 
 #include <cerrno>
@@ -74,53 +75,16 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
-bool WriteAll(int fd, std::string_view text) {
+// Writes all of `text`; 0, or the errno value of the failure.
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
-}
-
-// Writes `text` to a temporary file beside `path`, flushes it and renames it over `path`.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot create a temporary file beside '" + path + "': " + ErrnoText(errno);
-    return false;
-  }
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0) fchmod(fd, existing.st_mode & 07777);
-  bool ok = WriteAll(fd, text);
-  if (!ok) error = "write to '" + temporary + "' failed: " + ErrnoText(errno);
-  if (ok && fsync(fd) != 0) {
-    error = "flush of '" + temporary + "' failed: " + ErrnoText(errno);
-    ok = false;
-  }
-  if (close(fd) != 0 && ok) {
-    error = "write to '" + temporary + "' failed: " + ErrnoText(errno);
-    ok = false;
-  }
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace '" + path + "': " + ErrnoText(errno);
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
+  return 0;
 }
 
 // The file a symbolic link at `path` points to, so that a linked settings file stays linked.
@@ -200,7 +164,9 @@ bool UpdateSettings(const std::string& key, const std::string& name, const std::
   edit(*document, key, name, value);
   const std::string after = WriteSettings(*document);
   if (after == before && after == text) return true;
-  if (!ReplaceFile(path, after, error)) {
+  // The settings file is private to the user, as its folder is.
+  if (!ReplaceFileAtomically(
+          path, 0600, [&](int fd) { return WriteAll(fd, after); }, error)) {
     Report("settings: error: " + error + "; setting not saved");
     return false;
   }

@@ -79,6 +79,18 @@ TEST_F(PlatformRegistry, RoundTripInReadableText) {
   EXPECT_EQ(read(u"Missing", 5), 5);
 }
 
+TEST_F(PlatformRegistry, ANewFileIsPrivateAndAReplacedOneKeepsItsMode) {
+  ASSERT_EQ(write(u"Y Up", 1), 1);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(write(u"Y Up", 0), 1);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=0\n");
+}
+
 TEST_F(PlatformRegistry, WriteKeepsOtherKeysValuesAndComments) {
   ASSERT_EQ(mkdir((directory + "/settings").c_str(), 0700), 0);
   const std::string before =
