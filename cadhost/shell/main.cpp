@@ -2,8 +2,10 @@
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
+#include "platform/threads/worker_threads.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -27,6 +29,14 @@ int main(int argc, char** argv) {
     std::cout << versionText();
     return 0;
   }
+
+  int jobs = 0;
+  std::string jobsError;
+  if (!resolveJobs(options, std::getenv(kJobsVariable), jobs, jobsError)) {
+    std::cerr << "cadhost: error: " << jobsError << "\n";
+    return 2;
+  }
+  SetWorkerThreadCount(jobs);
 
   std::ifstream script;
   std::unique_ptr<InputSource> input;

@@ -2,8 +2,18 @@
 #include "cadhost/shell/options.h"
 
 #include "cadhost/shell/cancel_word.h"
+#include "platform/threads/worker_threads.h"
 
 namespace cadshell {
+
+namespace {
+
+std::string badJobsText(const std::string& what, const std::string& value) {
+  return what + " must be a number of threads from 1 to " + std::to_string(kMaxWorkerThreads) +
+         ", not '" + value + "'";
+}
+
+}  // namespace
 
 ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
@@ -53,6 +63,15 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       auto v = takeValue();
       if (!v) return parsed;
       o.vernum = *v;
+    } else if (name == "--jobs") {
+      auto v = takeValue();
+      if (!v) return parsed;
+      int jobs = 0;
+      if (!ParseWorkerThreadCount(*v, jobs)) {
+        parsed.error = badJobsText("option '--jobs'", *v);
+        return parsed;
+      }
+      o.jobs = jobs;
     } else {
       parsed.error = "unknown option '" + arg + "'";
       return parsed;
@@ -64,6 +83,19 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
     }
   }
   return parsed;
+}
+
+bool resolveJobs(const ShellOptions& options, const char* environmentJobs, int& jobs,
+                 std::string& error) {
+  jobs = 0;
+  if (options.jobs) {
+    jobs = *options.jobs;
+    return true;
+  }
+  if (environmentJobs == nullptr || *environmentJobs == 0) return true;
+  if (ParseWorkerThreadCount(environmentJobs, jobs)) return true;
+  error = badJobsText(kJobsVariable, environmentJobs);
+  return false;
 }
 
 std::string usageText() {
@@ -78,6 +110,8 @@ std::string usageText() {
              "                    may be given several times\n"
              "  --script FILE     read commands and answers from FILE instead of standard input\n"
              "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
+             "  --jobs N          use N threads to read drawings and write OBJ files (default:\n"
+             "                    VANTRIL_JOBS, else every processor; 1 works sequentially)\n"
              "  --no-main-window  run as a host without a main window (dialogs have no owner)\n"
              "  --help            show this text and exit\n"
              "  --version         show the version and exit\n"

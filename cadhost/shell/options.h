@@ -12,6 +12,7 @@ struct ShellOptions {
   std::vector<std::string> modules;    // --load, in the order given
   std::optional<std::string> script;   // --script FILE; standard input otherwise
   std::optional<std::string> vernum;   // --vernum TEXT; the runtime's default otherwise
+  std::optional<int> jobs;             // --jobs N; VANTRIL_JOBS or every processor otherwise
   bool noMainWindow = false;           // --no-main-window
   bool showHelp = false;               // --help
   bool showVersion = false;            // --version
@@ -24,6 +25,13 @@ struct ParsedOptions {
 
 // Parses argv[1..]. "--opt=value" and "--opt value" are both accepted; "--" ends the options.
 ParsedOptions parseShellOptions(const std::vector<std::string>& args);
+
+// The worker thread count to run with: --jobs when given, else `environmentJobs` (the value of
+// VANTRIL_JOBS, null when unset), else 0 for the machine's default. False with `error` set, e.g.
+// "VANTRIL_JOBS must be a number of threads from 1 to 256, not 'many'", when the variable is set
+// but not a thread count (an empty value counts as unset).
+bool resolveJobs(const ShellOptions& options, const char* environmentJobs, int& jobs,
+                 std::string& error);
 
 // What --help prints.
 std::string usageText();

@@ -12,11 +12,13 @@ using shelltest::SessionResult;
 
 class Cadhost : public shelltest::SessionTest {
  protected:
-  // Runs `cadhost ARGS` through the shell with output to a file; returns the exit status.
-  SessionResult runCadhost(const std::string& args, const std::string& stdinText = "") {
+  // Runs `ENVIRONMENT cadhost ARGS` through the shell with output to a file; returns the exit
+  // status. `environment` is "NAME=value ..." for the command alone.
+  SessionResult runCadhost(const std::string& args, const std::string& stdinText = "",
+                           const std::string& environment = "") {
     const std::string input = file("stdin.txt", stdinText);
     const std::string output = path("stdout.txt");
-    const std::string command = std::string("'") + CADHOST_BINARY + "' " + args + " <'" + input +
+    const std::string command = environment + " '" + CADHOST_BINARY + "' " + args + " <'" + input +
                                 "' >'" + output + "' 2>&1";
     const int raw = std::system(command.c_str());
     SessionResult result;
@@ -41,10 +43,26 @@ TEST_F(Cadhost, HelpVersionAndBadOptions) {
   result = runCadhost("--bogus");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "cadhost: error: unknown option '--bogus'\nTry 'cadhost --help'.\n");
+  result = runCadhost("--jobs 0");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out,
+            "cadhost: error: option '--jobs' must be a number of threads from 1 to 256, not '0'\n"
+            "Try 'cadhost --help'.\n");
   result = runCadhost("--script '" + path("none.scr") + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "cadhost: error: cannot read script '" + path("none.scr") +
                             "': No such file or directory\n");
+}
+
+TEST_F(Cadhost, RefusesABadThreadCountInTheEnvironmentUnlessJobsIsGiven) {
+  auto result = runCadhost("", "QUIT\n", "VANTRIL_JOBS=lots");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out,
+            "cadhost: error: VANTRIL_JOBS must be a number of threads from 1 to 256, not 'lots'\n");
+  result = runCadhost("--jobs 3", "QUIT\n", "VANTRIL_JOBS=lots");
+  EXPECT_EQ(result.status, 0) << result.out;
+  result = runCadhost("", "QUIT\n", "VANTRIL_JOBS=2");
+  EXPECT_EQ(result.status, 0) << result.out;
 }
 
 TEST_F(Cadhost, RunsAScriptAgainstADrawingWithAModule) {
