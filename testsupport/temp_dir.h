@@ -1,6 +1,6 @@
 // A temporary folder of a test's own: unique per run (mkdtemp under the system's temporary folder),
 // so that two runs of the same tests side by side never share files; removed with its contents when
-// the object goes.
+// the object goes, read-only folders inside it included.
 #pragma once
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include "bench/floor/lower_bounds.h"
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/dxf/ignoring_sink.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdio>
 #include <fstream>
@@ -75,8 +76,10 @@ class CountingSink : public IgnoringSink {
   void addWarning(std::string_view message) override { warnings += std::string(message) + "\n"; }
 };
 
+// `name` in this run's own temporary folder.
 std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "/bench_" + std::to_string(::getpid()) + "_" + name;
+  static const testsupport::TempDir scratch("bench_tools");
+  return scratch / name;
 }
 
 std::string readAll(const std::string& path) {

@@ -5,10 +5,12 @@
 #include "cadhost/dxf/dxf_parser.h"
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
+#include "testsupport/temp_dir.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,19 +21,16 @@
 namespace cad::test {
 namespace {
 
+// `bytes` as a file in a temporary folder of its own.
 class TempFile {
  public:
-  explicit TempFile(std::string_view bytes) {
-    char name[] = "/tmp/dxf_file_test_XXXXXX";
-    int fd = ::mkstemp(name);
-    path_ = name;
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+  explicit TempFile(std::string_view bytes) : path_(dir_ / "drawing.dxf") {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), std::ssize(bytes));
   }
-  ~TempFile() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }
 
  private:
+  testsupport::TempDir dir_{"dxf_file_test"};
   std::string path_;
 };
 
@@ -87,14 +86,11 @@ TEST(File, MissingFileAndDirectory) {
   EXPECT_FALSE(readDxfFile("/tmp", sink, message));
   EXPECT_EQ(message, "/tmp: error: not a regular file");
   // A FIFO without a writer is refused at once instead of blocking the open.
-  char fifo[] = "/tmp/dxf_file_test_fifo_XXXXXX";
-  ASSERT_NE(::mkdtemp(fifo), nullptr);
-  const std::string fifoPath = std::string(fifo) + "/house.dxf";
+  const testsupport::TempDir fifoDir("dxf_file_test_fifo");
+  const std::string fifoPath = fifoDir / "house.dxf";
   ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
   EXPECT_FALSE(readDxfFile(fifoPath, sink, message));
   EXPECT_EQ(message, fifoPath + ": error: not a regular file");
-  ::unlink(fifoPath.c_str());
-  ::rmdir(fifo);
 }
 
 TEST(File, TheShippedSampleDrawingLoadsCleanly) {

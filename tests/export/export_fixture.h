@@ -7,10 +7,12 @@
 #include "platform/mfc/scripted_presenter.h"
 #include "platform/tvogui/tvo_registry.h"
 #include "tests/convert/test_support.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -23,17 +25,15 @@ inline const char16_t kTitle[] = u"Vantril for Bricscad 10 version 1.0";
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantril_export_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    temp = std::make_unique<testsupport::TempDir>("vantril_export");
+    dir = temp->path();
     setenv("VANTRIL_REGISTRY", (dir / "registry.ini").c_str(), 1);
     std::char_traits<char16_t>::copy(ProductTitle, kTitle,
                                      std::char_traits<char16_t>::length(kTitle) + 1);
   }
   void TearDown() override {
     unsetenv("VANTRIL_REGISTRY");
-    std::filesystem::remove_all(dir);
+    temp.reset();
   }
 
   // RunExport as the body of a command on db (null: no drawing); checks that every counted
@@ -80,6 +80,7 @@ class ExportTest : public ::testing::Test {
   }
 
  protected:
+  std::unique_ptr<testsupport::TempDir> temp;
   std::filesystem::path dir;
   cadrt::testing::RecordingHostServices host;
   ScriptedPresenter presenter;

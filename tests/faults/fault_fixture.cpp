@@ -50,23 +50,11 @@ std::string exportAllScript(const std::string& obj) {
 }
 
 void FaultTest::SetUp() {
-  std::string pattern =
-      (std::filesystem::path(::testing::TempDir()) / "vantril_faults_XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
+  temp_ = std::make_unique<testsupport::TempDir>("vantril_faults");
+  dir_ = temp_->path();
 }
 
-void FaultTest::TearDown() {
-  // Directories a test made read-only must be writable again to be removed.
-  std::error_code ignored;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(dir_, ignored);
-}
+void FaultTest::TearDown() { temp_.reset(); }
 
 std::string FaultTest::file(const std::string& name, const std::string& contents) const {
   const std::string p = path(name);

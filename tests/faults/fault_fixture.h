@@ -2,15 +2,21 @@
 // cadhost program run with the Vantril module and a script in a child process.
 #pragma once
 
-#include "tests/faults/child_process.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace faults {
+
+using testsupport::ChildLimits;
+using testsupport::ChildResult;
+using testsupport::ChildRun;
 
 inline const std::string kCadhost = CADHOST_BINARY;
 inline const std::string kVantrilModule = VANTRIL_MODULE;
@@ -48,6 +54,7 @@ class FaultTest : public ::testing::Test {
                       ChildLimits limits = {});
   std::string settingsPath() const { return path("registry.ini"); }
 
+  std::unique_ptr<testsupport::TempDir> temp_;
   std::filesystem::path dir_;
   int scripts_ = 0;
 };

@@ -15,7 +15,7 @@
 
 namespace {
 
-using faults::ChildResult;
+using testsupport::ChildResult;
 
 class ModuleFaults : public faults::FaultTest {};
 
@@ -48,7 +48,7 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChildResult result = runChild(cadhostRun(drawingPath, "HELP\nVantril\nLIST\n", {c.module}));
-    ASSERT_TRUE(result.exited) << faults::describe(result) << "\n" << result.output;
+    ASSERT_TRUE(result.exited) << testsupport::describe(result) << "\n" << result.output;
     EXPECT_EQ(result.status, 1) << result.output;
     const std::string expected = "error: cannot load module '" +
                                  std::filesystem::canonical(c.module).string() + "': " + c.reason;
@@ -68,7 +68,7 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
 TEST_F(ModuleFaults, NamedPipesAreRefusedWithoutWaiting) {
   const std::string fifo = path("pipe.dxf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  faults::Child child(
+  testsupport::Child child(
       cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {}));
   bool ended = false;
   for (int poll = 0; poll < 600 && !ended; ++poll) {

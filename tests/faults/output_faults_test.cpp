@@ -17,8 +17,8 @@
 
 namespace {
 
-using faults::ChildLimits;
-using faults::ChildResult;
+using testsupport::ChildLimits;
+using testsupport::ChildResult;
 
 const std::string kOldContents = "# the previous export\nv 0 0 0\n";
 
@@ -108,7 +108,7 @@ TEST_F(OutputFaults, TheFileSizeLimitInTheMiddleKeepsTheOldFile) {
   const ChildResult result =
       cadhost(bigDrawing(), "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n",
               ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 256 * 1024});
-  EXPECT_TRUE(result.exited) << faults::describe(result);
+  EXPECT_TRUE(result.exited) << testsupport::describe(result);
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(outcome(result.output), "Failure [write to '" + obj + "' failed: File too large]");
   EXPECT_EQ(read(obj), kOldContents);
@@ -123,7 +123,8 @@ TEST_F(OutputFaults, AKillDuringTheWriteKeepsTheOldFile) {
   const std::string drawingPath = bigDrawing();
   bool caught = false;
   for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-    faults::Child child(cadhostRun(drawingPath, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n"));
+    testsupport::Child child(
+        cadhostRun(drawingPath, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n"));
     // Waits for the temporary file to appear; the kill lands before its rename.
     for (int poll = 0; poll < 200000 && !caught; ++poll) {
       for (const std::string& name : listing("out")) {
@@ -138,7 +139,7 @@ TEST_F(OutputFaults, AKillDuringTheWriteKeepsTheOldFile) {
     }
     const ChildResult result = child.finish();
     if (!caught) {
-      ASSERT_TRUE(result.exited) << faults::describe(result);
+      ASSERT_TRUE(result.exited) << testsupport::describe(result);
       // The export ended before a poll saw it: put the old file back and try again.
       file("out/x.obj", kOldContents);
       continue;

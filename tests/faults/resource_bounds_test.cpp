@@ -7,8 +7,8 @@
 
 namespace {
 
-using faults::ChildLimits;
-using faults::ChildResult;
+using testsupport::ChildLimits;
+using testsupport::ChildResult;
 
 constexpr uint64_t kMiB = 1u << 20;
 
@@ -17,7 +17,7 @@ constexpr uint64_t kMiB = 1u << 20;
 constexpr uint64_t kAddressSpaceLimit = 512 * kMiB;
 // Peak resident memory allowed; ASan's shadow and quarantine need more room.
 long rssLimitKiB(long plainMiB) {
-  return (faults::underAddressSanitizer() ? 3 : 1) * plainMiB * 1024;
+  return (testsupport::underAddressSanitizer() ? 3 : 1) * plainMiB * 1024;
 }
 
 class ResourceBounds : public faults::FaultTest {
@@ -26,7 +26,7 @@ class ResourceBounds : public faults::FaultTest {
     ChildResult result =
         cadhost(drawingPath, script,
                 ChildLimits{.addressSpaceBytes = kAddressSpaceLimit, .fileSizeBytes = {}});
-    EXPECT_TRUE(result.exited) << faults::describe(result) << "\n" << result.output;
+    EXPECT_TRUE(result.exited) << testsupport::describe(result) << "\n" << result.output;
     return result;
   }
 };
@@ -127,11 +127,11 @@ TEST_F(ResourceBounds, AGigabyteWithoutALineEndFailsWithTheLineNumber) {
 
 // A script of endless bytes without a line end: the shell stops reading at its line limit.
 TEST_F(ResourceBounds, AnEndlessScriptFailsAtTheLineLimit) {
-  faults::ChildRun run = cadhostRun("", "");
+  testsupport::ChildRun run = cadhostRun("", "");
   run.argv.back() = "/dev/zero";  // the script
   run.limits.addressSpaceBytes = kAddressSpaceLimit;
-  const ChildResult result = faults::runChild(run);
-  ASSERT_TRUE(result.exited) << faults::describe(result);
+  const ChildResult result = testsupport::runChild(run);
+  ASSERT_TRUE(result.exited) << testsupport::describe(result);
   EXPECT_EQ(result.status, 1) << result.output;
   EXPECT_NE(
       result.output.find(

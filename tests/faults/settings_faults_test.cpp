@@ -9,15 +9,15 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-using faults::ChildResult;
+using testsupport::ChildResult;
 
 const char kKey[] = "Software\\TELVANO\\Vantril for IntelliCAD";
 
@@ -103,11 +103,9 @@ TEST_F(SettingsFaults, ACorruptFileIsLeftAsItIs) {
 TEST_F(SettingsFaults, TwoWritersAtOnceLoseNothing) {
   setenv("VANTRIL_REGISTRY", settingsPath().c_str(), 1);
   constexpr int kWrites = 500;
-  pid_t writers[2];
+  std::vector<std::unique_ptr<testsupport::Child>> writers;
   for (int w = 0; w < 2; ++w) {
-    writers[w] = fork();
-    ASSERT_GE(writers[w], 0);
-    if (writers[w] == 0) {
+    writers.push_back(std::make_unique<testsupport::Child>([w] {
       int failures = 0;
       for (int i = 0; i < kWrites; ++i) {
         TVORegistry registry;
@@ -115,13 +113,12 @@ TEST_F(SettingsFaults, TwoWritersAtOnceLoseNothing) {
         const std::string name = valueName(w, i);
         if (registry.WriteInt(CString::FromUtf8(name), i * 2 + w) != 1) ++failures;
       }
-      _exit(failures == 0 ? 0 : 1);
-    }
+      return failures == 0 ? 0 : 1;
+    }));
   }
-  for (pid_t writer : writers) {
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  for (auto& writer : writers) {
+    const ChildResult result = writer->finish();
+    EXPECT_TRUE(result.exited && result.status == 0) << "a write failed: " << result.output;
   }
   unsetenv("VANTRIL_REGISTRY");
 
@@ -152,13 +149,14 @@ TEST_F(SettingsFaults, TwoShellsExportingAtOnceKeepTheOtherValues) {
   file("registry.ini", seeded);
 
   constexpr int kExports = 500;
-  std::vector<std::unique_ptr<faults::Child>> shells;
+  std::vector<std::unique_ptr<testsupport::Child>> shells;
   for (int s = 0; s < 2; ++s) {
     std::string script;
     for (int i = 0; i < kExports; ++i)
       script += "Vantril\nall\n\n" + std::string(s == 0 ? "a" : "b") + std::to_string(i) +
                 ".obj\n" + (s == 0 ? "Yes" : "No") + "\nOK\n";
-    shells.push_back(std::make_unique<faults::Child>(cadhostRun(smallDrawing, script + "QUIT\n")));
+    shells.push_back(
+        std::make_unique<testsupport::Child>(cadhostRun(smallDrawing, script + "QUIT\n")));
   }
   for (auto& shell : shells) {
     const ChildResult result = shell->finish();

@@ -1,6 +1,7 @@
 // openDrawing: a DXF file read into a database, and the reader's diagnostic when it cannot be.
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,11 +12,12 @@
 
 namespace {
 
+// Writes `text` as `name` in this run's own temporary folder.
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+  static const testsupport::TempDir scratch("host_open_drawing");
+  const std::string path = scratch / name;
   std::ofstream(path, std::ios::binary) << text;
-  return path.string();
+  return path;
 }
 
 // Groups as "code\nvalue\n" pairs.

@@ -5,6 +5,7 @@
 #include "host/od_rx_module.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -58,24 +59,13 @@ LoadedModule& BuiltModule() {
   return module;
 }
 
-// A fresh directory under the system's temporary directory; removed with its contents.
-class TempDirectory {
- public:
-  explicit TempDirectory(const std::string& inner = "") {
-    std::string pattern = (fs::temp_directory_path() / "vantril-module-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
-    path = m_root / inner;
+// A fresh folder `inner` inside a temporary folder of the test's own; removed with its contents.
+struct TempDirectory {
+  explicit TempDirectory(const std::string& inner = "") : path(root.path() / inner) {
     fs::create_directories(path);
   }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
+  testsupport::TempDir root{"vantril_module"};
   fs::path path;
-
- private:
-  fs::path m_root;
 };
 
 // Restores the current directory on exit.

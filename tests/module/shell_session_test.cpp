@@ -1,20 +1,15 @@
 // Shell sessions: the cadhost binary loads the built module and runs its three commands from
 // scripts, with the settings file and the document opener moved into a temporary directory.
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -76,9 +71,7 @@ struct Session {
 class ShellSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vantril-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = temp.path();
     drawing = dir / "meshes.dxf";
     std::ofstream(drawing) << kDrawing;
     registry = dir / "registry.ini";
@@ -86,62 +79,24 @@ class ShellSessionTest : public ::testing::Test {
     std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> \"$0.out\"\n";
     fs::permissions(opener, fs::perms::owner_all);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
 
   // Runs cadhost in the temporary directory with the module loaded, the drawing open unless
   // noDrawing, and the script as its input; stdout and stderr together.
   Session run(const std::string& script, std::vector<std::string> extraOptions = {},
               bool noDrawing = false) {
     const fs::path scriptFile = dir / ("session" + std::to_string(++sessions) + ".scr");
-    const fs::path outputFile = dir / ("session" + std::to_string(sessions) + ".out");
     std::ofstream(scriptFile) << script;
-    std::vector<std::string> args = {kShell.string(), "--load", kModule.string(), "--script",
-                                     scriptFile.string()};
-    args.insert(args.end(), extraOptions.begin(), extraOptions.end());
-    if (!noDrawing) args.push_back(drawing.string());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      const size_t eq = entry.find('=');
-      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    env["VANTRIL_REGISTRY"] = registry.string();
-    env["VANTRIL_OPENER"] = opener.string();
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : envText) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t child = -1;
-    Session session;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << kShell;
-      return session;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    session.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    session.output = ReadFile(outputFile);
-    return session;
+    testsupport::ChildRun child;
+    child.argv = {kShell.string(), "--load", kModule.string(), "--script", scriptFile.string()};
+    child.argv.insert(child.argv.end(), extraOptions.begin(), extraOptions.end());
+    if (!noDrawing) child.argv.push_back(drawing.string());
+    child.env = {{"VANTRIL_REGISTRY", registry.string()}, {"VANTRIL_OPENER", opener.string()}};
+    child.workingDirectory = dir.string();
+    const testsupport::ChildResult result = testsupport::runChild(child);
+    return {result.exited ? result.status : 128 + result.status, result.output};
   }
 
+  testsupport::TempDir temp{"vantril_shell"};
   fs::path dir, drawing, registry, opener;
   int sessions = 0;
 };

@@ -4,11 +4,16 @@
 
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/MoskOBJ.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +23,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -100,12 +104,13 @@ const char kSmallListText[] =
 class ObjFile : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mosk_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/out.obj";
+    temp_ = std::make_unique<testsupport::TempDir>("mosk_test");
+    dir_ = temp_->path().string();
+    path_ = *temp_ / "out.obj";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { temp_.reset(); }
+
+  std::unique_ptr<testsupport::TempDir> temp_;
 
   std::string dir_;
   std::string path_;
@@ -220,28 +225,14 @@ TEST_F(ObjFile, DirectoryAtThePath) {
   EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
 }
 
-// Runs `body` in a child process and returns what it wrote to the pipe.
-template <class Body>
-std::string RunInChild(Body body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string result = body();
-    (void)!write(fds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-    result.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return result;
+// Runs `body` in a forked child (for limits and identities the test itself must keep) and returns
+// the text it gave back.
+std::string RunInChild(const std::function<std::string()>& body) {
+  return testsupport::runForked([&] {
+           std::fputs(body().c_str(), stdout);
+           return 0;
+         })
+      .output;
 }
 
 TEST_F(ObjFile, UnwritableDirectoryLeavesTheExistingFile) {

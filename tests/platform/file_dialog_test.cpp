@@ -1,6 +1,7 @@
 // CFileDialog as a Save As dialog: default extension, overwrite confirmation, cancel.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/temp_dir.h"
 
 #include <climits>
 #include <cstdlib>
@@ -16,23 +17,19 @@ namespace {
 class PlatformFileDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/platform_file_dialog_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
+    directory = temp.path().string();
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     previous = cwd;
     ASSERT_EQ(chdir(directory.c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::system(("rm -rf '" + directory + "'").c_str());
-  }
+  void TearDown() override { ASSERT_EQ(chdir(previous.c_str()), 0); }
   void touch(const std::string& name) { std::ofstream(directory + "/" + name) << "old"; }
 
   // The dialog as the export makes it.
   INT_PTR run(CFileDialog& dialog) { return dialog.DoModal(); }
 
+  testsupport::TempDir temp{"platform_file_dialog"};
   std::string directory;
   std::string previous;
   ScriptedPresenter presenter;

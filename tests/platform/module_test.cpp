@@ -1,9 +1,11 @@
 // Module state, application objects, instance handles and GetModuleFileNameW across modules.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/temp_dir.h"
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <dlfcn.h>
@@ -155,11 +157,9 @@ TEST(PlatformModule, GetModuleFileNameCutsToTheBufferAndRejectsUnknownHandles) {
 
 TEST(PlatformModule, UnloadingAModuleRemovesItsTemplates) {
   // A second copy under another name loads as a module of its own.
-  char pattern[] = "/tmp/platform_module_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string copy = std::string(pattern) + "/copy.so";
-  ASSERT_EQ(std::system(("cp '" TEST_MODULE_DIR "/" TEST_MODULE_NAME "' '" + copy + "'").c_str()),
-            0);
+  const testsupport::TempDir temp("platform_module");
+  const std::string copy = temp / "copy.so";
+  std::filesystem::copy_file(TEST_MODULE_DIR "/" TEST_MODULE_NAME, copy);
   void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   auto state = reinterpret_cast<AFX_MODULE_STATE* (*)()>(dlsym(handle, "TestModuleState"));
@@ -168,7 +168,6 @@ TEST(PlatformModule, UnloadingAModuleRemovesItsTemplates) {
   EXPECT_NE(AfxFindDialogTemplate(resources, 300), nullptr);
   ASSERT_EQ(dlclose(handle), 0);
   EXPECT_EQ(AfxFindDialogTemplate(resources, 300), nullptr);
-  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 TEST(PlatformModule, MainWindowAsTheShellSetsIt) {

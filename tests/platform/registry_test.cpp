@@ -3,15 +3,18 @@
 #include "platform/tvogui/settings_file.h"
 #include "platform/tvogui/tvo_registry.h"
 #include "platform/tvogui/tvogui_utils.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -35,15 +38,14 @@ CString WriterValueName(int process, int index) {
 class PlatformRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/platform_registry_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
+    temp = std::make_unique<testsupport::TempDir>("platform_registry");
+    directory = temp->path().string();
     path = directory + "/settings/registry.ini";
     setenv("VANTRIL_REGISTRY", path.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("VANTRIL_REGISTRY");
-    std::system(("rm -rf '" + directory + "'").c_str());
+    temp.reset();
   }
   int read(const char16_t* name, int def, const char16_t* key = kKey) {
     TVORegistry registry;
@@ -55,6 +57,7 @@ class PlatformRegistry : public ::testing::Test {
     registry.SetKey(key, 1);
     return registry.WriteInt(name, value);
   }
+  std::unique_ptr<testsupport::TempDir> temp;
   std::string directory;
   std::string path;
 };
@@ -177,11 +180,9 @@ TEST_F(PlatformRegistry, ParseErrorsSayWhichLine) {
 
 TEST_F(PlatformRegistry, TwoProcessesWritingAtOnceLoseNothing) {
   constexpr int kWrites = 500;
-  pid_t children[2];
+  std::vector<std::unique_ptr<testsupport::Child>> writers;
   for (int p = 0; p < 2; ++p) {
-    children[p] = fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
+    writers.push_back(std::make_unique<testsupport::Child>([p] {
       int failures = 0;
       for (int i = 0; i < kWrites; ++i) {
         const CString name = WriterValueName(p, i);
@@ -189,13 +190,12 @@ TEST_F(PlatformRegistry, TwoProcessesWritingAtOnceLoseNothing) {
         registry.SetKey(kKey, 1);
         if (registry.WriteInt(name, p * 100000 + i) != 1) ++failures;
       }
-      _exit(failures == 0 ? 0 : 1);
-    }
+      return failures == 0 ? 0 : 1;
+    }));
   }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (auto& writer : writers) {
+    const testsupport::ChildResult result = writer->finish();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.output;
   }
   TVORegistry registry;
   registry.SetKey(kKey, 0);

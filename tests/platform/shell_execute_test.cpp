@@ -1,6 +1,7 @@
 // ShellExecuteW with a fake opener: one argument, never a shell; missing file and missing opener.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,9 +31,7 @@ bool Exists(const std::string& path) {
 class PlatformShellExecute : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/platform_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
+    directory = temp.path().string();
     opener = directory + "/fake opener";
     std::ofstream(opener) << "#!/bin/sh\n"
                              "printf '%s\\n' \"$#\" > \"$FAKE_OPENER_OUT\"\n"
@@ -43,10 +42,7 @@ class PlatformShellExecute : public ::testing::Test {
     setenv("FAKE_OPENER_OUT", (directory + "/args").c_str(), 1);
     unsetenv("FAKE_OPENER_EXIT");
   }
-  void TearDown() override {
-    unsetenv("VANTRIL_OPENER");
-    std::system(("rm -rf '" + directory + "'").c_str());
-  }
+  void TearDown() override { unsetenv("VANTRIL_OPENER"); }
   std::string makeDocument(const std::string& name) {
     const std::string path = directory + "/" + name;
     std::ofstream(path) << "help";
@@ -57,6 +53,7 @@ class PlatformShellExecute : public ::testing::Test {
                          SW_SHOW);
   }
 
+  testsupport::TempDir temp{"platform_shell"};
   std::string directory;
   std::string opener;
 };

@@ -1,6 +1,7 @@
 // The terminal presenter's exact prompts and answers.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/terminal_presenter.h"
+#include "testsupport/temp_dir.h"
 
 #include <climits>
 #include <cstdlib>
@@ -123,9 +124,8 @@ TEST(PlatformTerminal, UnrecognisedAnswerRepeatsThePrompt) {
 }
 
 TEST(PlatformTerminal, FileDialogAndReplacePrompts) {
-  char pattern[] = "/tmp/platform_terminal_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string directory = pattern;
+  const testsupport::TempDir temp("platform_terminal");
+  const std::string directory = temp.path().string();
   std::ofstream(directory + "/Export.obj") << "old";
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -145,7 +145,6 @@ TEST(PlatformTerminal, FileDialogAndReplacePrompts) {
                                   path + " already exists. Replace it? [Yes/No] <No>: y\n");
   EXPECT_EQ(dialog.GetPathName().ToUtf8(), path);
   ASSERT_EQ(chdir(cwd), 0);
-  std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 TEST(PlatformTerminal, MessageBoxes) {

@@ -1,5 +1,5 @@
-// Runs a program as a child process with resource limits, its output captured.
-#include "tests/faults/child_process.h"
+// Child processes for tests, their output captured.
+#include "testsupport/child_process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace faults {
+namespace testsupport {
 
 bool underAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,25 +29,34 @@ bool underAddressSanitizer() {
 #endif
 }
 
-Child::Child(const ChildRun& run) {
+void Child::start(const std::function<void()>& inChild) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  std::fflush(nullptr);  // nothing buffered before the fork is written twice
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    const int nullFd = open("/dev/null", O_RDONLY);
+    dup2(nullFd, STDIN_FILENO);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    inChild();
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  outputFd_ = pipeFds[0];
+}
+
+Child::Child(const ChildRun& run) {
   // Everything the child needs is prepared before fork: the child only calls async-signal-safe
   // functions.
   std::vector<char*> argv;
   for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid_ == 0) {
+  start([&] {
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
-    const int nullFd = open("/dev/null", O_RDONLY);
-    dup2(nullFd, STDIN_FILENO);
-    dup2(pipeFds[1], STDOUT_FILENO);
-    dup2(pipeFds[1], STDERR_FILENO);
     if (run.limits.addressSpaceBytes && !underAddressSanitizer()) {
       const rlimit limit{*run.limits.addressSpaceBytes, *run.limits.addressSpaceBytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
@@ -58,10 +67,15 @@ Child::Child(const ChildRun& run) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
     execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  outputFd_ = pipeFds[0];
+  });
+}
+
+Child::Child(const std::function<int()>& body) {
+  start([&] {
+    const int status = body();
+    std::fflush(nullptr);
+    _exit(status);
+  });
 }
 
 Child::~Child() {
@@ -97,10 +111,15 @@ ChildResult runChild(const ChildRun& run) {
   return child.finish();
 }
 
+ChildResult runForked(const std::function<int()>& body) {
+  Child child(body);
+  return child.finish();
+}
+
 std::string describe(const ChildResult& result) {
   if (result.exited) return "exit status " + std::to_string(result.status);
   return "killed by signal " + std::to_string(result.status) + " (" + strsignal(result.status) +
          ")";
 }
 
-}  // namespace faults
+}  // namespace testsupport

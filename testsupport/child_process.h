@@ -1,7 +1,9 @@
-// Runs a program as a child process with resource limits, its output captured, for the fault tests.
+// Child processes for tests: a program run with resource limits, or a function run in a forked
+// copy of the test, with the output captured.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,7 +11,7 @@
 
 #include <sys/types.h>
 
-namespace faults {
+namespace testsupport {
 
 struct ChildLimits {
   std::optional<uint64_t> addressSpaceBytes;  // RLIMIT_AS (not applied under AddressSanitizer)
@@ -33,7 +35,12 @@ struct ChildRun {
 // Starts the child; standard input is /dev/null, output goes to a pipe read by finish().
 class Child {
  public:
+  // Runs the program `run` describes.
   explicit Child(const ChildRun& run);
+  // Runs `body` in a forked copy of this process and exits with what it returns. The body must not
+  // use the test framework's assertions (they would count in the child); it reports by its exit
+  // status and what it prints.
+  explicit Child(const std::function<int()>& body);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -43,12 +50,16 @@ class Child {
   ChildResult finish();
 
  private:
+  // Forks with the output pipe in place; in the child, runs `inChild`, which never returns.
+  void start(const std::function<void()>& inChild);
+
   pid_t pid_ = -1;
   int outputFd_ = -1;
   bool finished_ = false;
 };
 
 ChildResult runChild(const ChildRun& run);
+ChildResult runForked(const std::function<int()>& body);
 
 // True when this build runs under AddressSanitizer, which cannot start inside an address-space
 // limit.
@@ -57,4 +68,4 @@ bool underAddressSanitizer();
 // "exit status 1" or "killed by signal 7 (Bus error)", for messages.
 std::string describe(const ChildResult& result);
 
-}  // namespace faults
+}  // namespace testsupport
