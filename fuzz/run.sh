@@ -33,10 +33,14 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   echo "fuzz/run.sh: no fuzz targets under fuzz/" >&2
   exit 1
 fi
-cmake --build "$build" --target "${targets[@]}" -j 8
+parallel=$(nproc)
+cmake --build "$build" --target "${targets[@]}" -j "$parallel"
 
-status=0
+# Each target runs single-threaded for its time: run up to one per processor at once, each with a
+# log of its own, and report them in order when all are done.
+declare -A pids
 for target in "${targets[@]}"; do
+  while (( $(jobs -rp | wc -l) >= parallel )); do wait -n || true; done
   area=${target%_fuzz}
   # Absolute paths: a target may change its working directory (shell_fuzz runs in a scratch one).
   work="$build/corpus/$area"
@@ -46,9 +50,17 @@ for target in "${targets[@]}"; do
   echo "fuzz/run.sh: $target for ${seconds}s"
   # libFuzzer reports every new input; keep that in a log and show its final figures, or the end
   # of the log when the target fails.
+  "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "${seeds[@]}" \
+    >"$build/$target.log" 2>&1 &
+  pids[$target]=$!
+done
+
+status=0
+for target in "${targets[@]}"; do
   log="$build/$target.log"
-  if "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "${seeds[@]}" >"$log" 2>&1; then
+  if wait "${pids[$target]}"; then
+    echo "fuzz/run.sh: $target done"
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | sed 's/^/  /' || true
   else
     tail -n 60 "$log" >&2
