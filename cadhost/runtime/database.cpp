@@ -435,7 +435,7 @@ void Database::addLwPolyline(const cad::EntityCommon& common, int flags, double 
 void Database::addInsert(const cad::EntityCommon& common, const cad::InsertData& insert) {
   DrawingStore& s = *m_store;
   if (s.inPolyline) endPolyline();
-  InsertRecord record{std::u16string(insert.blockName), insert};
+  InsertRecord record{std::u16string(insert.blockName), insert, std::nullopt, 0};
   record.data.blockName = {};
   s.inserts.push_back(std::move(record));
   const bool multiple = insert.columns > 1 || insert.rows > 1;
@@ -530,7 +530,8 @@ OdDbObjectId Database::findByHandle(uint64_t handle) const {
   DrawingStore& s = *m_store;
   if (!s.handleIndexValid) {
     s.handleIndex.clear();
-    for (uint32_t i = 0; i < s.records.size(); ++i) s.handleIndex.emplace(s.handleOf(i), i);
+    for (uint32_t i = 0; i < s.records.size(); ++i)
+      if (!s.isErased(i)) s.handleIndex.emplace(s.handleOf(i), i);
     s.handleIndexValid = true;
   }
   auto it = s.handleIndex.find(handle);

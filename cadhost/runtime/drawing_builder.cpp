@@ -1,4 +1,5 @@
 // DrawingBuilder: drawings built in code through the database's DrawingSink side.
+#include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/testing.h"
 
 namespace cadrt::testing {
@@ -190,9 +191,11 @@ OdDbObjectId DrawingBuilder::addEllipse(cad::Point3 centre, cad::Point3 majorAxi
 }
 
 OdDbObjectId DrawingBuilder::addSubDMesh(const std::vector<cad::Point3>& vertices,
-                                         const std::vector<int32_t>& faceList) {
+                                         const std::vector<int32_t>& faceList,
+                                         int subdivisionLevel) {
   LayerReset reset{m_layer};
   m_db->addSubDMesh(nextCommon("MESH"), vertices, faceList);
+  m_db->store().subDMeshes.back().subdivisionLevel = subdivisionLevel;
   return m_db->lastEntityId();
 }
 
@@ -212,6 +215,23 @@ OdDbObjectId DrawingBuilder::addInsert(std::u16string blockName, cad::Point3 at,
   data.rows = rows;
   m_db->addInsert(nextCommon("INSERT"), data);
   return m_db->lastEntityId();
+}
+
+OdDbObjectId DrawingBuilder::addInsert(const cad::InsertData& data, uint32_t attributes) {
+  LayerReset reset{m_layer};
+  m_db->addInsert(nextCommon(data.columns > 1 || data.rows > 1 ? "MINSERT" : "INSERT"), data);
+  m_db->store().inserts.back().attributeCount = attributes;
+  return m_db->lastEntityId();
+}
+
+DrawingBuilder& DrawingBuilder::beginBlock(std::u16string name, cad::Point3 base) {
+  m_db->beginBlock(name, base, m_nextHandle++);
+  return *this;
+}
+
+DrawingBuilder& DrawingBuilder::endBlock() {
+  m_db->endBlock();
+  return *this;
 }
 
 OdDbObjectId DrawingBuilder::addOther(std::string dxfType) {

@@ -2,6 +2,7 @@
 // sub-entities (vertices, face records) as indices into that storage.
 #pragma once
 
+#include "cadhost/runtime/affine.h"
 #include "cadhost/runtime/runtime.h"
 
 #include <cstdint>
@@ -76,6 +77,10 @@ constexpr uint32_t kFaceRecordBit = 0x80000000u;
 struct InsertRecord {
   std::u16string blockName;
   cad::InsertData data;  // blockName of data is not kept (views end with the call)
+  // A reference copied out of an exploded block keeps its own data (in that block's coordinates)
+  // and gets the placement of the block's instance here, applied after its own transform.
+  std::optional<Affine> outer;
+  uint32_t attributeCount = 0;  // ATTRIB records that followed it (not kept)
 };
 
 struct TextRecord {
@@ -88,6 +93,7 @@ struct SubDMeshRecord {
   uint32_t firstCoord = 0;
   uint32_t vertexCount = 0;
   std::vector<int32_t> faceList;
+  int32_t subdivisionLevel = 0;  // group 91: above 0 the drawing shows the cage smoothed
 };
 
 // Object ids of a database: the low 32 bits are the entity index + 1, the high 32 bits the entry
@@ -124,6 +130,8 @@ struct DrawingStore {
   std::map<std::string, HeaderValue> header;
   std::vector<std::string> warnings;
   std::optional<Extents> extents;
+  // Entities exploded and so removed from model space; entities past the end are not erased.
+  std::vector<bool> erased;
 
   // Views and iterators handed out and not yet released (checked when the database goes).
   long openObjects = 0;
@@ -152,8 +160,9 @@ struct DrawingStore {
     if (r.flags & flag::kWideHandle) return wideHandles.at(entity);
     return r.handle;
   }
+  bool isErased(uint32_t entity) const { return entity < erased.size() && erased[entity]; }
   bool inModelSpace(uint32_t entity) const {
-    return (records[entity].flags & (flag::kPaper | flag::kInBlock)) == 0;
+    return (records[entity].flags & (flag::kPaper | flag::kInBlock)) == 0 && !isErased(entity);
   }
   cad::Point3 point(uint32_t offset) const {
     return {coords[offset], coords[offset + 1], coords[offset + 2]};

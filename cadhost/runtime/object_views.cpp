@@ -78,7 +78,7 @@ class View : public Counted<Interface> {
     return m_entry ? OdDbObjectId(m_db, makeKey(m_entity, 0)) : OdDbObjectId();
   }
   OdDbDatabase* database() const override { return m_db; }
-  bool isErased() const override { return false; }
+  bool isErased() const override { return store().isErased(m_entity); }
   OdUInt64 handle() const override { return m_entry ? 0 : store().handleOf(m_entity); }
   OdString layer() const override { return OdString(store().layerNames[record().layer]); }
 

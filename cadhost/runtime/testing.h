@@ -53,11 +53,17 @@ class DrawingBuilder {
   OdDbObjectId addCircle(cad::Point3 centre, double radius);
   OdDbObjectId addArc(cad::Point3 centre, double radius, double startDeg, double endDeg);
   OdDbObjectId addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio);
-  // Level-0 vertices and the face list as a DXF MESH stores it (count, then 0-based indices).
+  // Level-0 vertices and the face list as a DXF MESH stores it (count, then 0-based indices);
+  // subdivisionLevel as group 91 (above 0: shown smoothed).
   OdDbObjectId addSubDMesh(const std::vector<cad::Point3>& vertices,
-                           const std::vector<int32_t>& faceList);
+                           const std::vector<int32_t>& faceList, int subdivisionLevel = 0);
   OdDbObjectId addText(cad::Point3 at, std::u16string text, bool isMText = false);
   OdDbObjectId addInsert(std::u16string blockName, cad::Point3 at, int columns = 1, int rows = 1);
+  // A reference with every field of its record; attributes: the ATTRIB records that follow it.
+  OdDbObjectId addInsert(const cad::InsertData& data, uint32_t attributes = 0);
+  // The entities added between beginBlock and endBlock are the block's.
+  DrawingBuilder& beginBlock(std::u16string name, cad::Point3 base = {0, 0, 0});
+  DrawingBuilder& endBlock();
   // Any other DXF type, e.g. "HATCH": a plain AcDbEntity.
   OdDbObjectId addOther(std::string dxfType);
 

@@ -90,6 +90,9 @@ std::span<const Shell::Builtin> Shell::builtins() {
       {u"LOAD", nullptr, u"LOAD FILE", u"load a module", 1, &Shell::loadCommand},
       {u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name", 1,
        &Shell::unloadCommand},
+      {u"EXPLODE", nullptr, u"EXPLODE",
+       u"replace block references by their entities, meshes by 3D faces", 0,
+       &Shell::explodeCommand},
       {u"HELP", u"?", u"HELP", u"show this text", 0, &Shell::helpCommand},
       {u"QUIT", u"EXIT", u"QUIT", u"end the session (EXIT is the same)", 0, &Shell::quitCommand},
   };

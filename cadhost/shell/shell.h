@@ -82,6 +82,7 @@ class Shell final : public cadrt::HostServices {
   void loadCommand(const std::vector<std::u16string>& args);
   void unloadCommand(const std::vector<std::u16string>& args);
   void quitCommand(const std::vector<std::u16string>& args);
+  void explodeCommand(const std::vector<std::u16string>& args);  // explode_command.cpp
 
   CommandLine& commandLine_;
   std::unique_ptr<cadrt::Database> drawing_;

@@ -1,0 +1,323 @@
+// The parts of exploded entities: block entities placed in the world, mesh faces as 3D faces.
+// Source data is copied out of the storage before each append, since appending may move it.
+#include "cadhost/runtime/entity_copy.h"
+
+#include "cadhost/dxf/dxf_values.h"
+#include "cadhost/runtime/drawing_store.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace cadrt {
+namespace {
+
+constexpr double kDegrees = 180 / std::numbers::pi;
+
+// The plane of an OCS entity after m: its new extrusion keeps the turning sense of the entity's
+// X and Y axes (a mirrored circle gets the opposite normal, as CAD programs store it).
+Vec3 placedNormal(const Affine& ocsToPlaced, const Vec3& fallback) {
+  return normalised(cross(ocsToPlaced.col[0], ocsToPlaced.col[1]), normalised(fallback));
+}
+
+}  // namespace
+
+cad::EntityCommon EntityCopier::common(std::string_view dxfType, uint16_t layer) {
+  cad::EntityCommon c;
+  c.dxfType = dxfType;
+  c.handle = m_nextHandle++;
+  c.layer = m_db.store().layerNames[layer];  // layers are never added here, so the view stays
+  ++m_created;
+  return c;
+}
+
+void EntityCopier::addFace(uint16_t layer, const cad::Point3& a, const cad::Point3& b,
+                           const cad::Point3& c, const cad::Point3& d, int invisibleEdges) {
+  const cad::Point3 corners[4] = {a, b, c, d};
+  m_db.addFace(common("3DFACE", layer), corners, invisibleEdges);
+}
+
+void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
+                            const cad::Point3& centre, const Vec3& u, const Vec3& v, double start,
+                            double end) {
+  const Vec3 n = placedNormal(Affine{{u, v, {0, 0, 1}}, {}}, {0, 0, 1});
+  const double uu = dot(u, u), vv = dot(v, v), uv = dot(u, v);
+  const double tolerance = 1e-12 * (uu + vv);
+  if (!keepEllipse && std::abs(uu - vv) <= tolerance && std::abs(uv) <= tolerance) {
+    // Still a circle: its angles turn by the angle of u in the new OCS.
+    const Affine frame = ocsFrame(n);
+    const double turn = std::atan2(dot(u, frame.col[1]), dot(u, frame.col[0]));
+    const cad::Point3 at = worldToOcs(centre, n);
+    if (fullCurve)
+      m_db.addCircle(common("CIRCLE", layer), at, std::sqrt(uu), n);
+    else
+      m_db.addArc(common("ARC", layer), at, std::sqrt(uu), (start + turn) * kDegrees,
+                  (end + turn) * kDegrees, n);
+    return;
+  }
+  // The principal axes of the image: t0 makes the two axes perpendicular.
+  double t0 = 0.5 * std::atan2(2 * uv, uu - vv);
+  Vec3 major = add(scaled(u, std::cos(t0)), scaled(v, std::sin(t0)));
+  Vec3 minor = add(scaled(u, -std::sin(t0)), scaled(v, std::cos(t0)));
+  if (length(minor) > length(major)) {
+    t0 += std::numbers::pi / 2;
+    const Vec3 oldMajor = major;
+    major = minor;
+    minor = scaled(oldMajor, -1);
+  }
+  const double majorLength = length(major);
+  const double ratio = majorLength > 0 ? length(minor) / majorLength : 1;
+  if (fullCurve) start = t0, end = t0 + 2 * std::numbers::pi;
+  m_db.addEllipse(common("ELLIPSE", layer), centre, major, ratio, start - t0, end - t0, n);
+}
+
+void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLayer) {
+  DrawingStore& s = m_db.store();
+  const EntityRecord r = s.records[entity];
+  const uint16_t layer = r.layer == 0 ? referenceLayer : r.layer;
+  switch (r.kind) {
+    case Kind::Face: {
+      const bool triangle = (r.flags & flag::kTriangle) != 0;
+      const cad::Point3 a = m.apply(s.point(r.data)), b = m.apply(s.point(r.data + 3));
+      const cad::Point3 c = m.apply(s.point(r.data + 6));
+      const cad::Point3 d = triangle ? c : m.apply(s.point(r.data + 9));
+      addFace(layer, a, b, c, d, (r.flags >> flag::kEdgeShift) & 0xF);
+      return;
+    }
+    case Kind::Solid:
+    case Kind::Trace: {
+      const bool plain = (r.flags & flag::kPlainSolid) != 0;
+      const Vec3 extrusion = plain ? Vec3{0, 0, 1} : s.point(r.data + 12);
+      const double thickness = plain ? 0 : s.coords[r.data + 15];
+      const Affine placed = compose(m, ocsFrame(extrusion));
+      const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
+      // The corners stay where the placement puts them in the world; only their OCS changes.
+      cad::Point3 corners[4];
+      for (int i = 0; i < 4; ++i)
+        corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
+      m_db.addSolid(common(r.kind == Kind::Trace ? "TRACE" : "SOLID", layer),
+                    r.kind == Kind::Trace, corners, n,
+                    thickness * dot(placed.col[2], n));
+      return;
+    }
+    case Kind::PolyFaceMesh:
+    case Kind::PolygonMesh:
+    case Kind::Polyline2d:
+    case Kind::Polyline3d: {
+      const PolyRecord p = s.polys[r.data];
+      cad::PolylineHeader header;
+      header.kind = r.kind == Kind::PolyFaceMesh  ? cad::PolylineKind::PolyFaceMesh
+                    : r.kind == Kind::PolygonMesh ? cad::PolylineKind::PolygonMesh
+                    : r.kind == Kind::Polyline3d  ? cad::PolylineKind::Polyline3d
+                                                  : cad::PolylineKind::Polyline2d;
+      header.flags = p.flags;
+      header.m = p.m;
+      header.n = p.n;
+      Affine placed = m;
+      if (r.kind == Kind::Polyline2d) {
+        const Vec3 extrusion = s.point(p.extra);
+        const double elevation = s.coords[p.extra + 3];
+        placed = compose(m, ocsFrame(extrusion));
+        header.extrusion = placedNormal(placed, m.applyToVector(extrusion));
+        header.elevation = worldToOcs(placed.apply({0, 0, elevation}), header.extrusion).z;
+      }
+      const double elevation = r.kind == Kind::Polyline2d ? s.coords[p.extra + 3] : 0;
+      m_db.beginPolyline(common("POLYLINE", layer), header);
+      for (uint32_t i = 0; i < p.entryCount; ++i) {
+        const uint32_t e = s.entries[p.firstEntry + i];
+        cad::PolylineVertex v;
+        if (e & kFaceRecordBit) {
+          v.flags = 128;
+          for (int k = 0; k < 4; ++k) v.refs[k] = s.faceRefs[size_t(e & ~kFaceRecordBit) * 4 + k];
+        } else if (r.kind == Kind::Polyline2d) {
+          const cad::Point3 at = s.point(e);
+          v.position = worldToOcs(placed.apply({at.x, at.y, elevation}), header.extrusion);
+        } else {
+          v.flags = r.kind == Kind::PolyFaceMesh ? 192 : r.kind == Kind::PolygonMesh ? 64 : 32;
+          v.position = m.apply(s.point(e));
+        }
+        m_db.addVertex(v);
+      }
+      m_db.endPolyline();
+      return;
+    }
+    case Kind::LwPolyline: {
+      const PolyRecord p = s.polys[r.data];
+      const Vec3 extrusion = s.point(p.extra);
+      const double elevation = s.coords[p.extra + 3];
+      const Affine placed = compose(m, ocsFrame(extrusion));
+      const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
+      m_points.clear();
+      for (uint32_t i = 0; i < p.entryCount; ++i) {
+        const cad::Point3 v = s.point(p.firstEntry + 3 * i);
+        const cad::Point3 at = worldToOcs(placed.apply({v.x, v.y, elevation}), n);
+        m_points.push_back({at.x, at.y, v.z});  // the bulge keeps its sign: n keeps the turning
+      }
+      m_db.addLwPolyline(common("LWPOLYLINE", layer), p.flags,
+                         worldToOcs(placed.apply({0, 0, elevation}), n).z, m_points, n);
+      return;
+    }
+    case Kind::Line:
+      m_db.addLine(common("LINE", layer), m.apply(s.point(r.data)), m.apply(s.point(r.data + 3)));
+      return;
+    case Kind::Point:
+      m_db.addPoint(common("POINT", layer), m.apply(s.point(r.data)));
+      return;
+    case Kind::Circle:
+    case Kind::Arc: {
+      const cad::Point3 centre = s.point(r.data);
+      const double radius = s.coords[r.data + 3];
+      const Vec3 extrusion = s.point(r.data + 4);
+      const Affine placed = compose(m, ocsFrame(extrusion));
+      const bool full = r.kind == Kind::Circle;
+      const double start = full ? 0 : s.coords[r.data + 7] / kDegrees;
+      const double end = full ? 0 : s.coords[r.data + 8] / kDegrees;
+      addConic(layer, false, full, placed.apply(centre), scaled(placed.col[0], radius),
+               scaled(placed.col[1], radius), start, end);
+      return;
+    }
+    case Kind::Ellipse: {
+      const cad::Point3 centre = s.point(r.data), major = s.point(r.data + 3);
+      const double ratio = s.coords[r.data + 6];
+      const double start = s.coords[r.data + 7], end = s.coords[r.data + 8];
+      const Vec3 minor = scaled(cross(normalised(s.point(r.data + 9)), major), ratio);
+      addConic(layer, true, false, m.apply(centre), m.applyToVector(major),
+               m.applyToVector(minor), start, end);
+      return;
+    }
+    case Kind::Insert:
+    case Kind::MInsert: {
+      const InsertRecord ref = s.inserts[r.data];
+      cad::InsertData data = ref.data;
+      data.blockName = ref.blockName;
+      m_db.addInsert(common("INSERT", layer), data);
+      InsertRecord& copied = s.inserts.back();
+      copied.outer = ref.outer ? compose(m, *ref.outer) : m;
+      copied.attributeCount = ref.attributeCount;
+      return;
+    }
+    case Kind::Text:
+    case Kind::MText: {
+      const TextRecord text = s.texts[r.data];
+      const double height = text.height * length(m.applyToVector({0, 1, 0}));
+      m_db.addText(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer), r.kind == Kind::MText,
+                   m.apply(text.at), height, text.text);
+      return;
+    }
+    case Kind::SubDMesh: {
+      const SubDMeshRecord mesh = s.subDMeshes[r.data];
+      m_points.clear();
+      for (uint32_t i = 0; i < mesh.vertexCount; ++i)
+        m_points.push_back(m.apply(s.point(mesh.firstCoord + 3 * i)));
+      m_db.addSubDMesh(common("MESH", layer), m_points, mesh.faceList);
+      s.subDMeshes.back().subdivisionLevel = mesh.subdivisionLevel;
+      return;
+    }
+    case Kind::Other: {
+      const std::string type = s.otherTypes[r.data];
+      m_db.addOther(common(type, layer));
+      return;
+    }
+  }
+}
+
+void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>& warnings) {
+  DrawingStore& s = m_db.store();
+  const EntityRecord r = s.records[entity];
+  const PolyRecord p = s.polys[r.data];
+  m_offsets.clear();
+  for (uint32_t i = 0; i < p.entryCount; ++i) {
+    const uint32_t e = s.entries[p.firstEntry + i];
+    if (!(e & kFaceRecordBit)) m_offsets.push_back(e);
+  }
+  const auto vertexCount = static_cast<int>(m_offsets.size());
+  size_t skipped = 0;
+  for (uint32_t i = 0; i < p.entryCount; ++i) {
+    const uint32_t e = s.entries[p.firstEntry + i];
+    if (!(e & kFaceRecordBit)) continue;
+    int refs[4];
+    for (int k = 0; k < 4; ++k) refs[k] = s.faceRefs[size_t(e & ~kFaceRecordBit) * 4 + k];
+    const int corners = refs[3] == 0 ? 3 : 4;
+    bool usable = true;
+    for (int k = 0; k < corners; ++k) usable = usable && refs[k] != 0 && std::abs(refs[k]) <= vertexCount;
+    if (!usable) {
+      ++skipped;
+      continue;
+    }
+    cad::Point3 at[4];
+    int invisible = 0;
+    for (int k = 0; k < corners; ++k) {
+      at[k] = s.point(m_offsets[size_t(std::abs(refs[k]) - 1)]);
+      if (refs[k] < 0) invisible |= 1 << k;
+    }
+    if (corners == 3) {
+      at[3] = at[2];
+      // A 3D face draws a triangle's closing edge from its 4th corner (the 3rd repeated).
+      if (refs[2] < 0) invisible |= 1 << 3;
+    }
+    addFace(r.layer, at[0], at[1], at[2], at[3], invisible);
+  }
+  if (skipped)
+    warnings.push_back("POLYLINE #" + cad::dxf::handleText(s.handleOf(entity)) + ": " +
+                       std::to_string(skipped) +
+                       (skipped == 1 ? " face record" : " face records") +
+                       " with fewer than three usable corners skipped");
+}
+
+void EntityCopier::explodePolygonMesh(uint32_t entity) {
+  DrawingStore& s = m_db.store();
+  const EntityRecord r = s.records[entity];
+  const PolyRecord p = s.polys[r.data];
+  const int mSize = p.m, nSize = p.n;
+  const int mFaces = mSize < 2 ? 0 : (p.flags & 1) ? mSize : mSize - 1;
+  const int nFaces = nSize < 2 ? 0 : (p.flags & 32) ? nSize : nSize - 1;
+  const auto at = [&](int m, int n) {
+    return s.point(s.entries[p.firstEntry + uint32_t((m % mSize) * nSize + (n % nSize))]);
+  };
+  for (int m = 0; m < mFaces; ++m)
+    for (int n = 0; n < nFaces; ++n)
+      addFace(r.layer, at(m, n), at(m + 1, n), at(m + 1, n + 1), at(m, n + 1), 0);
+}
+
+void EntityCopier::explodeSubDMesh(uint32_t entity, std::vector<std::string>& warnings) {
+  DrawingStore& s = m_db.store();
+  const EntityRecord r = s.records[entity];
+  const SubDMeshRecord mesh = s.subDMeshes[r.data];
+  const std::string label = "MESH #" + cad::dxf::handleText(s.handleOf(entity));
+  if (mesh.subdivisionLevel > 0)
+    warnings.push_back(label + ": shown smoothed in the drawing (level " +
+                       std::to_string(mesh.subdivisionLevel) + "); its base cage was exploded");
+  const auto vertex = [&](int32_t index) { return s.point(mesh.firstCoord + 3 * uint32_t(index)); };
+  size_t skipped = 0;
+  const std::vector<int32_t>& list = mesh.faceList;
+  size_t i = 0;
+  while (i < list.size()) {
+    const int32_t n = list[i];
+    if (n < 0 || uint64_t(n) > list.size() - i - 1) break;
+    const int32_t* corner = list.data() + i + 1;
+    i += 1 + size_t(n);
+    bool usable = n >= 3;
+    for (int32_t k = 0; usable && k < n; ++k)
+      usable = corner[k] >= 0 && uint32_t(corner[k]) < mesh.vertexCount;
+    if (!usable) {
+      ++skipped;
+      continue;
+    }
+    if (n <= 4) {
+      addFace(r.layer, vertex(corner[0]), vertex(corner[1]), vertex(corner[2]),
+              vertex(corner[n - 1]), 0);
+      continue;
+    }
+    for (int32_t k = 1; k + 1 < n; ++k)
+      addFace(r.layer, vertex(corner[0]), vertex(corner[k]), vertex(corner[k + 1]),
+              vertex(corner[k + 1]), 0);
+  }
+  if (i < list.size())
+    warnings.push_back(label + ": face list breaks off at value " + std::to_string(i) +
+                       "; the faces after it were not exploded");
+  if (skipped)
+    warnings.push_back(label + ": " + std::to_string(skipped) +
+                       (skipped == 1 ? " face" : " faces") +
+                       " with fewer than three usable corners skipped");
+}
+
+}  // namespace cadrt

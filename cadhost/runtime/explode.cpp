@@ -1,0 +1,346 @@
+// EXPLODE over the database: a plan that counts what every selected entity would create (and
+// refuses what cannot be done) before anything is allocated, then the parts appended to model
+// space through the database's own sink, so they are stored, counted and bounded like read ones.
+#include "cadhost/runtime/explode.h"
+
+#include "cadhost/dxf/dxf_values.h"
+#include "cadhost/runtime/block_table.h"
+#include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/entity_copy.h"
+#include "host/host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace cadrt {
+namespace {
+
+using cad::dxf::handleText;
+
+// What the parts of one explode add to the storage, for the limits and to reserve exactly once.
+struct Cost {
+  uint64_t records = 0, coords = 0, polys = 0, entries = 0, faceRefs = 0, inserts = 0, texts = 0,
+           subDMeshes = 0, faceListValues = 0;
+
+  void add(const Cost& c, uint64_t times = 1) {
+    records += c.records * times, coords += c.coords * times, polys += c.polys * times;
+    entries += c.entries * times, faceRefs += c.faceRefs * times, inserts += c.inserts * times;
+    texts += c.texts * times, subDMeshes += c.subDMeshes * times;
+    faceListValues += c.faceListValues * times;
+  }
+  double bytes() const {
+    return double(records) * sizeof(EntityRecord) + double(coords) * sizeof(double) +
+           double(polys) * sizeof(PolyRecord) + double(entries) * sizeof(uint32_t) +
+           double(faceRefs) * sizeof(int16_t) + double(inserts) * sizeof(InsertRecord) +
+           double(texts) * sizeof(TextRecord) + double(subDMeshes) * sizeof(SubDMeshRecord) +
+           double(faceListValues) * sizeof(int32_t);
+  }
+};
+
+Cost facesCost(uint64_t faces) {
+  Cost c;
+  c.records = faces;
+  c.coords = faces * 12;
+  return c;
+}
+
+// Upper bounds of what copying entity e stores (a circle may become an ellipse, a solid may lose
+// its plain form).
+Cost copyCost(const DrawingStore& s, uint32_t e) {
+  const EntityRecord& r = s.records[e];
+  Cost c;
+  c.records = 1;
+  switch (r.kind) {
+    case Kind::Face:
+      c.coords = 12;
+      break;
+    case Kind::Solid:
+    case Kind::Trace:
+      c.coords = 16;
+      break;
+    case Kind::PolyFaceMesh:
+    case Kind::PolygonMesh:
+    case Kind::Polyline2d:
+    case Kind::Polyline3d: {
+      const PolyRecord& p = s.polys[r.data];
+      c.polys = 1;
+      c.entries = p.entryCount;
+      c.coords = 3 * uint64_t(p.entryCount) + 4;
+      if (r.kind == Kind::PolyFaceMesh) c.faceRefs = 4 * uint64_t(p.entryCount);
+      break;
+    }
+    case Kind::LwPolyline:
+      c.polys = 1;
+      c.coords = 3 * uint64_t(s.polys[r.data].entryCount) + 4;
+      break;
+    case Kind::Line:
+      c.coords = 6;
+      break;
+    case Kind::Point:
+      c.coords = 3;
+      break;
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+      c.coords = 12;
+      break;
+    case Kind::Insert:
+    case Kind::MInsert:
+      c.inserts = 1;
+      break;
+    case Kind::Text:
+    case Kind::MText:
+      c.texts = 1;
+      break;
+    case Kind::SubDMesh: {
+      const SubDMeshRecord& m = s.subDMeshes[r.data];
+      c.subDMeshes = 1;
+      c.coords = 3 * uint64_t(m.vertexCount);
+      c.faceListValues = m.faceList.size();
+      break;
+    }
+    case Kind::Other:
+      break;
+  }
+  return c;
+}
+
+// Every storage index is 32 bits wide: an entity's key holds its index + 1.
+constexpr uint64_t kMaxEntities = 0xFFFFFFFEull;
+constexpr uint64_t kMaxCoords = 0xFFFFFFFFull;
+
+double physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return double(pages) * double(pageSize);
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
+
+std::string quotedName(std::u16string_view name) {
+  std::string text(1, '\'');
+  text += odUtf16ToUtf8(name);
+  text += '\'';
+  return text;
+}
+
+enum class Action : uint8_t { Reference, PolyFaceFaces, PolygonFaces, SubDMeshFaces };
+
+struct Step {
+  uint32_t entity;
+  Action action;
+  uint32_t block = 0;  // Reference
+};
+
+class Planner {
+ public:
+  Planner(const DrawingStore& s, ExplodeResult& result)
+      : m_s(s), m_result(result), m_table(buildBlockTable(s)), m_blockCost(s.blocks.size()) {
+    m_memory = physicalMemoryBytes();
+  }
+
+  const BlockTable& table() const { return m_table; }
+  const Cost& total() const { return m_total; }
+  std::vector<Step>& steps() { return m_steps; }
+
+  void plan(uint32_t e) {
+    const EntityRecord& r = m_s.records[e];
+    switch (r.kind) {
+      case Kind::Insert:
+      case Kind::MInsert:
+        planReference(e);
+        return;
+      case Kind::PolyFaceMesh:
+        admit(e, Action::PolyFaceFaces, 0, facesCost(m_s.polys[r.data].numFaces));
+        return;
+      case Kind::PolygonMesh:
+        planPolygonMesh(e);
+        return;
+      case Kind::SubDMesh:
+        admit(e, Action::SubDMeshFaces, 0, facesCost(countSubDMeshFaces(m_s.subDMeshes[r.data])));
+        return;
+      default:
+        ++m_result.notExplodable[dxfTypeOf(m_s, e)];
+        return;
+    }
+  }
+
+ private:
+  std::string label(uint32_t e) const {
+    return dxfTypeOf(m_s, e) + " #" + handleText(m_s.handleOf(e));
+  }
+
+  void refuse(uint32_t e, const std::string& why) {
+    m_result.refused.push_back(label(e) + ": " + why);
+  }
+
+  static uint64_t countSubDMeshFaces(const SubDMeshRecord& m) {
+    uint64_t faces = 0;
+    for (size_t i = 0; i < m.faceList.size();) {
+      const int32_t n = m.faceList[i];
+      if (n < 0 || uint64_t(n) > m.faceList.size() - i - 1) break;
+      faces += n > 4 ? uint64_t(n - 2) : 1;
+      i += 1 + size_t(n);
+    }
+    return faces;
+  }
+
+  void planPolygonMesh(uint32_t e) {
+    const PolyRecord& p = m_s.polys[m_s.records[e].data];
+    if (p.m < 1 || p.n < 1 || uint64_t(p.m) * uint64_t(p.n) != p.entryCount) {
+      refuse(e, "a " + std::to_string(p.m) + " x " + std::to_string(p.n) + " polygon mesh with " +
+                    std::to_string(p.entryCount) + " vertices has no grid to explode");
+      return;
+    }
+    admit(e, Action::PolygonFaces, 0, facesCost(uint64_t(p.m) * uint64_t(p.n)));
+  }
+
+  const Cost& blockCost(uint32_t block) {
+    if (!m_blockCost[block]) {
+      Cost c;
+      const BlockTable::Range range = m_table.ranges[block];
+      for (uint32_t e = range.first; e < range.first + range.count; ++e) c.add(copyCost(m_s, e));
+      m_blockCost[block] = c;
+    }
+    return *m_blockCost[block];
+  }
+
+  void planReference(uint32_t e) {
+    const InsertRecord& ref = m_s.inserts[m_s.records[e].data];
+    const auto block = m_table.find(ref.blockName);
+    if (!block) {
+      refuse(e, "block " + quotedName(ref.blockName) + " is not defined in the drawing");
+      return;
+    }
+    if (referencesItself(m_s, m_table, *block)) {
+      refuse(e, "block " + quotedName(ref.blockName) + " references itself");
+      return;
+    }
+    const uint64_t instances = uint64_t(rowsOf(ref)) * uint64_t(columnsOf(ref));
+    Cost cost;
+    cost.add(blockCost(*block), instances);
+    const uint64_t perInstance = m_table.ranges[*block].count;
+    const std::string what =
+        instances > 1 ? std::to_string(rowsOf(ref)) + " x " + std::to_string(columnsOf(ref)) +
+                            " copies of block " + quotedName(ref.blockName) + " (" +
+                            std::to_string(perInstance) + " entities each)"
+                      : "block " + quotedName(ref.blockName);
+    if (!admit(e, Action::Reference, *block, cost, what)) return;
+    m_result.attributesSkipped += ref.attributeCount;
+  }
+
+  // Takes the step unless its parts would not fit the drawing or the machine.
+  bool admit(uint32_t e, Action action, uint32_t block, const Cost& cost,
+             const std::string& what = "its faces") {
+    const uint64_t records = m_s.records.size() + m_total.records;
+    const uint64_t coords = m_s.coords.size() + m_total.coords;
+    if (cost.records > kMaxEntities - std::min(records, kMaxEntities) ||
+        cost.coords > kMaxCoords - std::min(coords, kMaxCoords)) {
+      refuse(e, what + " would make " + std::to_string(cost.records) +
+                    " entities; a drawing holds at most " + std::to_string(kMaxEntities) +
+                    " and already has " + std::to_string(records));
+      return false;
+    }
+    const double bytes = m_total.bytes() + cost.bytes();
+    if (m_memory > 0 && bytes > m_memory) {
+      refuse(e, what + " would make " + std::to_string(cost.records) + " entities, needing " +
+                    gigabytes(cost.bytes()) + " of memory; this machine has " +
+                    gigabytes(m_memory));
+      return false;
+    }
+    m_total.add(cost);
+    m_steps.push_back({e, action, block});
+    return true;
+  }
+
+  const DrawingStore& m_s;
+  ExplodeResult& m_result;
+  BlockTable m_table;
+  std::vector<std::optional<Cost>> m_blockCost;
+  std::vector<Step> m_steps;
+  Cost m_total;
+  double m_memory = 0;
+};
+
+void reserveFor(DrawingStore& s, const Cost& c) {
+  s.records.reserve(s.records.size() + c.records);
+  s.coords.reserve(s.coords.size() + c.coords);
+  s.polys.reserve(s.polys.size() + c.polys);
+  s.entries.reserve(s.entries.size() + c.entries);
+  s.faceRefs.reserve(s.faceRefs.size() + c.faceRefs);
+  s.inserts.reserve(s.inserts.size() + c.inserts);
+  s.texts.reserve(s.texts.size() + c.texts);
+  s.subDMeshes.reserve(s.subDMeshes.size() + c.subDMeshes);
+}
+
+uint64_t firstFreeHandle(const DrawingStore& s) {
+  uint64_t highest = 0;
+  for (uint32_t e = 0; e < s.records.size(); ++e) highest = std::max(highest, s.handleOf(e));
+  for (const BlockInfo& b : s.blocks) highest = std::max(highest, b.handle);
+  return highest + 1;
+}
+
+void markErased(DrawingStore& s, uint32_t e) {
+  if (s.erased.size() <= e) s.erased.resize(s.records.size(), false);
+  s.erased[e] = true;
+}
+
+}  // namespace
+
+ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids) {
+  DrawingStore& s = db.store();
+  ExplodeResult result;
+  Planner planner(s, result);
+  std::vector<bool> taken(s.records.size(), false);
+  for (const OdDbObjectId& id : ids) {
+    if (id.database() != &db || keyEntryPlusOne(id.key()) != 0) continue;
+    const uint32_t e = keyEntity(id.key());
+    if (e >= s.records.size() || !s.inModelSpace(e) || taken[e]) continue;
+    taken[e] = true;
+    planner.plan(e);
+  }
+  if (planner.steps().empty()) return result;
+
+  reserveFor(s, planner.total());
+  EntityCopier copier(db, firstFreeHandle(s));
+  const BlockTable& table = planner.table();
+  for (const Step& step : planner.steps()) {
+    const EntityRecord source = s.records[step.entity];
+    switch (step.action) {
+      case Action::Reference: {
+        const InsertRecord ref = s.inserts[source.data];
+        const cad::Point3 base = s.blocks[step.block].base;
+        const BlockTable::Range range = table.ranges[step.block];
+        for (int row = 0; row < rowsOf(ref); ++row)
+          for (int column = 0; column < columnsOf(ref); ++column) {
+            const Affine placement = placementOf(ref, base, row, column);
+            for (uint32_t e = range.first; e < range.first + range.count; ++e)
+              copier.copy(e, placement, source.layer);
+          }
+        break;
+      }
+      case Action::PolyFaceFaces:
+        copier.explodePolyFaceMesh(step.entity, result.warnings);
+        break;
+      case Action::PolygonFaces:
+        copier.explodePolygonMesh(step.entity);
+        break;
+      case Action::SubDMeshFaces:
+        copier.explodeSubDMesh(step.entity, result.warnings);
+        break;
+    }
+    markErased(s, step.entity);
+    ++result.exploded;
+  }
+  result.created = copier.created();
+  return result;
+}
+
+}  // namespace cadrt

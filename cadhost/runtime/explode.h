@@ -1,0 +1,46 @@
+// Exploding entities into their parts, as CAD programs do: a block reference into copies of its
+// block's entities, placed by the reference; polyface, polygon and subdivision meshes into 3D
+// faces. Also what OPEN and LIST say about mesh content that only exploding makes exportable.
+#pragma once
+
+#include "cadhost/runtime/runtime.h"
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cadrt {
+
+struct ExplodeResult {
+  size_t exploded = 0;           // entities replaced by their parts (and gone from model space)
+  size_t created = 0;            // new entities, at the end of model space with new handles
+  size_t attributesSkipped = 0;  // attributes of exploded references, which are not copied
+  // Entities of kinds that have no parts, by DXF type (3DFACE, LINE, ...).
+  std::map<std::string, size_t> notExplodable;
+  // Entities refused, one message each: "INSERT #2F: block 'Wheel' references itself".
+  std::vector<std::string> refused;
+  // Exploded, with a remark: "MESH #30: shown smoothed (level 2); its base cage was exploded",
+  // "POLYLINE #2F: 1 face record with fewer than three usable corners skipped".
+  std::vector<std::string> warnings;
+};
+
+// Explodes the model-space entities of ids, in that order, one level deep: a nested reference
+// becomes a reference in model space. Entities on layer 0 in a block take the reference's layer.
+// A reference whose parts would not fit the drawing (or this machine's memory) is refused before
+// anything is allocated, as is a reference to a block that references itself or to no block.
+// Ids of other databases, of erased entities or of entities outside model space are ignored.
+ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids);
+
+// Mesh content of model space that the export does not see until it is exploded.
+struct HiddenMeshContent {
+  size_t references = 0;      // block references whose blocks hold mesh entities (at any depth)
+  uint64_t meshEntities = 0;  // 3D faces, solids, polyface, polygon and subdivision meshes in them
+                              // (every MINSERT copy and nesting level counted; saturates)
+  size_t subDMeshes = 0;      // subdivision meshes (MESH) in model space
+  uint64_t subDMeshFaces = 0;
+};
+HiddenMeshContent findHiddenMeshContent(const Database& db);
+
+}  // namespace cadrt

@@ -1,0 +1,69 @@
+// EXPLODE: the user selects entities in the selection language, the runtime explodes them, and
+// the command line tells what came of it.
+#include "cadhost/runtime/explode.h"
+#include "cadhost/shell/shell.h"
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/utf8.h"
+
+namespace cadshell {
+namespace {
+
+std::u16string count(size_t n, std::u16string_view one, std::u16string_view many) {
+  std::u16string text = toU16(static_cast<long long>(n));
+  appendAll(text, u" ", n == 1 ? one : many);
+  return text;
+}
+
+// "3 exploded, 30 entities created, 2 attributes not copied"
+std::u16string summary(const cadrt::ExplodeResult& result) {
+  std::u16string text = toU16(static_cast<long long>(result.exploded));
+  text += u" exploded";
+  if (result.exploded > 0)
+    appendAll(text, u", ", count(result.created, u"entity", u"entities"), u" created");
+  if (result.attributesSkipped > 0)
+    appendAll(text, u", ", count(result.attributesSkipped, u"attribute", u"attributes"),
+              u" not copied");
+  return text;
+}
+
+// "2 could not be exploded (1 3DFACE, 1 LINE)"
+std::u16string notExplodable(const cadrt::ExplodeResult& result) {
+  size_t total = 0;
+  std::u16string kinds;
+  for (const auto& [type, n] : result.notExplodable) {
+    total += n;
+    appendAll(kinds, kinds.empty() ? u"" : u", ", toU16(static_cast<long long>(n)), u" ",
+              fromUtf8(type));
+  }
+  std::u16string text = toU16(static_cast<long long>(total));
+  appendAll(text, u" could not be exploded (", kinds, u")");
+  return text;
+}
+
+}  // namespace
+
+void Shell::explodeCommand(const std::vector<std::u16string>&) {
+  if (!drawing_) {
+    error(u"no drawing is open; OPEN FILE opens one");
+    return;
+  }
+  if (moduleCommandDepth_ > 0) {
+    error(u"EXPLODE cannot run while a module's command runs");
+    return;
+  }
+  const auto ids = select(*drawing_, u"Select objects:");
+  if (!ids) {
+    commandLine_.printLine(u"*Cancel*");
+    return;
+  }
+  const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing_, *ids);
+  for (const std::string& refusal : result.refused)
+    error(fromUtf8(refusal) + u"; not exploded");
+  for (const std::string& warning : result.warnings)
+    commandLine_.printLine(u"warning: " + fromUtf8(warning));
+  commandLine_.printLine(summary(result));
+  // Selecting what has no parts is no failure: a script may explode `all` safely.
+  if (!result.notExplodable.empty()) commandLine_.printLine(notExplodable(result));
+}
+
+}  // namespace cadshell
