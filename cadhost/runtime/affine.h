@@ -75,9 +75,10 @@ inline Affine ocsFrame(const Vec3& extrusion) {
   if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1) return r;
   const Vec3 n = normalised(extrusion);
   constexpr double kArbitraryAxisLimit = 1.0 / 64;
-  const Vec3 ax = normalised(std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
-                                 ? cross({0, 1, 0}, n)
-                                 : cross({0, 0, 1}, n));
+  const Vec3 ax =
+      normalised(std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
+                     ? cross({0, 1, 0}, n)
+                     : cross({0, 0, 1}, n));
   r.col[0] = ax;
   r.col[1] = normalised(cross(n, ax));
   r.col[2] = n;

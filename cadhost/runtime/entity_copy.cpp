@@ -92,11 +92,9 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
       // The corners stay where the placement puts them in the world; only their OCS changes.
       cad::Point3 corners[4];
-      for (int i = 0; i < 4; ++i)
-        corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
-      m_db.addSolid(common(r.kind == Kind::Trace ? "TRACE" : "SOLID", layer),
-                    r.kind == Kind::Trace, corners, n,
-                    thickness * dot(placed.col[2], n));
+      for (int i = 0; i < 4; ++i) corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
+      m_db.addSolid(common(r.kind == Kind::Trace ? "TRACE" : "SOLID", layer), r.kind == Kind::Trace,
+                    corners, n, thickness * dot(placed.col[2], n));
       return;
     }
     case Kind::PolyFaceMesh:
@@ -180,8 +178,8 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       const double ratio = s.coords[r.data + 6];
       const double start = s.coords[r.data + 7], end = s.coords[r.data + 8];
       const Vec3 minor = scaled(cross(normalised(s.point(r.data + 9)), major), ratio);
-      addConic(layer, true, false, m.apply(centre), m.applyToVector(major),
-               m.applyToVector(minor), start, end);
+      addConic(layer, true, false, m.apply(centre), m.applyToVector(major), m.applyToVector(minor),
+               start, end);
       return;
     }
     case Kind::Insert:
@@ -238,7 +236,8 @@ void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>
     for (int k = 0; k < 4; ++k) refs[k] = s.faceRefs[size_t(e & ~kFaceRecordBit) * 4 + k];
     const int corners = refs[3] == 0 ? 3 : 4;
     bool usable = true;
-    for (int k = 0; k < corners; ++k) usable = usable && refs[k] != 0 && std::abs(refs[k]) <= vertexCount;
+    for (int k = 0; k < corners; ++k)
+      usable = usable && refs[k] != 0 && std::abs(refs[k]) <= vertexCount;
     if (!usable) {
       ++skipped;
       continue;
@@ -258,8 +257,7 @@ void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>
   }
   if (skipped)
     warnings.push_back("POLYLINE #" + cad::dxf::handleText(s.handleOf(entity)) + ": " +
-                       std::to_string(skipped) +
-                       (skipped == 1 ? " face record" : " face records") +
+                       std::to_string(skipped) + (skipped == 1 ? " face record" : " face records") +
                        " with fewer than three usable corners skipped");
 }
 

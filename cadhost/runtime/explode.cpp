@@ -9,11 +9,11 @@
 #include "cadhost/runtime/entity_copy.h"
 #include "host/host.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+
+#include <unistd.h>
 
 namespace cadrt {
 namespace {

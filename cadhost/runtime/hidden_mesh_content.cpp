@@ -81,7 +81,8 @@ HiddenMeshContent findHiddenMeshContent(const Database& db) {
     const Kind kind = s.records[e].kind;
     if (kind == Kind::SubDMesh) {
       ++content.subDMeshes;
-      content.subDMeshFaces = plus(content.subDMeshFaces, subDMeshFaces(s.subDMeshes[s.records[e].data]));
+      content.subDMeshFaces =
+          plus(content.subDMeshFaces, subDMeshFaces(s.subDMeshes[s.records[e].data]));
     } else if (kind == Kind::Insert || kind == Kind::MInsert) {
       if (!counter) counter.emplace(s);
       const uint64_t meshes = counter->ofReference(e);

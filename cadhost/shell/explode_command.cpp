@@ -57,8 +57,7 @@ void Shell::explodeCommand(const std::vector<std::u16string>&) {
     return;
   }
   const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing_, *ids);
-  for (const std::string& refusal : result.refused)
-    error(fromUtf8(refusal) + u"; not exploded");
+  for (const std::string& refusal : result.refused) error(fromUtf8(refusal) + u"; not exploded");
   for (const std::string& warning : result.warnings)
     commandLine_.printLine(u"warning: " + fromUtf8(warning));
   commandLine_.printLine(summary(result));

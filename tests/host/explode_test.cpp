@@ -2,6 +2,7 @@
 // OCS, MINSERT arrays, nesting), meshes into 3D faces, and what is refused before anything is
 // made. Expected corners are worked out by hand, not with the runtime's transform code.
 #include "cadhost/runtime/explode.h"
+
 #include "cadhost/runtime/testing.h"
 #include "host/host.h"
 
@@ -84,11 +85,17 @@ const TransformCase kTransformCases[] = {
      0,
      {{{10, 20, 30}, {10, 22, 30}, {7, 22, 30}, {7, 20, 31}}}},
     {"scaled 2, 3, 4",
-     with(reference({10, 20, 30}), [](cad::InsertData& d) { d.scale = {2, 3, 4}; }),
+     with(reference({10, 20, 30}),
+          [](cad::InsertData& d) {
+            d.scale = {2, 3, 4};
+          }),
      0,
      {{{10, 20, 30}, {14, 20, 30}, {14, 29, 30}, {10, 29, 34}}}},
     {"mirrored in X",
-     with(reference({10, 20, 30}), [](cad::InsertData& d) { d.scale = {-1, 1, 1}; }),
+     with(reference({10, 20, 30}),
+          [](cad::InsertData& d) {
+            d.scale = {-1, 1, 1};
+          }),
      0,
      {{{10, 20, 30}, {8, 20, 30}, {8, 23, 30}, {10, 23, 31}}}},
     {"scaled 2 and rotated 30 degrees",
@@ -101,12 +108,18 @@ const TransformCase kTransformCases[] = {
      {{{0, 0, 0}, {2 * kS3, 2, 0}, {2 * kS3 - 3, 2 + 3 * kS3, 0}, {-3, 3 * kS3, 2}}}},
     // Extrusion (1, 0, 0): OCS X is world Y, OCS Y is world Z, OCS Z is world X.
     {"extrusion along X",
-     with(reference({10, 20, 30}), [](cad::InsertData& d) { d.extrusion = {1, 0, 0}; }),
+     with(reference({10, 20, 30}),
+          [](cad::InsertData& d) {
+            d.extrusion = {1, 0, 0};
+          }),
      0,
      {{{30, 10, 20}, {30, 12, 20}, {30, 12, 23}, {31, 10, 23}}}},
     // Extrusion (0, 0, -1): OCS X is world -X, OCS Z is world -Z.
     {"extrusion downwards",
-     with(reference({10, 20, 30}), [](cad::InsertData& d) { d.extrusion = {0, 0, -1}; }),
+     with(reference({10, 20, 30}),
+          [](cad::InsertData& d) {
+            d.extrusion = {0, 0, -1};
+          }),
      0,
      {{{-10, 20, -30}, {-12, 20, -30}, {-12, 23, -30}, {-10, 23, -31}}}},
     {"MINSERT 2 rows x 3 columns, last copy",
@@ -268,8 +281,8 @@ TEST(Explode, NewEntitiesGetNewHandlesAtTheEndAndTheReferenceGoes) {
   }
   EXPECT_TRUE(db->findByHandle(0x21).isNull());
   EXPECT_TRUE(OdDbEntityPtr(ref.safeOpenObject())->isErased());
-  EXPECT_EQ(db->countByType(), (std::map<std::string, size_t>{
-                                   {"3DFACE", 2}, {"LINE", 3}, {"POINT", 1}}));
+  EXPECT_EQ(db->countByType(),
+            (std::map<std::string, size_t>{{"3DFACE", 2}, {"LINE", 3}, {"POINT", 1}}));
   // Exploding it again does nothing: it is no longer in model space.
   EXPECT_EQ(explodeEntities(*db, std::vector<OdDbObjectId>{ref}).exploded, 0u);
 }
@@ -343,8 +356,8 @@ TEST(Explode, PolygonMeshGivesOneFacePerCellClosedSidesWrapping) {
   DrawingBuilder b;
   const OdDbObjectId mesh = b.addPolygonMesh(
       2, 3, false, true, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
-  const OdDbObjectId bad = b.withHandle(0x40).addPolygonMesh(2, 3, false, false,
-                                                             {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  const OdDbObjectId bad =
+      b.withHandle(0x40).addPolygonMesh(2, 3, false, false, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   auto db = b.finish();
   const ExplodeResult result = explodeEntities(*db, std::vector<OdDbObjectId>{mesh, bad});
   EXPECT_EQ(result.exploded, 1u);
@@ -360,10 +373,10 @@ TEST(Explode, PolygonMeshGivesOneFacePerCellClosedSidesWrapping) {
 
 TEST(Explode, SubDMeshGivesTrianglesQuadsAndFansForMoreCorners) {
   DrawingBuilder b;
-  const std::vector<cad::Point3> v = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},  {0, 1, 0},
+  const std::vector<cad::Point3> v = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                       {2, 0, 0}, {3, 1, 0}, {2, 2, 0}};
-  const OdDbObjectId mesh = b.withHandle(0x2A).addSubDMesh(
-      v, {3, 0, 1, 2, 4, 0, 1, 2, 3, 5, 1, 4, 5, 6, 2, 2, 0, 1}, 2);
+  const OdDbObjectId mesh =
+      b.withHandle(0x2A).addSubDMesh(v, {3, 0, 1, 2, 4, 0, 1, 2, 3, 5, 1, 4, 5, 6, 2, 2, 0, 1}, 2);
   auto db = b.finish();
   const ExplodeResult result = explodeEntities(*db, std::vector<OdDbObjectId>{mesh});
   EXPECT_EQ(result.exploded, 1u);

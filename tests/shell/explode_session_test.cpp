@@ -35,11 +35,11 @@ const char* kBlocks =
 std::string afterOpen(const std::string& out) { return out.substr(out.find('\n') + 1); }
 
 TEST_F(ExplodeSession, ReferencesGiveTheirEntitiesWhichTheSelectionLanguageThenFinds) {
-  const auto result = run(
-      "EXPLODE\nhandle 30\n\n"
-      "EXPLODE\ntype 3DFACE LINE\n\n"
-      "LIST\n",
-      withDrawing(kBlocks));
+  const auto result =
+      run("EXPLODE\nhandle 30\n\n"
+          "EXPLODE\ntype 3DFACE LINE\n\n"
+          "LIST\n",
+          withDrawing(kBlocks));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(afterOpen(result.out),
             "Command: EXPLODE\n"
@@ -86,7 +86,8 @@ TEST_F(ExplodeSession, ARefusedReferenceFailsTheScriptNothingExplodableDoesNot) 
 
   const auto noDrawing = run("EXPLODE\n");
   EXPECT_EQ(noDrawing.status, 1);
-  EXPECT_EQ(noDrawing.out, "Command: EXPLODE\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
+  EXPECT_EQ(noDrawing.out,
+            "Command: EXPLODE\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
 }
 
 }  // namespace
