@@ -1,6 +1,7 @@
 // Loading a module's shared object through its entry points, and letting it go again.
 #include "cadhost/shell/module_loader.h"
 
+#include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
 #include "host/od_ed_command.h"
@@ -41,22 +42,8 @@ constexpr int kHostMachine = EM_PPC64;
 #error "the ELF machine of this host is not known here"
 #endif
 
-std::u16string quoted(const std::string& path) { return u"'" + fromUtf8(path) + u"'"; }
-
-// What an escaped host failure says, for messages.
-std::u16string describeCurrentException() {
-  try {
-    throw;
-  } catch (const OdError& e) {
-    return e.description().str();
-  } catch (const OdEdCancel&) {
-    return u"*Cancel*";
-  } catch (const std::exception& e) {
-    return fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown exception";
-  }
-}
+// A path (UTF-8) as messages name it.
+std::u16string quoted(const std::string& path) { return cadshell::quoted(fromUtf8(path)); }
 
 // dlsym gives object pointers for functions too; converting through the bytes is the portable way.
 template <typename Function>
@@ -137,8 +124,8 @@ bool commandBelongsTo(const OdEdCommand* command, const void* base) {
   return dladdr(vtable, &info) != 0 && info.dli_fbase == base;
 }
 
-std::vector<std::u16string> removeLeftoverCommands(const LoadedModule& loaded) {
-  std::vector<std::u16string> messages;
+std::vector<Diagnostic> removeLeftoverCommands(const LoadedModule& loaded) {
+  std::vector<Diagnostic> messages;
   OdEdCommandStackPtr stack = odedRegCmds();
   std::vector<std::pair<OdString, OdString>> leftovers;
   for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
@@ -148,8 +135,9 @@ std::vector<std::u16string> removeLeftoverCommands(const LoadedModule& loaded) {
     }
   }
   for (const auto& [group, name] : leftovers) {
-    messages.push_back(u"warning: module " + quoted(loaded.path) + u" left command '" + name.str() +
-                       u"' of group '" + group.str() + u"' registered after shut-down; removed");
+    messages.push_back({Severity::Warning, u"module " + quoted(loaded.path) + u" left command '" +
+                                               name.str() + u"' of group '" + group.str() +
+                                               u"' registered after shut-down; removed"});
     stack->removeCmd(group, name);
   }
   return messages;
@@ -241,35 +229,39 @@ ModuleLoadResult loadModule(const std::string& path) {
                    describeCurrentException();
     // Take back whatever the start-up got as far as registering.
     const std::u16string error = result.error;
-    const std::vector<std::u16string> undoMessages = unloadModule(std::move(loaded));
+    const std::vector<Diagnostic> undoMessages = unloadModule(std::move(loaded));
     result.error = error;
-    for (const auto& message : undoMessages) appendAll(result.error, u"\n", message);
+    for (const auto& message : undoMessages)
+      appendAll(result.error, u"\n", formatDiagnostic(message));
     return result;
   }
   result.loaded = std::move(loaded);
   return result;
 }
 
-std::vector<std::u16string> unloadModule(std::unique_ptr<LoadedModule> loaded) {
-  std::vector<std::u16string> messages;
+std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded) {
+  std::vector<Diagnostic> messages;
   if (!loaded) return messages;
   try {
     loaded->module->uninitApp();
   } catch (...) {
-    messages.push_back(u"error: module " + quoted(loaded->path) + u": its shut-down failed: " +
-                       describeCurrentException());
+    messages.push_back({Severity::Error, u"module " + quoted(loaded->path) +
+                                             u": its shut-down failed: " +
+                                             describeCurrentException()});
   }
   for (auto& message : removeLeftoverCommands(*loaded)) messages.push_back(std::move(message));
   try {
     loaded->module->deleteModule();
   } catch (...) {
-    messages.push_back(u"error: module " + quoted(loaded->path) +
-                       u": deleting the module failed: " + describeCurrentException());
+    messages.push_back({Severity::Error, u"module " + quoted(loaded->path) +
+                                             u": deleting the module failed: " +
+                                             describeCurrentException()});
   }
   loaded->module = nullptr;
   if (dlclose(loaded->library) != 0) {
-    messages.push_back(u"warning: module " + quoted(loaded->path) +
-                       u": closing the library failed: " + dlErrorText(loaded->path));
+    messages.push_back({Severity::Warning, u"module " + quoted(loaded->path) +
+                                               u": closing the library failed: " +
+                                               dlErrorText(loaded->path)});
   }
   return messages;
 }

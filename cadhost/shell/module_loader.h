@@ -1,6 +1,8 @@
 // Loading a module's shared object through its entry points, and letting it go again.
 #pragma once
 
+#include "cadhost/shell/diagnostic.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +32,9 @@ ModuleLoadResult loadModule(const std::string& path);
 
 // Runs shut-down, deletes the module and closes the library. Commands the module left registered
 // are removed first, so that the command stack never points into an unloaded library. Returns what
-// went wrong along the way (each line a message); the module is gone in every case.
-std::vector<std::u16string> unloadModule(std::unique_ptr<LoadedModule> loaded);
+// went wrong along the way, each with its severity (a failed shut-down or delete is an error, a
+// leftover command or a library that would not close a warning); the module is gone in every case.
+std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded);
 
 // The absolute path of a file, symbolic links resolved; empty with `error` set when it does not
 // exist.

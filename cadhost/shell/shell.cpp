@@ -2,6 +2,7 @@
 // and the host services the runtime calls back into.
 #include "cadhost/shell/shell.h"
 
+#include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/selection_prompt.h"
@@ -19,12 +20,6 @@ namespace cadshell {
 namespace {
 
 using Args = std::vector<std::u16string>;
-
-std::u16string quoted(std::u16string_view text) {
-  std::u16string out;
-  appendAll(out, u"'", text, u"'");
-  return out;
-}
 
 // The model space of a drawing as the selection language sees it.
 class ModelSpaceTable final : public EntityTable {
@@ -46,20 +41,6 @@ class ModelSpaceTable final : public EntityTable {
 std::u16string_view commandName(std::u16string_view word) {
   if (word.size() > 1 && word[0] == u'_') word.remove_prefix(1);
   return word;
-}
-
-std::u16string describeEscapedError() {
-  try {
-    throw;
-  } catch (const OdEdCancel&) {
-    return u"*Cancel*";
-  } catch (const OdError& e) {
-    return u"error: " + e.description().str();
-  } catch (const std::exception& e) {
-    return u"error: " + fromUtf8(e.what());
-  } catch (...) {
-    return u"error: unknown exception";
-  }
 }
 
 }  // namespace
@@ -126,17 +107,30 @@ void Shell::close() {
 }
 
 void Shell::endModule(std::unique_ptr<LoadedModule> module) {
-  for (const auto& message : cadshell::unloadModule(std::move(module))) {
-    if (message.rfind(u"error:", 0) == 0) failed_ = true;
-    commandLine_.printLine(message);
-  }
+  for (const Diagnostic& diagnostic : cadshell::unloadModule(std::move(module))) report(diagnostic);
 }
 
 int Shell::exitStatus() const { return commandLine_.interactive() || !failed() ? 0 : 1; }
 
+void Shell::report(const Diagnostic& diagnostic) {
+  commandLine_.printLine(formatDiagnostic(diagnostic));
+  if (diagnostic.severity == Severity::Error) failed_ = true;
+}
+
 void Shell::error(std::u16string_view message) {
-  commandLine_.printLine(u"error: " + std::u16string(message));
-  failed_ = true;
+  report({Severity::Error, std::u16string(message)});
+}
+
+void Shell::reportEscapedException() {
+  try {
+    throw;
+  } catch (const OdEdCancel&) {
+    // A cancel that nothing caught ends the command; in a script that is a failure too.
+    commandLine_.printLine(u"*Cancel*");
+    failed_ = true;
+  } catch (...) {
+    error(describeCurrentException());
+  }
 }
 
 void Shell::print(std::u16string_view text) { commandLine_.print(text); }
@@ -158,8 +152,8 @@ void Shell::runCommand(std::u16string_view name, std::span<const std::u16string>
     // A module loads its menu at start-up without looking at the outcome, so a missing menu file
     // is worth a warning but does not fail the session.
     if (args.size() != 1) {
-      commandLine_.printLine(u"warning: host command _menuload wants one file name, got " +
-                             toU16(static_cast<long long>(args.size())));
+      report({Severity::Warning, u"host command _menuload wants one file name, got " +
+                                     toU16(static_cast<long long>(args.size()))});
       return;
     }
     loadMenuFile(args[0], true);
@@ -176,7 +170,7 @@ void Shell::runCommand(std::u16string_view name, std::span<const std::u16string>
 
 void Shell::runMenuCommand(std::u16string_view text) {
   const std::u16string problem = menuBar_.runMenuCommand(text);
-  if (!problem.empty()) commandLine_.printLine(u"warning: " + problem);
+  if (!problem.empty()) report({Severity::Warning, problem});
 }
 
 bool Shell::runCommandLine(std::u16string_view line) {
@@ -206,8 +200,7 @@ void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
   try {
     (this->*builtin.run)(args);
   } catch (...) {
-    commandLine_.printLine(describeEscapedError());
-    failed_ = true;
+    reportEscapedException();
   }
 }
 
@@ -229,8 +222,7 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   } catch (...) {
     --moduleCommandDepth_;
     commandLine_.dropQueuedAnswers();
-    commandLine_.printLine(describeEscapedError());
-    failed_ = true;
+    reportEscapedException();
     return;
   }
   --moduleCommandDepth_;
@@ -269,13 +261,9 @@ bool Shell::openDrawing(const std::u16string& path) {
   std::string problem;
   std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(toUtf8(path), problem);
   if (!db) {
-    const std::u16string text = fromUtf8(problem);
-    if (text.find(u"error:") != std::u16string::npos) {
-      commandLine_.printLine(text);
-      failed_ = true;
-    } else {
-      error(u"cannot open drawing " + quoted(path) + u": " + text);
-    }
+    // The reader's diagnostic names the file and the place ("house.dxf:4711: error: ...").
+    commandLine_.printLine(fromUtf8(problem));
+    failed_ = true;
     return false;
   }
   drawing_ = std::move(db);
@@ -329,11 +317,7 @@ bool Shell::unloadModule(std::u16string_view name) {
 bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   MenuFileResult result = readMenuFile(path);
   if (!result.ok) {
-    if (fromModule) {
-      commandLine_.printLine(u"warning: " + result.error);
-    } else {
-      error(result.error);
-    }
+    report({fromModule ? Severity::Warning : Severity::Error, result.error});
     return false;
   }
   for (const auto& warning : result.menu.warnings) commandLine_.printLine(warning);

@@ -4,6 +4,7 @@
 
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/command_line.h"
+#include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/module_loader.h"
 #include "cadhost/shell/options.h"
@@ -63,7 +64,11 @@ class Shell final : public cadrt::HostServices {
   static const Builtin* findBuiltin(std::u16string_view name);
   static std::span<const Builtin> builtins();
 
-  void error(std::u16string_view message);  // prints "error: ..." and marks the session failed
+  // Prints the diagnostic; an error marks the session failed.
+  void report(const Diagnostic& diagnostic);
+  void error(std::u16string_view message);  // report() of an error
+  // Inside a catch block: says what escaped (a cancel as "*Cancel*") and marks the session failed.
+  void reportEscapedException();
   std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
                                          std::u16string_view prompt);
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);

@@ -31,6 +31,12 @@ std::u16string_view trim(std::u16string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::u16string quoted(std::u16string_view text) {
+  std::u16string out;
+  appendAll(out, u"'", text, u"'");
+  return out;
+}
+
 std::vector<std::u16string> splitWords(std::u16string_view text) {
   std::vector<std::u16string> words;
   size_t i = 0;

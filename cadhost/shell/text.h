@@ -17,6 +17,9 @@ bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
 bool isSpace(char16_t c);
 std::u16string_view trim(std::u16string_view text);
 
+// The text in single quotes, as messages name things: 'Vantril.mnu'.
+std::u16string quoted(std::u16string_view text);
+
 // Splits at white space; a word in double quotes may hold spaces ("my file.dxf"). An unclosed
 // quote ends at the end of the text.
 std::vector<std::u16string> splitWords(std::u16string_view text);

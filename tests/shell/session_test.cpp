@@ -393,6 +393,39 @@ TEST_F(Session, CommandsAModuleLeavesBehindAreRemovedAtUnload) {
       << result.out;
 }
 
+// What goes wrong at unload fails the session by its severity: a shut-down that throws is an
+// error, commands left behind (and removed) only a warning.
+TEST_F(Session, UnloadProblemsFailTheSessionByTheirSeverity) {
+  const std::string module = "'" + std::filesystem::canonical(kModule).string() + "'";
+  struct Case {
+    const char* name;
+    const char* failShutdown;  // SHELL_TEST_FAIL_SHUTDOWN, or null
+    std::string script;
+    std::string message;
+    int status;
+  };
+  const Case cases[] = {
+      {"leftover commands", nullptr, "ShellTestForget\nUNLOAD shell_test_module.drx\n",
+       "warning: module " + module +
+           " left command 'ShellTestSelect' of group 'Shell Test' registered after shut-down; "
+           "removed\n",
+       0},
+      {"shut-down throws", "1", "UNLOAD shell_test_module.drx\n",
+       "error: module " + module + ": its shut-down failed: shut-down refused\n", 1},
+      {"shut-down throws at the end", "1", "",
+       "error: module " + module + ": its shut-down failed: shut-down refused\n", 1},
+  };
+  for (const Case& c : cases) {
+    if (c.failShutdown) setenv("SHELL_TEST_FAIL_SHUTDOWN", c.failShutdown, 1);
+    ShellOptions options;
+    options.modules = {kModule};
+    const auto result = run(c.script, options);
+    unsetenv("SHELL_TEST_FAIL_SHUTDOWN");
+    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.out;
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << c.name << "\n" << result.out;
+  }
+}
+
 TEST_F(Session, MessageBoxesAreAnsweredFromTheScriptWithOrWithoutAnOwner) {
   ShellOptions options;
   options.modules = {kModule};

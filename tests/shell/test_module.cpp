@@ -160,6 +160,7 @@ class TestModule : public OdRxModule {
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : commands())
       stack->removeCmd(OdString(kGroup), command->globalName());
+    if (std::getenv("SHELL_TEST_FAIL_SHUTDOWN")) throw OdError(OdString(u"shut-down refused"));
   }
 
  private:
