@@ -1,6 +1,7 @@
 // What LIST shows of a drawing: counts by type and by layer, the extents and the reader's warnings.
 #include "cadhost/shell/drawing_report.h"
 
+#include "cadhost/runtime/explode.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
@@ -36,6 +37,32 @@ std::u16string plural(size_t count, std::u16string_view one, std::u16string_view
   return text;
 }
 
+std::u16string count64(uint64_t count, std::u16string_view one, std::u16string_view many) {
+  std::u16string text = toU16(std::to_string(count));
+  appendAll(text, u" ", count == 1 ? one : many);
+  return text;
+}
+
+// "6 block references hold 138 mesh entities: EXPLODE them to export", each line after indent.
+std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_view indent) {
+  const cadrt::HiddenMeshContent hidden = cadrt::findHiddenMeshContent(db);
+  std::u16string text;
+  if (hidden.references > 0) {
+    const bool one = hidden.references == 1;
+    appendAll(text, indent, plural(hidden.references, u"block reference", u"block references"),
+              one ? u" holds " : u" hold ",
+              count64(hidden.meshEntities, u"mesh entity", u"mesh entities"),
+              one ? u": EXPLODE it to export\n" : u": EXPLODE them to export\n");
+  }
+  if (hidden.subDMeshes > 0) {
+    const bool one = hidden.subDMeshes == 1;
+    appendAll(text, indent, plural(hidden.subDMeshes, u"MESH entity", u"MESH entities"),
+              one ? u" holds " : u" hold ", count64(hidden.subDMeshFaces, u"face", u"faces"),
+              one ? u": EXPLODE it to export\n" : u": EXPLODE them to export\n");
+  }
+  return text;
+}
+
 }  // namespace
 
 std::u16string summariseDrawing(const cadrt::Database& db) {
@@ -44,6 +71,11 @@ std::u16string summariseDrawing(const cadrt::Database& db) {
   if (!db.warnings().empty()) {
     appendAll(text, u", ", plural(db.warnings().size(), u"reader warning", u"reader warnings"),
               u" (LIST shows them)");
+  }
+  std::u16string hidden = describeHiddenMeshes(db, u"");
+  if (!hidden.empty()) {
+    hidden.pop_back();  // the summary's last line ends without a line end
+    appendAll(text, u"\n", hidden);
   }
   return text;
 }
@@ -73,6 +105,7 @@ std::u16string describeDrawing(const cadrt::Database& db) {
       appendAll(text, u"    ", padRight(layer, width), toU16(static_cast<long long>(count)), u"\n");
     }
   }
+  text += describeHiddenMeshes(db, u"  ");
   if (const auto extents = db.extents()) {
     appendAll(text, u"  Extents: ", formatPoint(extents->min), u" to ", formatPoint(extents->max),
               u"\n");

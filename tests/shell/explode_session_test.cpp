@@ -34,6 +34,27 @@ const char* kBlocks =
 // The transcript after the drawing's summary line.
 std::string afterOpen(const std::string& out) { return out.substr(out.find('\n') + 1); }
 
+TEST_F(ExplodeSession, OpenAndListTellOfMeshesThatOnlyExplodingExports) {
+  const std::string subDMesh =
+      "0\nMESH\n5\n40\n8\n0\n100\nAcDbEntity\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n92\n4\n"
+      "10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n0\n20\n1\n30\n0\n"
+      "93\n8\n90\n3\n90\n0\n90\n1\n90\n2\n90\n3\n90\n0\n90\n2\n90\n3\n94\n0\n95\n0\n90\n0\n";
+  std::string dxf = kBlocks;
+  dxf.insert(dxf.find("0\nENDSEC\n0\nEOF"), subDMesh);
+  const auto result = run("LIST\n", withDrawing(dxf));
+  EXPECT_EQ(result.out.substr(0, result.out.find("Command: LIST")),
+            path("drawing.dxf") +
+                ": 4 entities in model space\n"
+                "1 block reference holds 2 mesh entities: EXPLODE it to export\n"
+                "1 MESH entity holds 2 faces: EXPLODE it to export\n");
+  EXPECT_NE(result.out.find("    Placed  1\n"
+                            "  1 block reference holds 2 mesh entities: EXPLODE it to export\n"
+                            "  1 MESH entity holds 2 faces: EXPLODE it to export\n"
+                            "  Extents: "),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(ExplodeSession, ReferencesGiveTheirEntitiesWhichTheSelectionLanguageThenFinds) {
   const auto result =
       run("EXPLODE\nhandle 30\n\n"
@@ -42,6 +63,7 @@ TEST_F(ExplodeSession, ReferencesGiveTheirEntitiesWhichTheSelectionLanguageThenF
           withDrawing(kBlocks));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(afterOpen(result.out),
+            "1 block reference holds 2 mesh entities: EXPLODE it to export\n"
             "Command: EXPLODE\n"
             "Select objects: handle 30\n"
             "1 found\n"
