@@ -71,8 +71,9 @@ class ODHOST_API OdError_NotThatKindOfClass : public OdError {
   const OdRxClass* m_wanted;
 };
 
-// Thrown by the user IO when the user cancels a prompt or a selection. Not an OdError: a module
-// that catches OdError lets it pass, and the shell prints "*Cancel*".
+// Thrown by the user IO when the user cancels a prompt or a selection, and by opening an object
+// once the user asked to stop the running command (Ctrl-C). Not an OdError: a module that catches
+// OdError lets it pass, and the shell prints "*Cancel*".
 class ODHOST_API OdEdCancel {
  public:
   OdEdCancel() = default;

@@ -5,6 +5,7 @@
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/runtime/rx_classes.h"
 #include "host/host.h"
+#include "platform/userbreak/user_break.h"
 
 namespace cadrt {
 
@@ -344,6 +345,9 @@ void Database::setEntityClass(OdDbObjectId id, OdRxClass* entityClass) {
 }  // namespace cadrt
 
 OdDbObjectPtr OdDbObjectId::safeOpenObject(OdDb::OpenMode mode, bool openErasedOne) const {
+  // Every walk over a drawing opens its objects one by one: the place to honour Ctrl-C. The cancel
+  // is no OdError, so a module that catches host errors per entity lets it through.
+  if (UserBreakRaised()) throw OdEdCancel();
   if (isNull()) return OdDbObjectPtr();
   return static_cast<cadrt::Database*>(m_database)->openObject(m_key, mode, openErasedOne);
 }

@@ -4,6 +4,7 @@
 #include "cadhost/shell/cancel_word.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/utf8.h"
+#include "platform/userbreak/user_break.h"
 
 #include <ostream>
 
@@ -28,7 +29,10 @@ void CommandLine::queueAnswers(std::deque<std::u16string> answers) {
 Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
   startFreshLine();
   Answer answer;
-  if (!queued_.empty()) {
+  if (!commandPrompt && UserBreakRaised()) {
+    // Ctrl-C while the command ran: its next prompt is cancelled without being shown.
+    answer.kind = Answer::Kind::Cancelled;
+  } else if (!queued_.empty()) {
     answer.kind = Answer::Kind::Text;
     answer.text = std::move(queued_.front());
     queued_.pop_front();

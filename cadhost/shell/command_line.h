@@ -27,7 +27,8 @@ class CommandLine {
   // The "Command: " prompt. End of input here ends the session; it is not an error.
   Answer askCommand();
   // Any other prompt (a selection, a dialog field, a command's argument). The cancel word or
-  // Ctrl-C gives Kind::Cancelled; end of input gives Kind::EndOfInput and is remembered, as a
+  // Ctrl-C gives Kind::Cancelled, and so does a pending user break (a Ctrl-C while the command
+  // ran: the prompt is then not shown); end of input gives Kind::EndOfInput and is remembered, as a
   // script that ends inside a prompt did not finish what it started. Input that broke off (the
   // source's failure(), e.g. an endless line) is reported and remembered the same way at any
   // prompt, the "Command: " prompt included.

@@ -46,8 +46,10 @@ class StreamInputSource : public InputSource {
   std::string failure_;
 };
 
-// Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading gives
-// Kind::Interrupted; Ctrl-D on an empty line gives Kind::EndOfInput. Only one may exist at a time.
+// Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading, or a user
+// break raised before or while the prompt waits (a SIGINT from elsewhere; installs the session's
+// interrupt handler), gives Kind::Interrupted; Ctrl-D on an empty line gives Kind::EndOfInput. Only
+// one may exist at a time.
 std::unique_ptr<InputSource> makeTerminalInputSource();
 
 }  // namespace cadshell

@@ -1,5 +1,6 @@
 // cadhost: the CAD command line. Parses the options, picks the input and runs the shell library.
 #include "cadhost/shell/input_source.h"
+#include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
 #include "platform/threads/worker_threads.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   }
   SetWorkerThreadCount(jobs);
 
+  installInterruptHandler();
   std::ifstream script;
   std::unique_ptr<InputSource> input;
   if (options.script) {
@@ -53,5 +55,11 @@ int main(int argc, char** argv) {
   } else {
     input = std::make_unique<StreamInputSource>(std::cin, std::cout);
   }
-  return runShell(options, *input, std::cout);
+  const int status = runShell(options, *input, std::cout);
+  // A script cut short by Ctrl-C ends as an interrupted program does, once the session is closed.
+  if (status == Shell::kInterruptedStatus) {
+    std::cout.flush();
+    endByInterrupt();
+  }
+  return status;
 }

@@ -11,6 +11,7 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/wnd.h"
+#include "platform/userbreak/user_break.h"
 
 #include <algorithm>
 #include <exception>
@@ -110,7 +111,10 @@ void Shell::endModule(std::unique_ptr<LoadedModule> module) {
   for (const Diagnostic& diagnostic : cadshell::unloadModule(std::move(module))) report(diagnostic);
 }
 
-int Shell::exitStatus() const { return commandLine_.interactive() || !failed() ? 0 : 1; }
+int Shell::exitStatus() const {
+  if (interrupted_) return kInterruptedStatus;
+  return commandLine_.interactive() || !failed() ? 0 : 1;
+}
 
 void Shell::report(const Diagnostic& diagnostic) {
   commandLine_.printLine(formatDiagnostic(diagnostic));
@@ -231,12 +235,23 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
 void Shell::run() {
   while (!quit_) {
     const Answer answer = commandLine_.askCommand();
+    // A SIGINT that ended the prompt has done its work; the next command starts afresh.
+    ClearUserBreak();
     if (answer.kind == Answer::Kind::EndOfInput) break;
     if (answer.kind == Answer::Kind::Cancelled) {
       commandLine_.printLine(u"*Cancel*");
       continue;
     }
     runCommandLine(answer.text);
+    if (!UserBreakRaised()) continue;
+    // Ctrl-C while the command ran: the command has ended (cancelled, or failed as the writer
+    // does). A person goes on at the prompt; a script's next lines were meant for what was
+    // cancelled, so the script ends here.
+    ClearUserBreak();
+    if (commandLine_.interactive()) continue;
+    commandLine_.printLine(u"error: interrupted by Ctrl-C; the rest of the input is not read");
+    interrupted_ = true;
+    break;
   }
 }
 

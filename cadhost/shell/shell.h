@@ -45,8 +45,10 @@ class Shell final : public cadrt::HostServices {
   // Something failed: a drawing or module, an unknown command, an error that escaped a command,
   // or the input ended inside a prompt.
   bool failed() const { return failed_ || commandLine_.inputEndedInsidePrompt(); }
-  // 0 when nothing failed; 1 otherwise. An interactive session always ends with 0.
+  // 0 when nothing failed; 1 otherwise. An interactive session always ends with 0. A script cut
+  // short by Ctrl-C: kInterruptedStatus.
   int exitStatus() const;
+  static constexpr int kInterruptedStatus = 130;
 
   cadrt::Database* drawing() const { return drawing_.get(); }
   const MenuBar& menuBar() const { return menuBar_; }
@@ -95,11 +97,12 @@ class Shell final : public cadrt::HostServices {
   MenuBar menuBar_;
   bool failed_ = false;
   bool quit_ = false;
+  bool interrupted_ = false;    // a script ended by Ctrl-C
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };
 
 // The whole program after option parsing: sets the host up as the options say, opens the drawing,
-// loads the modules, runs the command loop and returns the exit status.
+// loads the modules, runs the command loop and returns the exit status (Shell::exitStatus).
 int runShell(const ShellOptions& options, InputSource& input, std::ostream& out);
 
 }  // namespace cadshell

@@ -1,5 +1,7 @@
 // The terminal's line source: GNU readline in callback mode, so that Ctrl-C can end a prompt.
 #include "cadhost/shell/input_source.h"
+#include "cadhost/shell/interrupt.h"
+#include "platform/userbreak/user_break.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,9 +18,8 @@
 namespace cadshell {
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void onInterrupt(int) { gInterrupted = 1; }
+// Ctrl-C typed at the prompt; a SIGINT sent while the prompt waits raises the user break instead.
+bool gCtrlCKey = false;
 
 // readline's callback interface reports a finished line through a plain function.
 struct PendingLine {
@@ -56,14 +57,15 @@ void prepareTerminal(int meta) {
 }
 
 int onCtrlCKey(int, int) {
-  gInterrupted = 1;
+  gCtrlCKey = true;
   return 0;
 }
 
 class TerminalInputSource : public InputSource {
  public:
   TerminalInputSource() {
-    // The shell handles SIGINT itself while reading; readline still follows window resizes.
+    // The session's handler takes SIGINT; readline still follows window resizes.
+    installInterruptHandler();
     rl_catch_signals = 0;
     rl_catch_sigwinch = 1;
     rl_readline_name = "cadhost";
@@ -77,10 +79,10 @@ class TerminalInputSource : public InputSource {
     std::fflush(stdout);
     PendingLine pending;
     gPending = &pending;
-    gInterrupted = 0;
+    gCtrlCKey = false;
 
-    // SIGINT stays blocked except inside ppoll(), which unblocks it atomically: a Ctrl-C that
-    // arrives between the test of the flag and the wait is delivered when the wait starts and
+    // SIGINT stays blocked except inside ppoll(), which unblocks it atomically: a SIGINT that
+    // arrives between the test of the break and the wait is delivered when the wait starts and
     // ends it, instead of being handled just before a wait that then never ends.
     sigset_t withInterrupt;
     sigset_t outside;
@@ -90,17 +92,11 @@ class TerminalInputSource : public InputSource {
     sigset_t duringWait = outside;
     sigdelset(&duringWait, SIGINT);
 
-    struct sigaction interrupt {};
-    struct sigaction previous {};
-    interrupt.sa_handler = onInterrupt;
-    sigemptyset(&interrupt.sa_mask);
-    sigaction(SIGINT, &interrupt, &previous);
-
     const std::string promptText(prompt);
     rl_callback_handler_install(promptText.c_str(), onLine);
     bool interrupted = false;
     while (!pending.done) {
-      if (gInterrupted) {
+      if (gCtrlCKey || UserBreakRaised()) {
         interrupted = true;
         break;
       }
@@ -121,10 +117,7 @@ class TerminalInputSource : public InputSource {
       std::fputs("\n", stdout);
       std::fflush(stdout);
     }
-    // Unblock while our handler is still in place, so a Ctrl-C that came after the line ended
-    // only sets the flag instead of meeting the previous disposition.
     sigprocmask(SIG_SETMASK, &outside, nullptr);
-    sigaction(SIGINT, &previous, nullptr);
     gPending = nullptr;
 
     InputLine line;

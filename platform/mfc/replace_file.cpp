@@ -1,6 +1,8 @@
 // ReplaceFileAtomically: a temporary file beside the target, flushed, renamed over it.
 #include "platform/mfc/replace_file.h"
 
+#include "platform/userbreak/user_break.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -87,6 +89,8 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
     error = "cannot create " + Quoted(path) + ": " + ErrnoText(errno);
     return false;
   }
+  // Should the host end the process in the middle (a second Ctrl-C), it removes this file too.
+  const bool covered = RegisterPartialFile(temp_path.c_str());
   int failure = write(fd);
   // A replaced file keeps its permission bits (where the file system can store them).
   if (failure == 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
@@ -94,12 +98,15 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::unlink(temp_path.c_str());
+    if (covered) ForgetPartialFile();
     error = "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
     return false;
   }
-  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-    const int rename_errno = errno;
-    ::unlink(temp_path.c_str());
+  const bool renamed = ::rename(temp_path.c_str(), target.c_str()) == 0;
+  const int rename_errno = errno;
+  if (!renamed) ::unlink(temp_path.c_str());
+  if (covered) ForgetPartialFile();
+  if (!renamed) {
     error = "cannot replace " + Quoted(path) + ": " + ErrnoText(rename_errno);
     return false;
   }

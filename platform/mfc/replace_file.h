@@ -10,7 +10,8 @@
 // ".<name>.XXXXXX"). `write` receives the temporary's open descriptor and returns 0, or the errno
 // value of its failure. The temporary is flushed to disk and renamed over `path` only when all of
 // it was written; the directory is then synced so the rename survives a crash. On any failure the
-// temporary is removed and a file at `path` is left as it was.
+// temporary is removed and a file at `path` is left as it was. While it exists the temporary is the
+// registered partial file (platform/userbreak), which a forced end of the process removes.
 //
 // A new file gets `new_file_mode` less the umask; a replaced file keeps its permission bits. A
 // path that is a symbolic link to a file replaces that file and keeps the link.

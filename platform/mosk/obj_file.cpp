@@ -3,6 +3,7 @@
 #include "platform/mosk/obj_file.h"
 
 #include "platform/mfc/replace_file.h"
+#include "platform/userbreak/user_break.h"
 
 #include <cerrno>
 #include <charconv>
@@ -61,7 +62,7 @@ bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path,
 }
 
 // A file descriptor written through a fixed buffer. The first failure is kept; later writes are
-// skipped.
+// skipped. A user break counts as a failure (ECANCELED), noticed at each flush (every megabyte).
 class BufferedFile {
  public:
   explicit BufferedFile(int fd) : m_fd(fd), m_buffer(new char[kBufferSize]) {}
@@ -86,6 +87,7 @@ class BufferedFile {
     const char* p = m_buffer.get();
     std::size_t left = m_used;
     m_used = 0;
+    if (m_errno == 0 && UserBreakRaised()) m_errno = ECANCELED;
     while (left > 0 && m_errno == 0) {
       const ssize_t written = ::write(m_fd, p, left);
       if (written < 0) {
@@ -166,12 +168,17 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
                   std::string& error) {
   long long vertex_total = 0, face_total = 0;
   if (!CheckMeshes(meshes, utf8Path, vertex_total, face_total, error)) return false;
-  return ReplaceFileAtomically(
-      utf8Path, 0666,
-      [&](int fd) {
-        BufferedFile out(fd);
-        WriteMeshes(meshes, vertex_total, face_total, out);
-        return out.Errno();
-      },
-      error);
+  int failure = 0;
+  if (ReplaceFileAtomically(
+          utf8Path, 0666,
+          [&](int fd) {
+            BufferedFile out(fd);
+            WriteMeshes(meshes, vertex_total, face_total, out);
+            failure = out.Errno();
+            return failure;
+          },
+          error))
+    return true;
+  if (failure == ECANCELED) error = "write to " + Quoted(utf8Path) + " cancelled by the user";
+  return false;
 }

@@ -14,9 +14,10 @@
 //
 // The text is streamed through a fixed buffer into a temporary file beside the target, flushed to
 // disk and renamed over the target only when all of it was written; on failure the temporary file
-// is removed and an existing file at the path is left as it was. A new file gets the mode that
-// the umask allows; a replaced file keeps its permission bits. A path that is a symbolic link to a
-// file replaces that file and keeps the link.
+// is removed and an existing file at the path is left as it was. A user break (user_break.h) seen
+// at a flush fails the write in the same way: "write to '/x/y.obj' cancelled by the user". A new
+// file gets the mode that the umask allows; a replaced file keeps its permission bits. A path that
+// is a symbolic link to a file replaces that file and keeps the link.
 //
 // Meshes are checked before anything is written: a face index outside its mesh's vertices or a
 // coordinate that is not finite (which OBJ cannot express) fails the write.

@@ -7,6 +7,7 @@
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
 #include "platform/mosk/MoskOBJ.h"
+#include "platform/userbreak/user_break.h"
 #include "tests/export/export_fixture.h"
 
 #include <optional>
@@ -203,6 +204,44 @@ TEST_F(RunExportTest, CancelledSelectionLeavesWithEverythingReleased) {
   host.queueCancel();
   EXPECT_THROW(Run(db.get()), OdEdCancel);
   EXPECT_TRUE(host.prints.empty());
+}
+
+TEST_F(RunExportTest, UserBreakDuringTheWalkCancelsTheCommandWithEverythingReleased) {
+  host.queueSelection({face, line});
+  RaiseUserBreak();  // Ctrl-C while the entities are converted
+  EXPECT_THROW(Run(db.get()), OdEdCancel);
+  ClearUserBreak();
+  EXPECT_TRUE(presenter.fileDialogs.empty());
+  EXPECT_TRUE(host.prints.empty());
+}
+
+// Answers the options dialog, then the user presses Ctrl-C: the break comes while the file is
+// written.
+class BreakAfterOptionsPresenter : public ScriptedPresenter {
+ public:
+  std::optional<int> runDialog(DialogSession& dialog) override {
+    const std::optional<int> button = ScriptedPresenter::runDialog(dialog);
+    RaiseUserBreak();
+    return button;
+  }
+};
+
+TEST_F(RunExportTest, UserBreakDuringTheWriteFailsTheExportAndKeepsTheOldFile) {
+  std::ofstream(dir / "out.obj") << "old file\n";
+  BreakAfterOptionsPresenter breaking;
+  const ScopedPresenter installed(&breaking);
+  host.queueSelection({face});
+  breaking.answerFileName(OutputPath());
+  breaking.answerReplace(true);
+  breaking.answerDialog(IDOK);
+  const int result = Run(db.get());
+  ClearUserBreak();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(host.printedText(),
+            u"Failure [write to '" + OutputPath() + u"' cancelled by the user]\n");
+  EXPECT_EQ(ReadOutput(), "old file\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".out.obj")) << entry.path();
 }
 
 // The drawing's user IO seen through a wrapper that keeps what is printed through it (the host's

@@ -4,6 +4,7 @@
 
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/MoskOBJ.h"
+#include "platform/userbreak/user_break.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_dir.h"
 
@@ -269,6 +270,29 @@ TEST_F(ObjFile, FullDeviceLeavesTheExistingFileAndNoTemporary) {
   EXPECT_EQ(error, "write to '" + path_ + "' failed: File too large");
   EXPECT_EQ(ReadFile(path_), "old content\n");
   EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+}
+
+TEST_F(ObjFile, UserBreakStopsTheWriteAndKeepsTheExistingFile) {
+  WriteText(path_, "old content\n");
+  // Several megabytes of text, so that the writer flushes, and looks at the break, more than once.
+  ON_Mesh big;
+  for (int v = 0; v < 200000; ++v) big.SetVertex(v, {v * 0.5, v * 0.25, v * 0.125});
+  ON_ClassArray<ON_Mesh> meshes;
+  meshes.Append(big);
+  RaiseUserBreak();
+  std::string error;
+  const bool written = WriteObjFile(meshes, path_, error);
+  ClearUserBreak();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "write to '" + path_ + "' cancelled by the user");
+  EXPECT_EQ(ReadFile(path_), "old content\n");
+  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  // The temporary file was covered while it existed, and is no longer.
+  EXPECT_TRUE(RegisterPartialFile((dir_ + "/other").c_str()));
+  ForgetPartialFile();
+
+  ASSERT_TRUE(WriteObjFile(SmallList(), path_, error)) << error;
+  EXPECT_EQ(ReadFile(path_), kSmallListText);
 }
 
 TEST_F(ObjFile, MeshesThatOBJCannotCarryAreRefusedBeforeWriting) {

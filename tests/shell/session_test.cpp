@@ -101,6 +101,19 @@ TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   }
 }
 
+TEST_F(Session, CtrlCInAScriptCancelsTheCommandAndEndsTheScript) {
+  // ShellTestBreak raises the user break as Ctrl-C would, then asks: the prompt is cancelled
+  // unshown, and the lines meant for it are not taken for commands.
+  const auto result = run("ShellTestBreak\nall\n\nGETVAR _VERNUM\n", withModuleAndDrawing());
+  EXPECT_EQ(result.status, cadshell::Shell::kInterruptedStatus);
+  EXPECT_EQ(afterStartUp(result.out),
+            "Command: ShellTestBreak\n"
+            "*Cancel*\n"
+            "error: interrupted by Ctrl-C; the rest of the input is not read\n"
+            "shell test module: shut-down\n"
+            "shell test module: deleted\n");
+}
+
 TEST_F(Session, CommandWithoutDrawingRunsWithoutContext) {
   ShellOptions options;
   options.modules = {kModule};

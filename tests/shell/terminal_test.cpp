@@ -1,10 +1,13 @@
 // cadhost on a terminal (a pseudo-terminal): readline editing and history, Ctrl-C cancelling a
-// prompt, Ctrl-D ending the session.
+// prompt or a running command, Ctrl-D ending the session.
 #include "session_fixture.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,11 +21,13 @@ namespace {
 // while, so that a broken build fails instead of hanging; it measures nothing.
 class Terminal {
  public:
-  explicit Terminal(std::vector<std::string> args) {
+  explicit Terminal(std::vector<std::string> args,
+                    std::vector<std::pair<std::string, std::string>> environment = {}) {
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       setenv("TERM", "dumb", 1);
       setenv("INPUTRC", "/dev/null", 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -64,18 +69,28 @@ class Terminal {
   }
 
   int exitStatus() {
-    char buffer[4096];
-    while (read(fd_, buffer, sizeof buffer) > 0) {
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
+    const int status = waitStatus();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The signal that ended the program; 0 when it exited.
+  int endingSignal() {
+    const int status = waitStatus();
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 
   const std::string& seen() const { return seen_; }
 
  private:
+  int waitStatus() {
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      seen_.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return status;
+  }
+
   pid_t pid_ = -1;
   int fd_ = -1;
   bool exited_ = false;
@@ -84,6 +99,12 @@ class Terminal {
 };
 
 class TerminalSession : public shelltest::SessionTest {};
+
+bool hasTemporaryFiles(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(".")) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -113,4 +134,79 @@ TEST_F(TerminalSession, CtrlCCancelsThePromptHistoryRecallsAndCtrlDEnds) {
   t.send("\x04");  // Ctrl-D on an empty line
   ASSERT_TRUE(t.waitFor("shell test module: deleted")) << t.seen();
   EXPECT_EQ(t.exitStatus(), 0);  // an interactive session ends well even after a cancel
+}
+
+TEST_F(TerminalSession, CtrlCDuringTheWalkCancelsTheCommandNotTheSession) {
+  Terminal t(
+      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestwalk\r");
+  ASSERT_TRUE(t.waitFor("Walk over: ")) << t.seen();
+  t.send("all\r");
+  ASSERT_TRUE(t.waitFor("Walk over: ")) << t.seen();
+  t.send("\r");
+  ASSERT_TRUE(t.waitFor("walking")) << t.seen();
+  t.send("\x03");  // the walk never ends by itself
+  ASSERT_TRUE(t.waitFor("*Cancel*")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("GETVAR _VERNUM\r");  // the session goes on, and the next command is not cancelled
+  ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
+TEST_F(TerminalSession, CtrlCDuringTheWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  const std::string target = file("out.obj", "old file\n");
+  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestwrite\r");
+  ASSERT_TRUE(t.waitFor("<Test.obj>: ")) << t.seen();
+  t.send(target + "\r");
+  ASSERT_TRUE(t.waitFor("Replace it? [Yes/No] <No>: ")) << t.seen();
+  t.send("y\r");
+  ASSERT_TRUE(t.waitFor("writing")) << t.seen();
+  t.send("\x03");
+  ASSERT_TRUE(t.waitFor("Failure [write to '" + target + "' cancelled by the user]")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old file\n");
+  EXPECT_FALSE(hasTemporaryFiles(dir_));
+}
+
+TEST_F(TerminalSession, SecondCtrlCWithinASecondEndsTheProgramAndRemovesThePartialFile) {
+  const std::string partial = path(".partial.obj.x1y2z3");
+  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule}, {{"SHELL_TEST_PARTIAL", partial}});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltesthang\r");
+  ASSERT_TRUE(t.waitFor("busy")) << t.seen();
+  ASSERT_TRUE(std::filesystem::exists(partial));
+  t.send("\x03");
+  ASSERT_TRUE(t.waitFor("still busy")) << t.seen();
+  t.send("\x03");  // at once: the first one is seen to, and the command goes on regardless
+  // The farewell line is not looked for: the terminal discards pending output on Ctrl-C, and may
+  // do so after the handler wrote it.
+  EXPECT_EQ(t.endingSignal(), SIGINT) << t.seen();
+  EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
+TEST_F(TerminalSession, CtrlCDuringAScriptEndsItAfterTheSessionIsClosed) {
+  const std::string script = file("walk.scr", "ShellTestWalk\nall\n\nGETVAR _VERNUM\n");
+  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule,
+              file("small.dxf", shelltest::kSmallDrawing), "--script", script});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("walking")) << t.seen();
+  t.send("\x03");
+  ASSERT_TRUE(t.waitFor("*Cancel*")) << t.seen();
+  ASSERT_TRUE(t.waitFor("error: interrupted by Ctrl-C; the rest of the input is not read"))
+      << t.seen();
+  ASSERT_TRUE(t.waitFor("shell test module: deleted")) << t.seen();
+  // As an interrupted program ends, so that a calling shell's loop stops too.
+  EXPECT_EQ(t.endingSignal(), SIGINT) << t.seen();
+  EXPECT_EQ(t.seen().find("_VERNUM ="), std::string::npos) << t.seen();
 }

@@ -1,10 +1,14 @@
 // A tiny module for the shell's tests: both entry points, a start-up that loads its menu, and
-// commands that select and print, fail, read _VERNUM, ask a message box, leave commands behind and
-// issue host commands.
+// commands that select and print, fail, read _VERNUM, ask a message box, leave commands behind,
+// issue host commands, and run until Ctrl-C stops them.
 #include "host/host.h"
+#include "nurbs/on_mesh.h"
 #include "platform/mfc/app.h"
+#include "platform/mfc/file_dialog.h"
 #include "platform/mfc/win32.h"
 #include "platform/mfc/wnd.h"
+#include "platform/mosk/MoskOBJ.h"
+#include "platform/userbreak/user_break.h"
 
 #include <array>
 #include <cstdlib>
@@ -12,6 +16,8 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #define SHELL_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -130,6 +136,85 @@ class ChainCommand : public TestCommand {
   }
 };
 
+// Waits without end until the user break is raised (Ctrl-C). The wait ends on the event, not after
+// a time: the sleep only keeps the loop from spinning hard.
+void waitForUserBreak() {
+  while (!UserBreakRaised()) usleep(1000);
+}
+
+// Walks the selection again and again, as a long conversion would, until opening an object
+// raises the host's cancel.
+class WalkCommand : public TestCommand {
+ public:
+  WalkCommand() : TestCommand("ShellTestWalk") {}
+  void execute(OdEdCommandContext* context) override {
+    OdDbCommandContextPtr drawing(context);
+    OdDbUserIOPtr io = drawing->dbUserIO();
+    OdSelectionSetPtr set =
+        io->select(OdString(u"Walk over:"), 0, nullptr, OdString::kEmpty, nullptr);
+    io->putString(OdString(u"walking\n"));
+    for (;;)
+      for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
+        it->objectId().safeOpenObject(OdDb::kForRead, false);
+  }
+};
+
+// Asks for a file, then writes one triangle with the OBJ writer once Ctrl-C came: the write sees
+// the break, as a long write does at its next flush.
+class WriteCommand : public TestCommand {
+ public:
+  WriteCommand() : TestCommand("ShellTestWrite") {}
+  void execute(OdEdCommandContext*) override {
+    CFileDialog dialog(FALSE, u"obj", u"Test.obj", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                       u"Wavefront OBJ Files (*.obj)|*.obj||");
+    if (dialog.DoModal() == IDCANCEL) throw OdEdCancel();
+    sds_printf(u"writing\n");
+    waitForUserBreak();
+    ON_ClassArray<ON_Mesh> meshes;
+    ON_Mesh& mesh = meshes.AppendNew();
+    mesh.SetVertex(0, ON_3dPoint(0, 0, 0));
+    mesh.SetVertex(1, ON_3dPoint(1, 0, 0));
+    mesh.SetVertex(2, ON_3dPoint(0, 1, 0));
+    mesh.SetTriangle(0, 0, 1, 2);
+    if (MoskOBJ::MeshToOBJ(meshes, dialog.GetPathName(), 0, 0) != 0) {
+      sds_printf(u"written\n");
+    } else {
+      sds_printf(u"Failure [%s]\n", MoskOBJ::GetError().GetString());
+    }
+  }
+};
+
+// Creates and registers a partial file ($SHELL_TEST_PARTIAL), as a writer does with its temporary
+// file, then goes on after Ctrl-C, as a command stuck outside the host would.
+class HangCommand : public TestCommand {
+ public:
+  HangCommand() : TestCommand("ShellTestHang") {}
+  void execute(OdEdCommandContext*) override {
+    if (const char* partial = std::getenv("SHELL_TEST_PARTIAL")) {
+      const int fd = ::open(partial, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) ::close(fd);
+      RegisterPartialFile(partial);
+    }
+    sds_printf(u"busy\n");
+    waitForUserBreak();
+    sds_printf(u"still busy\n");
+    for (;;) usleep(1000);
+  }
+};
+
+// Ctrl-C as a script sees it: the break comes while the command runs, and its next prompt is
+// cancelled.
+class BreakCommand : public TestCommand {
+ public:
+  BreakCommand() : TestCommand("ShellTestBreak") {}
+  void execute(OdEdCommandContext* context) override {
+    RaiseUserBreak();
+    OdDbCommandContextPtr drawing(context);
+    drawing->dbUserIO()->select(OdString(u"Pick things:"), 0, nullptr, OdString::kEmpty, nullptr);
+    sds_printf(u"not cancelled\n");
+  }
+};
+
 class TestModule : public OdRxModule {
  public:
   explicit TestModule(HINSTANCE instance) : m_instance(instance) {}
@@ -164,8 +249,9 @@ class TestModule : public OdRxModule {
   }
 
  private:
-  std::array<OdEdCommand*, 6> commands() {
-    return {&m_select, &m_fail, &m_vernum, &m_ask, &m_forget, &m_chain};
+  std::array<OdEdCommand*, 10> commands() {
+    return {&m_select, &m_fail, &m_vernum, &m_ask,  &m_forget,
+            &m_chain,  &m_walk, &m_write,  &m_hang, &m_break};
   }
 
   HINSTANCE m_instance;
@@ -175,6 +261,10 @@ class TestModule : public OdRxModule {
   OdStaticRxObject<AskCommand> m_ask;
   OdStaticRxObject<ForgetCommand> m_forget;
   OdStaticRxObject<ChainCommand> m_chain;
+  OdStaticRxObject<WalkCommand> m_walk;
+  OdStaticRxObject<WriteCommand> m_write;
+  OdStaticRxObject<HangCommand> m_hang;
+  OdStaticRxObject<BreakCommand> m_break;
 };
 
 TestModule* gModule = nullptr;
