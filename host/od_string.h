@@ -59,7 +59,3 @@ class ODHOST_API OdString {
  private:
   std::u16string m_text;
 };
-
-// UTF-16 <-> UTF-8 for any text, by the rules given at OdString::fromUtf8 and OdString::toUtf8.
-ODHOST_API std::string odUtf16ToUtf8(std::u16string_view text);
-ODHOST_API std::u16string odUtf8ToUtf16(std::string_view utf8);

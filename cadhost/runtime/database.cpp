@@ -5,6 +5,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ uint16_t lookUpLayer(DrawingStore& s, std::u16string_view name) {
       s.warnings.push_back(s.name +
                            ": warning: more than 65536 layer names; entities on further layers are "
                            "listed on layer " +
-                           odUtf16ToUtf8(s.layerNames[0]));
+                           ConvertUtf16ToUtf8(s.layerNames[0]));
     s.layerOverflowReported = true;
     return 0;
   }

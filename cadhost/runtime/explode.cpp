@@ -8,6 +8,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/entity_copy.h"
 #include "host/host.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,7 +127,7 @@ std::string gigabytes(double bytes) {
 
 std::string quotedName(std::u16string_view name) {
   std::string text(1, '\'');
-  text += odUtf16ToUtf8(name);
+  text += ConvertUtf16ToUtf8(name);
   text += '\'';
   return text;
 }

@@ -3,6 +3,7 @@
 #include "cadhost/runtime/counted.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <atomic>
 #include <cstdio>
@@ -16,7 +17,7 @@ std::atomic<long> g_liveObjects{0};
 class DefaultServices final : public HostServices {
  public:
   void print(std::u16string_view text) override {
-    const std::string utf8 = odUtf16ToUtf8(text);
+    const std::string utf8 = ConvertUtf16ToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   }

@@ -18,8 +18,8 @@ OdString::OdString(const char* text, int /*codePage*/) {
     m_text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
 }
 
-OdString OdString::fromUtf8(std::string_view utf8) { return OdString(odUtf8ToUtf16(utf8)); }
-std::string OdString::toUtf8() const { return odUtf16ToUtf8(m_text); }
+OdString OdString::fromUtf8(std::string_view utf8) { return OdString(ConvertUtf8ToUtf16(utf8)); }
+std::string OdString::toUtf8() const { return ConvertUtf16ToUtf8(m_text); }
 
 int OdString::compare(const OdString& other) const {
   return m_text.compare(other.m_text) < 0 ? -1 : (m_text == other.m_text ? 0 : 1);
@@ -40,5 +40,3 @@ int OdString::iCompare(const OdString& other) const {
 }
 
 // One UTF-8 codec serves the host and the framework: the platform library's.
-std::string odUtf16ToUtf8(std::u16string_view text) { return ConvertUtf16ToUtf8(text); }
-std::u16string odUtf8ToUtf16(std::string_view utf8) { return ConvertUtf8ToUtf16(utf8); }

@@ -1,6 +1,7 @@
 // RecordingHostServices: records prints, prompts and host commands; answers selections from a
 // queue.
 #include "cadhost/runtime/testing.h"
+#include "platform/mfc/utf_convert.h"
 
 namespace cadrt::testing {
 
@@ -18,7 +19,7 @@ std::u16string RecordingHostServices::printedText() const {
   return all;
 }
 
-std::string RecordingHostServices::printedUtf8() const { return odUtf16ToUtf8(printedText()); }
+std::string RecordingHostServices::printedUtf8() const { return ConvertUtf16ToUtf8(printedText()); }
 
 void RecordingHostServices::print(std::u16string_view text) { prints.emplace_back(text); }
 

@@ -3,7 +3,7 @@
 
 #include "cadhost/shell/cancel_word.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
 #include <ostream>
@@ -36,13 +36,13 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
     answer.kind = Answer::Kind::Text;
     answer.text = std::move(queued_.front());
     queued_.pop_front();
-    out_ << toUtf8(prompt) << toUtf8(answer.text) << '\n';
+    out_ << ConvertUtf16ToUtf8(prompt) << ConvertUtf16ToUtf8(answer.text) << '\n';
     out_.flush();
   } else if (endOfInput_) {
     // Once the input has ended every further prompt ends at once, without showing itself again.
     answer.kind = Answer::Kind::EndOfInput;
   } else {
-    InputLine line = source_.readLine(toUtf8(prompt));
+    InputLine line = source_.readLine(ConvertUtf16ToUtf8(prompt));
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;
       answer.kind = Answer::Kind::EndOfInput;
@@ -56,7 +56,7 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
       answer.kind = Answer::Kind::Cancelled;
     } else {
       answer.kind = Answer::Kind::Text;
-      answer.text = fromUtf8(line.text);
+      answer.text = ConvertUtf8ToUtf16(line.text);
     }
   }
   atLineStart_ = true;
@@ -71,14 +71,14 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
 
 void CommandLine::print(std::u16string_view text) {
   if (text.empty()) return;
-  out_ << toUtf8(text);
+  out_ << ConvertUtf16ToUtf8(text);
   out_.flush();
   atLineStart_ = text.back() == u'\n';
 }
 
 void CommandLine::printLine(std::u16string_view text) {
   startFreshLine();
-  out_ << toUtf8(text) << '\n';
+  out_ << ConvertUtf16ToUtf8(text) << '\n';
   out_.flush();
   atLineStart_ = true;
 }

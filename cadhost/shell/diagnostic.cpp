@@ -1,8 +1,8 @@
 // Diagnostics as the command line shows them, and the text of an escaped exception.
 #include "cadhost/shell/diagnostic.h"
 
-#include "cadhost/shell/utf8.h"
 #include "host/od_error.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <exception>
 
@@ -20,7 +20,7 @@ std::u16string describeCurrentException() {
   } catch (const OdEdCancel&) {
     return u"*Cancel*";
   } catch (const std::exception& e) {
-    return fromUtf8(e.what());
+    return ConvertUtf8ToUtf16(e.what());
   } catch (...) {
     return u"unknown exception";
   }

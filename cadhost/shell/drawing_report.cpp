@@ -4,7 +4,7 @@
 #include "cadhost/runtime/explode.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,7 +66,7 @@ std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_vi
 }  // namespace
 
 std::u16string summariseDrawing(const cadrt::Database& db) {
-  std::u16string text = fromUtf8(db.name());
+  std::u16string text = ConvertUtf8ToUtf16(db.name());
   appendAll(text, u": ", plural(db.modelSpaceCount(), u"entity", u"entities"), u" in model space");
   if (!db.warnings().empty()) {
     appendAll(text, u", ", plural(db.warnings().size(), u"reader warning", u"reader warnings"),
@@ -82,7 +82,7 @@ std::u16string summariseDrawing(const cadrt::Database& db) {
 
 std::u16string describeDrawing(const cadrt::Database& db) {
   std::u16string text;
-  appendAll(text, u"Drawing ", fromUtf8(db.name()), u"\n");
+  appendAll(text, u"Drawing ", ConvertUtf8ToUtf16(db.name()), u"\n");
   appendAll(text, u"  ", plural(db.modelSpaceCount(), u"entity", u"entities"),
             u" in model space\n");
 
@@ -95,7 +95,7 @@ std::u16string describeDrawing(const cadrt::Database& db) {
   if (!byType.empty()) {
     text += u"  By type:\n";
     for (const auto& [type, count] : byType) {
-      appendAll(text, u"    ", padRight(fromUtf8(type), width),
+      appendAll(text, u"    ", padRight(ConvertUtf8ToUtf16(type), width),
                 toU16(static_cast<long long>(count)), u"\n");
     }
   }
@@ -115,7 +115,8 @@ std::u16string describeDrawing(const cadrt::Database& db) {
   if (!db.warnings().empty()) {
     appendAll(text, u"  ", plural(db.warnings().size(), u"warning", u"warnings"),
               u" from the reader:\n");
-    for (const auto& warning : db.warnings()) appendAll(text, u"    ", fromUtf8(warning), u"\n");
+    for (const auto& warning : db.warnings())
+      appendAll(text, u"    ", ConvertUtf8ToUtf16(warning), u"\n");
   }
   return text;
 }

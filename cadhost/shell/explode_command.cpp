@@ -3,7 +3,7 @@
 #include "cadhost/runtime/explode.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 namespace cadshell {
 namespace {
@@ -33,7 +33,7 @@ std::u16string notExplodable(const cadrt::ExplodeResult& result) {
   for (const auto& [type, n] : result.notExplodable) {
     total += n;
     appendAll(kinds, kinds.empty() ? u"" : u", ", toU16(static_cast<long long>(n)), u" ",
-              fromUtf8(type));
+              ConvertUtf8ToUtf16(type));
   }
   std::u16string text = toU16(static_cast<long long>(total));
   appendAll(text, u" could not be exploded (", kinds, u")");
@@ -57,9 +57,10 @@ void Shell::explodeCommand(const std::vector<std::u16string>&) {
     return;
   }
   const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing_, *ids);
-  for (const std::string& refusal : result.refused) error(fromUtf8(refusal) + u"; not exploded");
+  for (const std::string& refusal : result.refused)
+    error(ConvertUtf8ToUtf16(refusal) + u"; not exploded");
   for (const std::string& warning : result.warnings)
-    commandLine_.printLine(u"warning: " + fromUtf8(warning));
+    commandLine_.printLine(u"warning: " + ConvertUtf8ToUtf16(warning));
   commandLine_.printLine(summary(result));
   // Selecting what has no parts is no failure: a script may explode `all` safely.
   if (!result.notExplodable.empty()) commandLine_.printLine(notExplodable(result));

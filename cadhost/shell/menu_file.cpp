@@ -2,7 +2,7 @@
 #include "cadhost/shell/menu_file.h"
 
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <cerrno>
 #include <cstring>
@@ -150,13 +150,14 @@ MenuFileResult readMenuFile(const std::u16string& path) {
   MenuFileResult result;
   // A directory or a FIFO is no menu file; opening a FIFO would also wait for a writer.
   struct stat info {};
-  if (stat(toUtf8(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     result.error = u"cannot read menu file '" + path + u"': not a regular file";
     return result;
   }
-  std::ifstream in(toUtf8(path), std::ios::binary);
+  std::ifstream in(ConvertUtf16ToUtf8(path), std::ios::binary);
   if (!in) {
-    result.error = u"cannot read menu file '" + path + u"': " + fromUtf8(std::strerror(errno));
+    result.error =
+        u"cannot read menu file '" + path + u"': " + ConvertUtf8ToUtf16(std::strerror(errno));
     return result;
   }
   std::ostringstream bytes;
@@ -167,8 +168,8 @@ MenuFileResult readMenuFile(const std::u16string& path) {
   }
   // Older menu files are in a Windows code page rather than UTF-8; read those as Latin-1.
   const std::string raw = bytes.str();
-  std::u16string text = fromUtf8(raw);
-  if (toUtf8(text) != raw) {
+  std::u16string text = ConvertUtf8ToUtf16(raw);
+  if (ConvertUtf16ToUtf8(text) != raw) {
     text.clear();
     for (char byte : raw) text += static_cast<char16_t>(static_cast<unsigned char>(byte));
   }

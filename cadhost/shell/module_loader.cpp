@@ -3,10 +3,10 @@
 
 #include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "host/od_rx_module.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
 #include <bit>
@@ -43,7 +43,9 @@ constexpr int kHostMachine = EM_PPC64;
 #endif
 
 // A path (UTF-8) as messages name it.
-std::u16string quoted(const std::string& path) { return cadshell::quoted(fromUtf8(path)); }
+std::u16string quoted(const std::string& path) {
+  return cadshell::quoted(ConvertUtf8ToUtf16(path));
+}
 
 // dlsym gives object pointers for functions too; converting through the bytes is the portable way.
 template <typename Function>
@@ -67,7 +69,7 @@ std::u16string dlErrorText(const std::string& path) {
   const char* raw = dlerror();
   std::string text = raw ? raw : "unknown error";
   if (text.rfind(path + ": ", 0) == 0) text.erase(0, path.size() + 2);
-  return fromUtf8(text);
+  return ConvertUtf8ToUtf16(text);
 }
 
 // What is wrong with the file as a shared object for this process, or nothing. dlopen's own text
@@ -148,7 +150,7 @@ std::vector<Diagnostic> removeLeftoverCommands(const LoadedModule& loaded) {
 std::string resolvePath(const std::string& path, std::u16string& error) {
   char resolved[PATH_MAX];
   if (!realpath(path.c_str(), resolved)) {
-    error = fromUtf8(std::strerror(errno));
+    error = ConvertUtf8ToUtf16(std::strerror(errno));
     return {};
   }
   return resolved;

@@ -2,16 +2,16 @@
 // the same input as prompts, with the same cancel word.
 #include "cadhost/shell/presenter_lines.h"
 
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 namespace cadshell {
 
 std::optional<std::string> PresenterLines::readLine(std::string_view prompt) {
-  const Answer answer = commandLine_.ask(fromUtf8(prompt));
+  const Answer answer = commandLine_.ask(ConvertUtf8ToUtf16(prompt));
   if (!answer.isText()) return std::nullopt;
-  return toUtf8(answer.text);
+  return ConvertUtf16ToUtf8(answer.text);
 }
 
-void PresenterLines::write(std::string_view text) { commandLine_.print(fromUtf8(text)); }
+void PresenterLines::write(std::string_view text) { commandLine_.print(ConvertUtf8ToUtf16(text)); }
 
 }  // namespace cadshell

@@ -7,9 +7,9 @@
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/selection_prompt.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
+#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/wnd.h"
 #include "platform/userbreak/user_break.h"
 
@@ -29,7 +29,7 @@ class ModelSpaceTable final : public EntityTable {
   size_t size() const override { return ids_.size(); }
   SelectableEntity entity(size_t index) const override {
     const cadrt::EntityInfo info = db_.describe(ids_[index]);
-    return {fromUtf8(info.dxfType), info.className, info.layer, info.handle};
+    return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle};
   }
   const std::vector<OdDbObjectId>& ids() const { return ids_; }
 
@@ -274,10 +274,10 @@ bool Shell::openDrawing(const std::u16string& path) {
     return false;
   }
   std::string problem;
-  std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(toUtf8(path), problem);
+  std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(ConvertUtf16ToUtf8(path), problem);
   if (!db) {
     // The reader's diagnostic names the file and the place ("house.dxf:4711: error: ...").
-    commandLine_.printLine(fromUtf8(problem));
+    commandLine_.printLine(ConvertUtf8ToUtf16(problem));
     failed_ = true;
     return false;
   }
@@ -292,19 +292,20 @@ bool Shell::loadModule(const std::u16string& path) {
     return false;
   }
   std::u16string why;
-  const std::string absolute = resolvePath(toUtf8(path), why);
+  const std::string absolute = resolvePath(ConvertUtf16ToUtf8(path), why);
   for (const auto& module : modules_) {
     if (!absolute.empty() && module->path == absolute) {
-      error(u"module " + quoted(fromUtf8(absolute)) + u" is already loaded");
+      error(u"module " + quoted(ConvertUtf8ToUtf16(absolute)) + u" is already loaded");
       return false;
     }
   }
-  ModuleLoadResult result = cadshell::loadModule(toUtf8(path));
+  ModuleLoadResult result = cadshell::loadModule(ConvertUtf16ToUtf8(path));
   if (!result.loaded) {
     error(result.error);
     return false;
   }
-  commandLine_.printLine(u"loaded module " + quoted(baseName(fromUtf8(result.loaded->path))));
+  commandLine_.printLine(u"loaded module " +
+                         quoted(baseName(ConvertUtf8ToUtf16(result.loaded->path))));
   modules_.push_back(std::move(result.loaded));
   return true;
 }
@@ -315,7 +316,7 @@ bool Shell::unloadModule(std::u16string_view name) {
     return false;
   }
   for (auto it = modules_.begin(); it != modules_.end(); ++it) {
-    const std::u16string path = fromUtf8((*it)->path);
+    const std::u16string path = ConvertUtf8ToUtf16((*it)->path);
     if (path == name || equalsIgnoreCase(baseName(path), name) ||
         equalsIgnoreCase(stem(path), name)) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
@@ -457,9 +458,9 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
   int status = 0;
   {
     Shell shell(commandLine);
-    if (options.vernum) cadrt::setVariable(u"_VERNUM", fromUtf8(*options.vernum));
-    if (options.drawing) shell.openDrawing(fromUtf8(*options.drawing));
-    for (const auto& module : options.modules) shell.loadModule(fromUtf8(module));
+    if (options.vernum) cadrt::setVariable(u"_VERNUM", ConvertUtf8ToUtf16(*options.vernum));
+    if (options.drawing) shell.openDrawing(ConvertUtf8ToUtf16(*options.drawing));
+    for (const auto& module : options.modules) shell.loadModule(ConvertUtf8ToUtf16(module));
     shell.run();
     shell.close();
     status = shell.exitStatus();

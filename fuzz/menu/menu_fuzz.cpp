@@ -4,7 +4,7 @@
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/menu_file.h"
 #include "cadhost/shell/text.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cadshell;
   const std::string raw(reinterpret_cast<const char*>(data), size);
-  std::u16string text = fromUtf8(raw);
-  if (toUtf8(text) != raw) {
+  std::u16string text = ConvertUtf8ToUtf16(raw);
+  if (ConvertUtf16ToUtf8(text) != raw) {
     text.clear();
     for (char byte : raw) text += static_cast<char16_t>(static_cast<unsigned char>(byte));
   }

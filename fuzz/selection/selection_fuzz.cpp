@@ -2,7 +2,7 @@
 // over a table of entities; every answer parses to something, and the selection stays a list of
 // distinct indices into the table.
 #include "cadhost/shell/selection_language.h"
-#include "cadhost/shell/utf8.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = input.find('\n', start);
     if (end == std::string::npos) end = input.size();
     const std::u16string answer =
-        cadshell::fromUtf8(std::string_view(input).substr(start, end - start));
+        ConvertUtf8ToUtf16(std::string_view(input).substr(start, end - start));
     start = end + 1;
     const cadshell::SelectionAnswer parsed = cadshell::parseSelectionAnswer(answer);
     if (const auto* bad = std::get_if<cadshell::BadSelection>(&parsed); bad && bad->message.empty())

@@ -3,38 +3,13 @@
 #pragma once
 
 #include "cadhost/dxf/drawing_sink.h"
+#include "platform/mfc/utf_convert.h"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
 namespace cad::test {
-
-inline std::string utf8(std::u16string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
 
 inline std::string num(double v) {
   char buf[32];
@@ -66,7 +41,7 @@ class RecordingSink : public DrawingSink {
   }
 
   void setTextVariable(std::string_view name, std::u16string_view value) override {
-    add(std::string(name) + "=" + utf8(value));
+    add(std::string(name) + "=" + ConvertUtf16ToUtf8(value));
   }
   void setIntVariable(std::string_view name, int64_t value) override {
     add(std::string(name) + "=" + std::to_string(value));
@@ -76,11 +51,12 @@ class RecordingSink : public DrawingSink {
   }
   void addLayer(std::u16string_view name, int colour, bool frozen) override {
     texts.emplace_back(name);
-    add("layer " + utf8(name) + " colour " + std::to_string(colour) + (frozen ? " frozen" : ""));
+    add("layer " + ConvertUtf16ToUtf8(name) + " colour " + std::to_string(colour) +
+        (frozen ? " frozen" : ""));
   }
   void beginBlock(std::u16string_view name, const Point3& base, uint64_t handle) override {
     texts.emplace_back(name);
-    add("block " + utf8(name) + " " + pt(base) + " #" + hex(handle));
+    add("block " + ConvertUtf16ToUtf8(name) + " " + pt(base) + " #" + hex(handle));
   }
   void endBlock() override { add("endblock"); }
   void addFace(const EntityCommon& c, const Point3 (&k)[4], int invisible) override {
@@ -134,14 +110,15 @@ class RecordingSink : public DrawingSink {
   }
   void addInsert(const EntityCommon& c, const InsertData& i) override {
     texts.emplace_back(i.blockName);
-    add(head(c) + utf8(i.blockName) + " at " + pt(i.insertion) + " scale " + pt(i.scale) + " rot " +
-        num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" + std::to_string(i.rows) +
-        " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " + pt(i.extrusion));
+    add(head(c) + ConvertUtf16ToUtf8(i.blockName) + " at " + pt(i.insertion) + " scale " +
+        pt(i.scale) + " rot " + num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" +
+        std::to_string(i.rows) + " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " +
+        pt(i.extrusion));
   }
   void addText(const EntityCommon& c, bool isMText, const Point3& at, double height,
                std::u16string_view text) override {
     texts.emplace_back(text);
-    add(head(c) + pt(at) + " h " + num(height) + " \"" + utf8(text) + "\"");
+    add(head(c) + pt(at) + " h " + num(height) + " \"" + ConvertUtf16ToUtf8(text) + "\"");
   }
   void addSubDMesh(const EntityCommon& c, std::span<const Point3> vertices,
                    std::span<const int32_t> faceList) override {
@@ -171,7 +148,7 @@ class RecordingSink : public DrawingSink {
     texts.emplace_back(c.layer);
     std::string s(c.dxfType);
     if (c.handle) s += " #" + hex(c.handle);
-    s += " [" + utf8(c.layer) + "]";
+    s += " [" + ConvertUtf16ToUtf8(c.layer) + "]";
     if (c.colour != 256) s += " c" + std::to_string(c.colour);
     if (c.paperSpace) s += " paper";
     s += " @" + std::to_string(c.where.value) + " ";

@@ -49,18 +49,20 @@ TEST(String, Utf8RoundTrips) {
 }
 
 TEST(String, BrokenInputBecomesReplacementCharacters) {
-  EXPECT_EQ(odUtf16ToUtf8(u"a\xD83D"
-                          "b"),
+  EXPECT_EQ(OdString(u"a\xD83D"
+                     u"b")
+                .toUtf8(),
             "a\xEF\xBF\xBD"
-            "b");                                       // lone high surrogate
-  EXPECT_EQ(odUtf16ToUtf8(u"\xDE00"), "\xEF\xBF\xBD");  // lone low surrogate
-  EXPECT_EQ(odUtf8ToUtf16("a\xFF"
-                          "b"),
+            "b");                                           // lone high surrogate
+  EXPECT_EQ(OdString(u"\xDE00").toUtf8(), "\xEF\xBF\xBD");  // lone low surrogate
+  EXPECT_EQ(OdString::fromUtf8("a\xFF"
+                               "b")
+                .str(),
             u"a\uFFFD"
-            "b");                                         // invalid byte
-  EXPECT_EQ(odUtf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong lead and its tail
-  EXPECT_EQ(odUtf8ToUtf16("\xE2\x82"), u"\uFFFD");        // truncated sequence
-  EXPECT_EQ(odUtf8ToUtf16("\xED\xA0\x80"),
+            "b");                                                    // invalid byte
+  EXPECT_EQ(OdString::fromUtf8("\xC0\xAF").str(), u"\uFFFD\uFFFD");  // overlong lead and its tail
+  EXPECT_EQ(OdString::fromUtf8("\xE2\x82").str(), u"\uFFFD");        // truncated sequence
+  EXPECT_EQ(OdString::fromUtf8("\xED\xA0\x80").str(),
             u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate: one per byte, as browsers decode it
 }
 
