@@ -56,7 +56,7 @@ Cost copyCost(const DrawingStore& s, uint32_t e) {
   c.records = 1;
   switch (r.kind) {
     case Kind::Face:
-      c.coords = 12;
+      c.coords = (r.flags & flag::kTriangle) ? 9 : 12;
       break;
     case Kind::Solid:
     case Kind::Trace:
