@@ -1,7 +1,10 @@
-// The OBJ writer on 1,000,000 faces, beside a loop that formats the same numbers with
-// std::to_chars into a buffer and writes it: the writer should stay within 2x of that loop.
+// The OBJ writer on 1,000,000 faces at 1 to 16 threads, beside a loop that formats the same numbers
+// with std::to_chars into a buffer and writes it on one thread: one writer thread should stay
+// within 2x of that loop. The writer runs on two lists: 1000 grids of 1000 faces, and 1,000,000
+// meshes of one quad each, the list that a drawing of 3D faces gives.
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/obj_file.h"
+#include "platform/threads/worker_threads.h"
 
 #include <charconv>
 #include <cstdint>
@@ -53,14 +56,31 @@ ON_ClassArray<ON_Mesh> MakeMeshes() {
   return meshes;
 }
 
+// 1,000,000 meshes of one quad each (4 vertices), hashed coordinates.
+ON_ClassArray<ON_Mesh> MakeOneFaceMeshes() {
+  ON_ClassArray<ON_Mesh> meshes;
+  meshes.Reserve(kFaces);
+  std::uint32_t seed = 0;
+  for (int m = 0; m < kFaces; ++m) {
+    ON_Mesh mesh(1, 4, false, false);
+    for (int v = 0; v < 4; ++v, seed += 3)
+      mesh.m_V.Append(ON_3fPoint(HashedCoordinate(seed), HashedCoordinate(seed + 1),
+                                 HashedCoordinate(seed + 2)));
+    mesh.SetQuad(0, 0, 1, 2, 3);
+    meshes.Append(std::move(mesh));
+  }
+  return meshes;
+}
+
 std::string OutputPath(const char* name) {
   const char* dir = std::getenv("BENCH_DIR");
   return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
-void BM_WriteObjFile(benchmark::State& state) {
-  const ON_ClassArray<ON_Mesh> meshes = MakeMeshes();
+// Argument: the thread count.
+void WriteMeshes(benchmark::State& state, const ON_ClassArray<ON_Mesh>& meshes) {
   const std::string path = OutputPath("bench_mosk_writer.obj");
+  SetWorkerThreadCount(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::string error;
     if (!WriteObjFile(meshes, path, error)) {
@@ -68,9 +88,20 @@ void BM_WriteObjFile(benchmark::State& state) {
       break;
     }
   }
+  SetWorkerThreadCount(0);
   std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kFaces);
   state.SetLabel("faces/s = items_per_second; includes fsync and rename");
+}
+
+void BM_WriteObjFile(benchmark::State& state) {
+  static const ON_ClassArray<ON_Mesh> meshes = MakeMeshes();
+  WriteMeshes(state, meshes);
+}
+
+void BM_WriteObjFileOneFaceMeshes(benchmark::State& state) {
+  static const ON_ClassArray<ON_Mesh> meshes = MakeOneFaceMeshes();
+  WriteMeshes(state, meshes);
 }
 
 // The floor: the same numbers formatted with std::to_chars into a 1 MiB buffer, written with
@@ -133,6 +164,15 @@ void BM_FormatAndWriteOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteObjFile)
+    ->RangeMultiplier(2)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
+BENCHMARK(BM_WriteObjFileOneFaceMeshes)
+    ->RangeMultiplier(2)
+    ->Range(1, 16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3)

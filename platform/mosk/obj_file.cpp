@@ -1,10 +1,13 @@
-// WriteObjFile: meshes as Wavefront OBJ text, streamed through a fixed buffer into a file that
-// replaces the target atomically.
+// WriteObjFile: meshes as Wavefront OBJ text, formatted in chunks on worker threads and written in
+// order into a file that replaces the target atomically.
 #include "platform/mosk/obj_file.h"
 
 #include "platform/mfc/replace_file.h"
+#include "platform/threads/produce_in_order.h"
+#include "platform/threads/worker_threads.h"
 #include "platform/userbreak/user_break.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -12,12 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
 // Room that one record needs at most: "f" and four 20-digit indices, or "v" and three floats.
 constexpr std::size_t kMaxRecord = 128;
 
@@ -61,54 +64,20 @@ bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path,
   return true;
 }
 
-// A file descriptor written through a fixed buffer. The first failure is kept; later writes are
-// skipped. A user break counts as a failure (ECANCELED), noticed at each flush (every megabyte).
-class BufferedFile {
- public:
-  explicit BufferedFile(int fd) : m_fd(fd), m_buffer(new char[kBufferSize]) {}
-
-  // A pointer to at least kMaxRecord free bytes; hand back the end of what was written with Commit.
-  char* Space() {
-    if (kBufferSize - m_used < kMaxRecord) Flush();
-    return m_buffer.get() + m_used;
-  }
-  void Commit(char* end) { m_used = static_cast<std::size_t>(end - m_buffer.get()); }
-
-  void Write(const std::string& text) {
-    for (char c : text) {
-      char* p = Space();
-      *p++ = c;
-      Commit(p);
+// Writes all of `size` bytes; 0, or the errno value of the failure.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
     }
+    if (written == 0) return EIO;
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
-
-  // Writes what the buffer holds; false (with the errno kept) on failure.
-  bool Flush() {
-    const char* p = m_buffer.get();
-    std::size_t left = m_used;
-    m_used = 0;
-    if (m_errno == 0 && UserBreakRaised()) m_errno = ECANCELED;
-    while (left > 0 && m_errno == 0) {
-      const ssize_t written = ::write(m_fd, p, left);
-      if (written < 0) {
-        if (errno != EINTR) m_errno = errno;
-        continue;
-      }
-      if (written == 0) m_errno = EIO;
-      p += written;
-      left -= static_cast<std::size_t>(written);
-    }
-    return m_errno == 0;
-  }
-
-  int Errno() const { return m_errno; }
-
- private:
-  int m_fd;
-  std::unique_ptr<char[]> m_buffer;
-  std::size_t m_used = 0;
-  int m_errno = 0;
-};
+  return 0;
+}
 
 char* PutFloat(char* p, float value) {
   *p++ = ' ';
@@ -122,44 +91,126 @@ char* PutIndex(char* p, long long value) {
   return std::to_chars(p, p + 24, value).ptr;
 }
 
-void WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
-                 BufferedFile& out) {
-  char header[256];
-  std::snprintf(
-      header, sizeof header,
-      "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
-      meshes.Count(), vertex_total, face_total);
-  out.Write(header);
+// The text after the header is a sequence of records (lines): per mesh its "o" line, its vertices
+// and its faces. It is cut into chunks of kChunkRecords records, formatted on worker threads and
+// written in order; the cut depends on the meshes only, so the bytes do not depend on the thread
+// count.
+constexpr long long kChunkRecords = kObjChunkRecords;
+constexpr std::size_t kChunkCapacity = kChunkRecords * kMaxRecord;
+
+// Where a chunk's first record is: record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
+// vertices, V + 1 to V + F its faces), whose vertex 0 has the file index `first_index`.
+struct ChunkStart {
+  int mesh;
+  long long record;
+  long long first_index;
+};
+
+std::vector<ChunkStart> PlanChunks(const ON_ClassArray<ON_Mesh>& meshes) {
+  std::vector<ChunkStart> chunks;
   long long first_index = 1;  // OBJ indices are 1-based and count across the whole file
-  for (int m = 0; m < meshes.Count() && out.Errno() == 0; ++m) {
+  long long room = 0;         // records left in the last chunk
+  for (int m = 0; m < meshes.Count(); ++m) {
     const ON_Mesh& mesh = meshes[m];
-    char* p = out.Space();
-    std::memcpy(p, "o mesh", 6);
-    p = std::to_chars(p + 6, p + 32, m + 1).ptr;
-    *p++ = '\n';
-    out.Commit(p);
-    for (const ON_3fPoint& v : mesh.m_V) {
-      p = out.Space();
+    const long long records = 1LL + mesh.VertexCount() + mesh.FaceCount();
+    for (long long r = 0; r < records;) {
+      if (room == 0) {
+        chunks.push_back({m, r, first_index});
+        room = kChunkRecords;
+      }
+      const long long taken = std::min(room, records - r);
+      r += taken;
+      room -= taken;
+    }
+    first_index += mesh.VertexCount();
+  }
+  return chunks;
+}
+
+// Formats `count` records from `start` into `p` (room for count * kMaxRecord bytes); returns the
+// end of the text.
+char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const ChunkStart& start, long long count,
+                  char* p) {
+  int m = start.mesh;
+  long long r = start.record;
+  long long first_index = start.first_index;
+  while (count > 0) {
+    const ON_Mesh& mesh = meshes[m];
+    const long long vertex_count = mesh.VertexCount();
+    const long long face_count = mesh.FaceCount();
+    if (r == 0) {
+      std::memcpy(p, "o mesh", 6);
+      p = std::to_chars(p + 6, p + 32, m + 1).ptr;
+      *p++ = '\n';
+      r = 1;
+      --count;
+    }
+    const long long vertex_end = std::min(vertex_count + 1, r + count);
+    for (; r < vertex_end; ++r, --count) {
+      const ON_3fPoint& v = mesh.m_V[static_cast<int>(r - 1)];
       *p++ = 'v';
       p = PutFloat(p, v.x);
       p = PutFloat(p, v.y);
       p = PutFloat(p, v.z);
       *p++ = '\n';
-      out.Commit(p);
     }
-    for (const ON_MeshFace& face : mesh.m_F) {
-      p = out.Space();
+    const long long face_end = std::min(vertex_count + face_count + 1, r + count);
+    for (; r < face_end; ++r, --count) {
+      const ON_MeshFace& face = mesh.m_F[static_cast<int>(r - 1 - vertex_count)];
       *p++ = 'f';
       p = PutIndex(p, first_index + face.vi[0]);
       p = PutIndex(p, first_index + face.vi[1]);
       p = PutIndex(p, first_index + face.vi[2]);
       if (face.IsQuad()) p = PutIndex(p, first_index + face.vi[3]);
       *p++ = '\n';
-      out.Commit(p);
     }
-    first_index += mesh.VertexCount();
+    if (r == vertex_count + face_count + 1) {
+      first_index += vertex_count;
+      ++m;
+      r = 0;
+    }
   }
-  out.Flush();
+  return p;
+}
+
+// Writes the whole text to `fd`: the header, then the chunks, formatted on GetWorkerThreadCount()
+// threads into one buffer per slot of a window twice that size and written in order by this
+// thread. 0, or the errno value of the first failed write (after which nothing more is written).
+// A user break counts as a failure (ECANCELED), noticed before the header and each chunk is
+// written.
+int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
+                int fd) {
+  char header[256];
+  const int header_size = std::snprintf(
+      header, sizeof header,
+      "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
+      meshes.Count(), vertex_total, face_total);
+  if (UserBreakRaised()) return ECANCELED;
+  if (const int failure = WriteAll(fd, header, static_cast<std::size_t>(header_size)))
+    return failure;
+
+  const std::vector<ChunkStart> chunks = PlanChunks(meshes);
+  const long long record_total = meshes.Count() + vertex_total + face_total;
+  const int threads = GetWorkerThreadCount();
+  const std::size_t slot_count = std::max<std::size_t>(
+      1, std::min(chunks.size(), static_cast<std::size_t>(threads > 1 ? 2 * threads : 1)));
+  std::vector<std::unique_ptr<char[]>> buffers(slot_count);
+  std::vector<std::size_t> sizes(slot_count);
+  int failure = 0;
+  ProduceInOrder(
+      chunks.size(), threads, slot_count,
+      [&](std::size_t chunk, std::size_t slot) {
+        if (!buffers[slot]) buffers[slot].reset(new char[kChunkCapacity]);
+        const long long count =
+            std::min(kChunkRecords, record_total - static_cast<long long>(chunk) * kChunkRecords);
+        sizes[slot] = static_cast<std::size_t>(
+            FormatChunk(meshes, chunks[chunk], count, buffers[slot].get()) - buffers[slot].get());
+      },
+      [&](std::size_t, std::size_t slot) {
+        failure = UserBreakRaised() ? ECANCELED : WriteAll(fd, buffers[slot].get(), sizes[slot]);
+        return failure == 0;
+      });
+  return failure;
 }
 
 }  // namespace
@@ -172,9 +223,7 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
   if (ReplaceFileAtomically(
           utf8Path, 0666,
           [&](int fd) {
-            BufferedFile out(fd);
-            WriteMeshes(meshes, vertex_total, face_total, out);
-            failure = out.Errno();
+            failure = WriteMeshes(meshes, vertex_total, face_total, fd);
             return failure;
           },
           error))

@@ -12,12 +12,14 @@
 // indices counted across the file: three for a triangle, four for a quad). An empty mesh gives
 // an object without records.
 //
-// The text is streamed through a fixed buffer into a temporary file beside the target, flushed to
-// disk and renamed over the target only when all of it was written; on failure the temporary file
-// is removed and an existing file at the path is left as it was. A user break (user_break.h) seen
-// at a flush fails the write in the same way: "write to '/x/y.obj' cancelled by the user". A new
-// file gets the mode that the umask allows; a replaced file keeps its permission bits. A path that
-// is a symbolic link to a file replaces that file and keeps the link.
+// The text is formatted in chunks on GetWorkerThreadCount() threads (platform/threads) and written
+// in order by the calling thread, the same bytes for any thread count, into a temporary file
+// beside the target, flushed to disk and renamed over the target only when all of it was written;
+// on failure the temporary file is removed and an existing file at the path is left as it was. A
+// user break (user_break.h) seen before a chunk is written fails the write in the same way:
+// "write to '/x/y.obj' cancelled by the user". A new file gets the mode that the umask allows; a
+// replaced file keeps its permission bits. A path that is a symbolic link to a file replaces that
+// file and keeps the link.
 //
 // Meshes are checked before anything is written: a face index outside its mesh's vertices or a
 // coordinate that is not finite (which OBJ cannot express) fails the write.
@@ -25,5 +27,9 @@
 // Returns true on success; false with `error` set to what failed and where, for example
 // "cannot create '/x/y.obj': Permission denied" or
 // "write to '/x/y.obj' failed: No space left on device".
+// The records (lines after the header) that make one piece of formatting work. The cut depends on
+// the meshes alone, never on the thread count; tests place meshes across it.
+inline constexpr long long kObjChunkRecords = 16384;
+
 MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                            std::string& error);
