@@ -3,6 +3,7 @@
 #include "cadhost/runtime/counted.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <atomic>
@@ -30,12 +31,7 @@ class DefaultServices final : public HostServices {
 
 HostServices* g_services = nullptr;
 
-std::u16string foldName(std::u16string_view name) {
-  std::u16string key(name);
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
-}
+std::u16string foldName(std::u16string_view name) { return ToUpperAscii(name); }
 
 std::map<std::u16string, std::u16string>& variables() {
   static auto* vars = new std::map<std::u16string, std::u16string>{{u"_VERNUM", u"10.0"}};

@@ -1,6 +1,7 @@
 // OdString: construction from wide and narrow text, comparison, and UTF-8 <-> UTF-16 conversion.
 #include "host/od_string.h"
 
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
@@ -25,18 +26,8 @@ int OdString::compare(const OdString& other) const {
   return m_text.compare(other.m_text) < 0 ? -1 : (m_text == other.m_text ? 0 : 1);
 }
 
-static char16_t foldAscii(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 int OdString::iCompare(const OdString& other) const {
-  const size_t n = std::min(m_text.size(), other.m_text.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t a = foldAscii(m_text[i]), b = foldAscii(other.m_text[i]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (m_text.size() == other.m_text.size()) return 0;
-  return m_text.size() < other.m_text.size() ? -1 : 1;
+  return CompareIgnoringAsciiCase(m_text, other.m_text);
 }
 
 // One UTF-8 codec serves the host and the framework: the platform library's.

@@ -2,11 +2,12 @@
 #include "cadhost/shell/cancel_word.h"
 
 #include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 
 namespace cadshell {
 
 bool isCancelWord(std::u16string_view answer) {
-  const std::u16string_view word = trim(answer);
+  const std::u16string_view word = TrimAsciiSpace(answer);
   return word == u"^C" || word == u"^c";
 }
 

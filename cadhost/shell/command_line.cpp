@@ -3,6 +3,7 @@
 
 #include "cadhost/shell/cancel_word.h"
 #include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
@@ -12,7 +13,7 @@ namespace cadshell {
 
 std::u16string promptText(std::u16string_view prompt) {
   std::u16string text(prompt);
-  if (!text.empty() && !isSpace(text.back())) text += u' ';
+  if (!text.empty() && !IsAsciiSpace(text.back())) text += u' ';
   return text;
 }
 

@@ -2,6 +2,7 @@
 #include "cadhost/shell/menu_bar.h"
 
 #include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace cadshell {
 
 void MenuBar::addMenuFile(MenuFile menu) {
   for (auto& existing : menus_) {
-    if (equalsIgnoreCase(existing.group, menu.group)) {
+    if (EqualsIgnoringAsciiCase(existing.group, menu.group)) {
       existing = std::move(menu);
       return;
     }
@@ -19,7 +20,7 @@ void MenuBar::addMenuFile(MenuFile menu) {
 
 const MenuFile* MenuBar::findGroup(std::u16string_view group) const {
   for (const auto& menu : menus_) {
-    if (equalsIgnoreCase(menu.group, group)) return &menu;
+    if (EqualsIgnoringAsciiCase(menu.group, group)) return &menu;
   }
   return nullptr;
 }
@@ -34,9 +35,9 @@ const PullDown* MenuBar::pullDown(const Slot& slot) const {
 }
 
 std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
-  const std::u16string_view text = trim(command);
+  const std::u16string_view text = TrimAsciiSpace(command);
   const auto eq = text.find(u'=');
-  if (text.empty() || toUpperAscii(text[0]) != u'P' || eq == std::u16string_view::npos) {
+  if (text.empty() || ToUpperAscii(text[0]) != u'P' || eq == std::u16string_view::npos) {
     return u"menu command '" + std::u16string(text) +
            u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
   }
@@ -45,18 +46,18 @@ std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
     return u"menu command '" + std::u16string(text) +
            u"': the position must be a number from 1 to 9999";
   }
-  const std::u16string_view action = trim(text.substr(eq + 1));
+  const std::u16string_view action = TrimAsciiSpace(text.substr(eq + 1));
   if (action == u"-") {
     std::erase_if(slots_, [&](const Slot& s) { return s.position == *position; });
     return u"";
   }
   const auto dot = action.rfind(u'.');
   if (action.substr(0, 1) != u"+" || dot == std::u16string_view::npos ||
-      !equalsIgnoreCase(action.substr(dot + 1, 3), u"POP")) {
+      !EqualsIgnoringAsciiCase(action.substr(dot + 1, 3), u"POP")) {
     return u"menu command '" + std::u16string(text) +
            u"' is not of the form Pnn=+GROUP.popN or Pnn=-";
   }
-  const std::u16string group(trim(action.substr(1, dot - 1)));
+  const std::u16string group(TrimAsciiSpace(action.substr(1, dot - 1)));
   const auto popNumber = parseNumber(action.substr(dot + 4));
   if (!popNumber) {
     return u"menu command '" + std::u16string(text) + u"': '" +
@@ -74,7 +75,7 @@ std::u16string MenuBar::runMenuCommand(std::u16string_view command) {
   }
   // Placing a pull-down again (a module loaded a second time) moves it rather than doubling it.
   std::erase_if(slots_, [&](const Slot& s) {
-    return equalsIgnoreCase(s.group, menu->group) && s.popNumber == *popNumber;
+    return EqualsIgnoringAsciiCase(s.group, menu->group) && s.popNumber == *popNumber;
   });
   for (auto& slot : slots_) {
     if (slot.position >= *position) ++slot.position;
@@ -124,8 +125,8 @@ std::optional<std::u16string> MenuBar::itemMacro(int position, int item) const {
 }
 
 std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view text) {
-  text = trim(text);
-  if (!text.empty() && toUpperAscii(text[0]) == u'P') text.remove_prefix(1);
+  text = TrimAsciiSpace(text);
+  if (!text.empty() && ToUpperAscii(text[0]) == u'P') text.remove_prefix(1);
   const auto dot = text.find(u'.');
   if (dot == std::u16string_view::npos) return std::nullopt;
   const auto position = parseNumber(text.substr(0, dot));
@@ -135,11 +136,11 @@ std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view te
 }
 
 std::vector<std::u16string> splitMacro(std::u16string_view macro) {
-  std::u16string_view rest = trim(macro);
-  while (rest.size() >= 2 && rest[0] == u'^' && toUpperAscii(rest[1]) == u'C')
+  std::u16string_view rest = TrimAsciiSpace(macro);
+  while (rest.size() >= 2 && rest[0] == u'^' && ToUpperAscii(rest[1]) == u'C')
     rest.remove_prefix(2);
   std::vector<std::u16string> lines;
-  if (trim(rest).empty()) return lines;
+  if (TrimAsciiSpace(rest).empty()) return lines;
   size_t start = 0;
   while (true) {
     const auto semi = rest.find(u';', start);

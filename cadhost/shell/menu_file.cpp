@@ -2,6 +2,7 @@
 #include "cadhost/shell/menu_file.h"
 
 #include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <cerrno>
@@ -46,7 +47,7 @@ std::vector<MenuLine> logicalLines(std::u16string_view text) {
     std::u16string_view raw = text.substr(pos, end - pos);
     ++number;
     if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
-    std::u16string_view line = trim(raw);
+    std::u16string_view line = TrimAsciiSpace(raw);
     if (continuing) {
       lines.back().text += line;
     } else {
@@ -73,13 +74,13 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
     const std::u16string_view t = line.text;
     if (t.empty() || t.substr(0, 2) == u"//") continue;
     if (t.substr(0, 3) == u"***") {
-      const std::u16string section = toUpperAscii(trim(t.substr(3)));
+      const std::u16string section = ToUpperAscii(TrimAsciiSpace(t.substr(3)));
       current = nullptr;
       depth = 0;
       if (section.rfind(u"MENUGROUP", 0) == 0) {
         const auto eq = t.find(u'=');
         const std::u16string_view name =
-            eq == std::u16string_view::npos ? u"" : trim(t.substr(eq + 1));
+            eq == std::u16string_view::npos ? u"" : TrimAsciiSpace(t.substr(eq + 1));
         if (name.empty()) {
           menu.warnings.push_back(where + toU16(line.number) +
                                   u": warning: ***MENUGROUP without a name");
@@ -118,7 +119,7 @@ MenuFile parseMenuFile(std::u16string_view text, std::u16string_view fileName) {
       continue;
     }
     std::u16string_view label = t.substr(open + 1, close - open - 1);
-    const std::u16string_view macro = trim(t.substr(close + 1));
+    const std::u16string_view macro = TrimAsciiSpace(t.substr(close + 1));
     if (current->title.empty() && current->items.empty()) {
       current->title = stripMnemonics(label);
       continue;

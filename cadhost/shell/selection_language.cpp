@@ -2,6 +2,7 @@
 #include "cadhost/shell/selection_language.h"
 
 #include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 
 #include <algorithm>
 
@@ -47,21 +48,21 @@ std::u16string selectionLanguageHint() {
 SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
   const auto [keyword, rest] = splitFirstWord(answer);
   if (keyword.empty()) return FinishSelection{};
-  if (equalsIgnoreCase(keyword, u"all")) {
+  if (EqualsIgnoringAsciiCase(keyword, u"all")) {
     if (!rest.empty()) return BadSelection{u"all takes nothing after it"};
     return SelectAll{};
   }
-  if (equalsIgnoreCase(keyword, u"layer")) {
+  if (EqualsIgnoringAsciiCase(keyword, u"layer")) {
     if (rest.empty()) return BadSelection{u"layer needs a layer name"};
     return SelectLayer{std::u16string(rest)};
   }
-  if (equalsIgnoreCase(keyword, u"type")) {
+  if (EqualsIgnoringAsciiCase(keyword, u"type")) {
     SelectType type{splitWords(rest)};
     if (type.names.empty())
       return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
     return type;
   }
-  if (equalsIgnoreCase(keyword, u"handle")) {
+  if (EqualsIgnoringAsciiCase(keyword, u"handle")) {
     SelectHandles handles;
     for (const auto& word : splitWords(rest)) {
       const auto value = parseHandle(word);
@@ -73,7 +74,7 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
       return BadSelection{u"handle needs at least one handle, e.g. handle 2F"};
     return handles;
   }
-  return BadSelection{u"unknown selection '" + std::u16string(trim(answer)) + u"'"};
+  return BadSelection{u"unknown selection '" + std::u16string(TrimAsciiSpace(answer)) + u"'"};
 }
 
 void SelectionBuilder::take(size_t index, Added& added) {
@@ -94,13 +95,14 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     for (size_t i = 0; i < count; ++i) take(i, added);
   } else if (const auto* layer = std::get_if<SelectLayer>(&answer)) {
     for (size_t i = 0; i < count; ++i) {
-      if (equalsIgnoreCase(table_.entity(i).layer, layer->name)) take(i, added);
+      if (EqualsIgnoringAsciiCase(table_.entity(i).layer, layer->name)) take(i, added);
     }
   } else if (const auto* type = std::get_if<SelectType>(&answer)) {
     for (size_t i = 0; i < count; ++i) {
       const SelectableEntity entity = table_.entity(i);
       for (const auto& name : type->names) {
-        if (equalsIgnoreCase(entity.dxfType, name) || equalsIgnoreCase(entity.className, name)) {
+        if (EqualsIgnoringAsciiCase(entity.dxfType, name) ||
+            EqualsIgnoringAsciiCase(entity.className, name)) {
           take(i, added);
           break;
         }

@@ -9,6 +9,7 @@
 #include "cadhost/shell/text.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 #include "platform/mfc/wnd.h"
 #include "platform/userbreak/user_break.h"
@@ -83,8 +84,8 @@ std::span<const Shell::Builtin> Shell::builtins() {
 
 const Shell::Builtin* Shell::findBuiltin(std::u16string_view name) {
   for (const auto& builtin : builtins()) {
-    if (equalsIgnoreCase(name, builtin.name) ||
-        (builtin.alias && equalsIgnoreCase(name, builtin.alias))) {
+    if (EqualsIgnoringAsciiCase(name, builtin.name) ||
+        (builtin.alias && EqualsIgnoringAsciiCase(name, builtin.alias))) {
       return &builtin;
     }
   }
@@ -152,7 +153,7 @@ std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
 
 void Shell::runCommand(std::u16string_view name, std::span<const std::u16string> args) {
   const std::u16string_view bare = commandName(name);
-  if (equalsIgnoreCase(bare, u"MENULOAD")) {
+  if (EqualsIgnoringAsciiCase(bare, u"MENULOAD")) {
     // A module loads its menu at start-up without looking at the outcome, so a missing menu file
     // is worth a warning but does not fail the session.
     if (args.size() != 1) {
@@ -262,7 +263,7 @@ std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
   if (answer.kind == Answer::Kind::Cancelled) commandLine_.printLine(u"*Cancel*");
   if (!answer.isText()) return std::nullopt;
   // A typed answer may be quoted as on the command line: "my drawing.dxf".
-  const std::u16string_view text = trim(answer.text);
+  const std::u16string_view text = TrimAsciiSpace(answer.text);
   const Args words = splitWords(text);
   if (words.size() == 1 && !text.empty() && text.front() == u'"') return words[0];
   return std::u16string(text);
@@ -317,8 +318,8 @@ bool Shell::unloadModule(std::u16string_view name) {
   }
   for (auto it = modules_.begin(); it != modules_.end(); ++it) {
     const std::u16string path = ConvertUtf8ToUtf16((*it)->path);
-    if (path == name || equalsIgnoreCase(baseName(path), name) ||
-        equalsIgnoreCase(stem(path), name)) {
+    if (path == name || EqualsIgnoringAsciiCase(baseName(path), name) ||
+        EqualsIgnoringAsciiCase(stem(path), name)) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
       endModule(std::move(module));
@@ -395,7 +396,7 @@ void Shell::menuCommand(const Args& args) {
     } else {
       const Answer answer = commandLine_.ask(u"Item to run (e.g. 10.1), or Enter for none:");
       if (!answer.isText()) return;
-      choice = std::u16string(trim(answer.text));
+      choice = std::u16string(TrimAsciiSpace(answer.text));
       if (choice.empty()) return;
     }
     std::optional<std::u16string> macro;

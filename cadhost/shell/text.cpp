@@ -1,35 +1,9 @@
-// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words.
+// Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
 #include "cadhost/shell/text.h"
 
+#include "platform/mfc/ascii_text.h"
+
 namespace cadshell {
-
-char16_t toUpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
-
-std::u16string toUpperAscii(std::u16string_view text) {
-  std::u16string out(text);
-  for (auto& c : out) c = toUpperAscii(c);
-  return out;
-}
-
-bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (toUpperAscii(a[i]) != toUpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool isSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
-
-std::u16string_view trim(std::u16string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::u16string quoted(std::u16string_view text) {
   std::u16string out;
@@ -41,7 +15,7 @@ std::vector<std::u16string> splitWords(std::u16string_view text) {
   std::vector<std::u16string> words;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && isSpace(text[i])) ++i;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     if (i == text.size()) break;
     std::u16string word;
     if (text[i] == u'"') {
@@ -49,7 +23,7 @@ std::vector<std::u16string> splitWords(std::u16string_view text) {
       while (i < text.size() && text[i] != u'"') word += text[i++];
       if (i < text.size()) ++i;  // the closing quote
     } else {
-      while (i < text.size() && !isSpace(text[i])) word += text[i++];
+      while (i < text.size() && !IsAsciiSpace(text[i])) word += text[i++];
     }
     words.push_back(std::move(word));
   }
@@ -57,10 +31,10 @@ std::vector<std::u16string> splitWords(std::u16string_view text) {
 }
 
 std::pair<std::u16string_view, std::u16string_view> splitFirstWord(std::u16string_view text) {
-  text = trim(text);
+  text = TrimAsciiSpace(text);
   size_t end = 0;
-  while (end < text.size() && !isSpace(text[end])) ++end;
-  return {text.substr(0, end), trim(text.substr(end))};
+  while (end < text.size() && !IsAsciiSpace(text[end])) ++end;
+  return {text.substr(0, end), TrimAsciiSpace(text.substr(end))};
 }
 
 std::u16string baseName(std::u16string_view path) {

@@ -1,5 +1,5 @@
-// Small UTF-16 text helpers of the shell: ASCII case folding, trimming, splitting into words, menu
-// numbers.
+// Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
+// ASCII case and white space are the platform's (platform/mfc/ascii_text.h).
 #pragma once
 
 #include <optional>
@@ -8,14 +8,6 @@
 #include <vector>
 
 namespace cadshell {
-
-// Case folding is ASCII-only, as command names, DXF types and handles are ASCII; other letters
-// compare exactly.
-char16_t toUpperAscii(char16_t c);
-std::u16string toUpperAscii(std::u16string_view text);
-bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
-bool isSpace(char16_t c);
-std::u16string_view trim(std::u16string_view text);
 
 // The text in single quotes, as messages name things: 'Vantril.mnu'.
 std::u16string quoted(std::u16string_view text);

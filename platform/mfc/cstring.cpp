@@ -1,6 +1,7 @@
 // CString: the framework's UTF-16 text value.
 #include "platform/mfc/cstring.h"
 
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/format_wide.h"
 #include "platform/mfc/utf_convert.h"
 
@@ -11,8 +12,6 @@ namespace {
 std::u16string_view ViewOf(const char16_t* text) {
   return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
-
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
 }  // namespace
 
@@ -80,15 +79,7 @@ int CString::Compare(const char16_t* text) const {
 }
 
 int CString::CompareNoCase(const char16_t* text) const {
-  const std::u16string_view other = ViewOf(text);
-  const std::size_t n = std::min(m_text.size(), other.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t a = FoldAscii(m_text[i]);
-    const char16_t b = FoldAscii(other[i]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (m_text.size() == other.size()) return 0;
-  return m_text.size() < other.size() ? -1 : 1;
+  return CompareIgnoringAsciiCase(m_text, ViewOf(text));
 }
 
 LPWSTR CString::GetBuffer(int minLength) {

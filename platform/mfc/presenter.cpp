@@ -1,6 +1,7 @@
 // The presenter in use, the state of a shown dialog, and opening a document with the opener.
 #include "platform/mfc/presenter.h"
 
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <cerrno>
@@ -37,13 +38,7 @@ std::u16string_view ClassOf(const DialogControlTemplate& control) {
 
 // Win32 class names compare without regard to case.
 bool IsClass(const DialogControlTemplate& control, std::u16string_view name) {
-  const std::u16string_view actual = ClassOf(control);
-  if (actual.size() != name.size()) return false;
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; };
-    if (fold(actual[i]) != fold(name[i])) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(ClassOf(control), name);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // MessageBoxW and ShellExecuteW, handed to the presenter.
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/utf_convert.h"
 #include "platform/mfc/win32.h"
@@ -24,13 +25,7 @@ std::u16string CurrentDirectory() {
 
 bool IsOpenVerb(LPCWSTR verb) {
   if (verb == nullptr || *verb == 0) return true;
-  const std::u16string_view v(verb);
-  if (v.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char16_t c = v[i] >= u'A' && v[i] <= u'Z' ? v[i] - u'A' + u'a' : v[i];
-    if (c != u"open"[i]) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(std::u16string_view(verb), u"open");
 }
 
 HINSTANCE CodeToHandle(int code) {

@@ -1,26 +1,15 @@
 // The text format of the settings file.
 #include "platform/tvogui/settings_file.h"
 
+#include "platform/mfc/ascii_text.h"
+
 #include <cstdio>
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  return text.substr(start, end - start);
-}
+std::string_view Trim(std::string_view text) { return TrimAsciiSpace(text); }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
