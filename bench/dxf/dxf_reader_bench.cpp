@@ -46,9 +46,11 @@ class CountingSink : public IgnoringSink {
  public:
   int64_t faces = 0;
   double sum = 0;
-  void addFace(const EntityCommon&, const Point3 (&c)[4], int) override {
-    ++faces;
-    sum += c[0].x + c[3].z;
+  void addEntity(const EntityCommon&, const EntityData& entity) override {
+    if (const Face* f = std::get_if<Face>(&entity)) {
+      ++faces;
+      sum += f->corners[0].x + f->corners[3].z;
+    }
   }
 };
 

@@ -28,7 +28,7 @@ std::unique_ptr<cadrt::Database> makeReferences() {
   }
   b.endBlock();
   for (int i = 0; i < kReferences; ++i) {
-    cad::InsertData d;
+    cad::Insert d;
     d.blockName = u"Part";
     d.insertion = {double(i % 1000) * 20, double(i / 1000) * 20, 0};
     d.rotationDeg = (i * 7) % 360;

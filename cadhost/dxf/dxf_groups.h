@@ -30,6 +30,10 @@ struct InputError {
   bool isByteOffset = false;
 };
 
+// A value that is not what its group needs (no number, out of range, no hexadecimal handle). The
+// file's structure is intact, so it spoils the record it is in, not the drawing.
+struct BadValue : InputError {};
+
 struct Group {
   int code = 0;
   // ASCII: the value line without its line end. Binary: the bytes of a string or chunk value.

@@ -9,9 +9,9 @@ namespace cad::dxf {
 namespace {
 
 [[noreturn]] void failValue(const Group& g, const char* expected) {
-  throw InputError{std::string("expected ") + expected + " for group " + std::to_string(g.code) +
-                       ", got " + quotedForMessage(g.text),
-                   g.valuePos, g.binary};
+  throw BadValue{std::string("expected ") + expected + " for group " + std::to_string(g.code) +
+                     ", got " + quotedForMessage(g.text),
+                 g.valuePos, g.binary};
 }
 
 std::string_view numberText(const Group& g) {
@@ -54,9 +54,9 @@ double realValueOfText(const Group& g) {
   if (g.binary) {
     v = g.real;
     if (!std::isfinite(v))
-      throw InputError{"expected a finite number for group " + std::to_string(g.code) + ", got " +
-                           (std::isnan(v) ? "NaN" : "infinity"),
-                       g.valuePos, true};
+      throw BadValue{"expected a finite number for group " + std::to_string(g.code) + ", got " +
+                         (std::isnan(v) ? "NaN" : "infinity"),
+                     g.valuePos, true};
     return v;
   }
   if (!parseDouble(numberText(g), v)) failValue(g, "a number");
@@ -71,9 +71,9 @@ int64_t intValue(const Group& g) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return v;
   if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) {
-    throw InputError{"value " + std::string(s) + " of group " + std::to_string(g.code) +
-                         " does not fit a 64-bit integer",
-                     g.valuePos, false};
+    throw BadValue{"value " + std::string(s) + " of group " + std::to_string(g.code) +
+                       " does not fit a 64-bit integer",
+                   g.valuePos, false};
   }
   // Some exporters write integers as reals ("64.0"); the integer part is meant.
   double d;
@@ -85,18 +85,18 @@ int64_t intValue(const Group& g) {
 int int16Value(const Group& g) {
   int64_t v = intValue(g);
   if (v < -32768 || v > 32767)
-    throw InputError{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
-                         " does not fit a 16-bit integer",
-                     g.valuePos, g.binary};
+    throw BadValue{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
+                       " does not fit a 16-bit integer",
+                   g.valuePos, g.binary};
   return static_cast<int>(v);
 }
 
 int32_t int32Value(const Group& g) {
   int64_t v = intValue(g);
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    throw InputError{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
-                         " does not fit a 32-bit integer",
-                     g.valuePos, g.binary};
+    throw BadValue{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
+                       " does not fit a 32-bit integer",
+                   g.valuePos, g.binary};
   return static_cast<int32_t>(v);
 }
 

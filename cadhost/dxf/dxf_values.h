@@ -9,7 +9,8 @@
 
 namespace cad::dxf {
 
-// All of these throw InputError at the value's position when the value is not what is expected.
+// All of these throw BadValue (an InputError) at the value's position when the value is not what is
+// expected.
 double realValueOfText(const Group& group);
 // A finite number. Inline for binary files, where it is the commonest call of all.
 inline double realValue(const Group& group) {

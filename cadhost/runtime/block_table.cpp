@@ -66,7 +66,7 @@ bool referencesItself(const DrawingStore& s, const BlockTable& table, uint32_t b
 }
 
 Affine placementOf(const InsertRecord& r, const cad::Point3& base, int row, int column) {
-  const cad::InsertData& d = r.data;
+  const cad::Insert& d = r.data;
   const double angle = d.rotationDeg * (std::numbers::pi / 180);
   const Affine rotation = rotationZ(angle);
   const Vec3 offset = rotation.applyToVector({column * d.columnSpacing, row * d.rowSpacing, 0});

@@ -1,26 +1,18 @@
 // The database as a DrawingSink (what the reader hands over goes into compact storage) and its read
 // access for the shell: ids, descriptions, counts, extents, tables.
-#include "cadhost/dxf/dxf_groups.h"
-#include "cadhost/dxf/dxf_values.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
 #include "platform/mfc/utf_convert.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace cadrt {
 namespace {
-
-using cad::dxf::handleText;
-
-std::string where(const DrawingStore& s, const cad::SourcePos& pos) {
-  if (pos.value == 0) return s.name;
-  return s.name + cad::dxf::formatPos(pos.value, pos.isByteOffset);
-}
 
 void grow(DrawingStore& s, const cad::Point3& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
@@ -201,242 +193,163 @@ void Database::addLayer(std::u16string_view name, int colour, bool frozen) {
 }
 
 void Database::beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) {
-  if (m_store->inPolyline) endPolyline();
   m_store->blocks.push_back(BlockInfo{std::u16string(name), base, handle, 0});
   m_store->inBlock = true;
 }
 
-void Database::endBlock() {
-  if (m_store->inPolyline) endPolyline();
-  m_store->inBlock = false;
-}
+void Database::endBlock() { m_store->inBlock = false; }
 
-void Database::addFace(const cad::EntityCommon& common, const cad::Point3 (&corners)[4],
-                       int invisibleEdges) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
+namespace {
+
+// One store function a kind of record: its numbers go to the flat arrays, then the entity record.
+
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Face& face) {
+  const cad::Point3(&corners)[4] = face.corners;
   const auto offset = static_cast<uint32_t>(s.coords.size());
   const bool triangle =
       corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
   for (int i = 0; i < (triangle ? 3 : 4); ++i) pushPoint(s, corners[i]);
   EntityRecord& r = addRecord(s, common, Kind::Face, offset);
   if (triangle) r.flags |= flag::kTriangle;
-  r.flags |= static_cast<uint8_t>((invisibleEdges & 0xF) << flag::kEdgeShift);
+  r.flags |= static_cast<uint8_t>((face.invisibleEdges & 0xF) << flag::kEdgeShift);
   if (counts(s, s.lastEntity))
     for (int i = 0; i < (triangle ? 3 : 4); ++i) grow(s, corners[i]);
 }
 
-void Database::addSolid(const cad::EntityCommon& common, bool isTrace,
-                        const cad::Point3 (&corners)[4], const cad::Point3& extrusion,
-                        double thickness) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Solid& solid) {
   const auto offset = static_cast<uint32_t>(s.coords.size());
-  for (const cad::Point3& c : corners) pushPoint(s, c);
-  const bool plain = extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1 && thickness == 0;
+  for (const cad::Point3& c : solid.corners) pushPoint(s, c);
+  const cad::Point3& extrusion = solid.extrusion;
+  const bool plain =
+      extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1 && solid.thickness == 0;
   if (!plain) {
     pushPoint(s, extrusion);
-    s.coords.push_back(thickness);
+    s.coords.push_back(solid.thickness);
   }
-  EntityRecord& r = addRecord(s, common, isTrace ? Kind::Trace : Kind::Solid, offset);
+  EntityRecord& r = addRecord(s, common, solid.isTrace ? Kind::Trace : Kind::Solid, offset);
   if (plain) r.flags |= flag::kPlainSolid;
   if (counts(s, s.lastEntity))
-    for (const cad::Point3& c : corners) grow(s, ocsToWorld(c, extrusion));
+    for (const cad::Point3& c : solid.corners) grow(s, ocsToWorld(c, extrusion));
 }
 
-void Database::beginPolyline(const cad::EntityCommon& common, const cad::PolylineHeader& header) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  s.pending = {s.records.size(),  s.polys.size(), s.entries.size(), s.coords.size(),
-               s.faceRefs.size(), common.where,   common.handle};
+Kind kindOf(cad::PolylineKind kind) {
+  switch (kind) {
+    case cad::PolylineKind::Polyline2d:
+      return Kind::Polyline2d;
+    case cad::PolylineKind::Polyline3d:
+      return Kind::Polyline3d;
+    case cad::PolylineKind::PolygonMesh:
+      return Kind::PolygonMesh;
+    case cad::PolylineKind::PolyFaceMesh:
+      return Kind::PolyFaceMesh;
+  }
+  return Kind::Polyline2d;
+}
+
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Polyline& polyline) {
   PolyRecord p;
   p.firstEntry = static_cast<uint32_t>(s.entries.size());
-  p.flags = header.flags;
-  p.m = static_cast<int16_t>(header.m);
-  p.n = static_cast<int16_t>(header.n);
-  Kind kind = Kind::Polyline2d;
-  switch (header.kind) {
-    case cad::PolylineKind::Polyline2d:
-      kind = Kind::Polyline2d;
-      break;
-    case cad::PolylineKind::Polyline3d:
-      kind = Kind::Polyline3d;
-      break;
-    case cad::PolylineKind::PolygonMesh:
-      kind = Kind::PolygonMesh;
-      break;
-    case cad::PolylineKind::PolyFaceMesh:
-      kind = Kind::PolyFaceMesh;
-      break;
-  }
+  p.flags = polyline.flags;
+  const Kind kind = kindOf(polyline.kind);
+  assert(polyline.m >= INT16_MIN && polyline.m <= INT16_MAX && polyline.n >= INT16_MIN &&
+         polyline.n <= INT16_MAX && polyline.numVertices <= INT16_MAX &&
+         polyline.numFaces <= INT16_MAX && "the reader keeps polylines within 16-bit counts");
+  p.m = static_cast<int16_t>(polyline.m);
+  p.n = static_cast<int16_t>(polyline.n);
+  p.numVertices = static_cast<int16_t>(polyline.numVertices);
+  p.numFaces = static_cast<int16_t>(polyline.numFaces);
   if (kind == Kind::Polyline2d) {
-    p.extra = pushPoint(s, header.extrusion);
-    s.coords.push_back(header.elevation);
+    p.extra = pushPoint(s, polyline.extrusion);
+    s.coords.push_back(polyline.elevation);
   }
-  const bool meshSizeFits = header.m >= INT16_MIN && header.m <= INT16_MAX &&
-                            header.n >= INT16_MIN && header.n <= INT16_MAX;
+  for (const cad::PolylineVertex& vertex : polyline.vertices) {
+    const bool faceRecord =
+        kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
+    if (faceRecord) {
+      const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
+      for (int r : vertex.refs) s.faceRefs.push_back(static_cast<int16_t>(r));
+      s.entries.push_back(index | kFaceRecordBit);
+    } else {
+      s.entries.push_back(pushPoint(s, vertex.position));
+    }
+  }
+  p.entryCount = static_cast<uint32_t>(polyline.vertices.size());
   s.polys.push_back(p);
   addRecord(s, common, kind, static_cast<uint32_t>(s.polys.size() - 1));
-  s.inPolyline = true;
-  if (kind == Kind::PolygonMesh && !meshSizeFits) {
-    // The host keeps M and N as 16-bit values; such a mesh cannot be represented.
-    s.warnings.push_back(where(s, common.where) + ": warning: POLYLINE #" +
-                         handleText(common.handle) + ": mesh size " + std::to_string(header.m) +
-                         " x " + std::to_string(header.n) +
-                         " does not fit a 16-bit count; entity skipped");
-    s.polys.back().flags |= INT32_MIN;  // marks the polyline to be dropped at its end
-  }
-}
-
-void Database::addVertex(const cad::PolylineVertex& vertex) {
-  DrawingStore& s = *m_store;
-  if (!s.inPolyline) {
-    s.warnings.push_back(where(s, vertex.where) + ": warning: VERTEX #" +
-                         handleText(vertex.handle) + " outside a POLYLINE; ignored");
-    return;
-  }
-  PolyRecord& p = s.polys.back();
-  const Kind kind = s.records.back().kind;
-  const bool faceRecord =
-      kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
-  if (faceRecord) {
-    const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
-    for (int r : vertex.refs)
-      s.faceRefs.push_back(static_cast<int16_t>(std::clamp(r, INT16_MIN + 0, INT16_MAX + 0)));
-    s.entries.push_back(index | kFaceRecordBit);
-  } else {
-    s.entries.push_back(pushPoint(s, vertex.position));
-  }
-  ++p.entryCount;
-}
-
-void Database::endPolyline() {
-  DrawingStore& s = *m_store;
-  if (!s.inPolyline) return;
-  s.inPolyline = false;
-  const uint32_t entity = static_cast<uint32_t>(s.records.size() - 1);
-  PolyRecord& p = s.polys.back();
-  const Kind kind = s.records[entity].kind;
-  std::string problem;
-  if (p.flags & INT32_MIN) {
-    problem = "-";  // already reported
-  } else if (kind == Kind::PolyFaceMesh) {
-    uint32_t vertices = 0, faces = 0;
-    for (uint32_t i = 0; i < p.entryCount; ++i)
-      ((s.entries[p.firstEntry + i] & kFaceRecordBit) ? faces : vertices)++;
-    if (vertices > INT16_MAX || faces > INT16_MAX)
-      problem = std::to_string(vertices) + " vertices and " + std::to_string(faces) +
-                " face records do not fit 16-bit counts";
-    p.numVertices = static_cast<int16_t>(std::min<uint32_t>(vertices, INT16_MAX));
-    p.numFaces = static_cast<int16_t>(std::min<uint32_t>(faces, INT16_MAX));
-  }
-  if (!problem.empty()) {
-    if (problem != "-")
-      s.warnings.push_back(where(s, s.pending.where) + ": warning: POLYLINE #" +
-                           handleText(s.pending.handle) + ": " + problem + "; entity skipped");
-    if (s.inBlock && !s.blocks.empty() && s.blocks.back().entityCount > 0)
-      --s.blocks.back().entityCount;
-    s.wideHandles.erase(entity);
-    s.records.resize(s.pending.records);
-    s.polys.resize(s.pending.polys);
-    s.entries.resize(s.pending.entries);
-    s.coords.resize(s.pending.coords);
-    s.faceRefs.resize(s.pending.faceRefs);
-    s.lastEntity = UINT32_MAX;  // no entity was added
-    return;
-  }
-  if (!counts(s, entity)) return;
-  cad::Point3 extrusion{0, 0, 1};
-  double elevation = 0;
-  if (p.extra != UINT32_MAX) extrusion = s.point(p.extra), elevation = s.coords[p.extra + 3];
-  for (uint32_t i = 0; i < p.entryCount; ++i) {
-    const uint32_t e = s.entries[p.firstEntry + i];
-    if (e & kFaceRecordBit) continue;
-    cad::Point3 v = s.point(e);
-    if (kind == Kind::Polyline2d) v = ocsToWorld({v.x, v.y, elevation}, extrusion);
+  if (!counts(s, s.lastEntity)) return;
+  for (const cad::PolylineVertex& vertex : polyline.vertices) {
+    if (kind == Kind::PolyFaceMesh && !(vertex.flags & 64)) continue;
+    cad::Point3 v = vertex.position;
+    if (kind == Kind::Polyline2d)
+      v = ocsToWorld({v.x, v.y, polyline.elevation}, polyline.extrusion);
     grow(s, v);
   }
 }
 
-void Database::addLine(const cad::EntityCommon& common, const cad::Point3& start,
-                       const cad::Point3& end) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  const uint32_t offset = pushPoint(s, start);
-  pushPoint(s, end);
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Line& line) {
+  const uint32_t offset = pushPoint(s, line.start);
+  pushPoint(s, line.end);
   addRecord(s, common, Kind::Line, offset);
-  if (counts(s, s.lastEntity)) grow(s, start), grow(s, end);
+  if (counts(s, s.lastEntity)) grow(s, line.start), grow(s, line.end);
 }
 
-void Database::addPoint(const cad::EntityCommon& common, const cad::Point3& at) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  addRecord(s, common, Kind::Point, pushPoint(s, at));
-  if (counts(s, s.lastEntity)) grow(s, at);
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Point& point) {
+  addRecord(s, common, Kind::Point, pushPoint(s, point.at));
+  if (counts(s, s.lastEntity)) grow(s, point.at);
 }
 
-void Database::addCircle(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
-                         const cad::Point3& extrusion) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  const uint32_t offset = pushPoint(s, centre);
-  s.coords.push_back(radius);
-  pushPoint(s, extrusion);
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Circle& circle) {
+  const uint32_t offset = pushPoint(s, circle.centre);
+  s.coords.push_back(circle.radius);
+  pushPoint(s, circle.extrusion);
   addRecord(s, common, Kind::Circle, offset);
-  if (counts(s, s.lastEntity)) growCircle(s, centre, radius, extrusion);
+  if (counts(s, s.lastEntity)) growCircle(s, circle.centre, circle.radius, circle.extrusion);
 }
 
-void Database::addArc(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
-                      double startDeg, double endDeg, const cad::Point3& extrusion) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  const uint32_t offset = pushPoint(s, centre);
-  s.coords.push_back(radius);
-  pushPoint(s, extrusion);
-  s.coords.insert(s.coords.end(), {startDeg, endDeg});
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Arc& arc) {
+  const uint32_t offset = pushPoint(s, arc.centre);
+  s.coords.push_back(arc.radius);
+  pushPoint(s, arc.extrusion);
+  s.coords.insert(s.coords.end(), {arc.startDeg, arc.endDeg});
   addRecord(s, common, Kind::Arc, offset);
   if (counts(s, s.lastEntity))
-    growCircle(s, centre, radius, extrusion);  // the whole circle: a safe bound
+    growCircle(s, arc.centre, arc.radius, arc.extrusion);  // the whole circle: a safe bound
 }
 
-void Database::addEllipse(const cad::EntityCommon& common, const cad::Point3& centre,
-                          const cad::Point3& majorAxis, double ratio, double startParam,
-                          double endParam, const cad::Point3& extrusion) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  const uint32_t offset = pushPoint(s, centre);
-  pushPoint(s, majorAxis);
-  s.coords.insert(s.coords.end(), {ratio, startParam, endParam});
-  pushPoint(s, extrusion);
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Ellipse& ellipse) {
+  const uint32_t offset = pushPoint(s, ellipse.centre);
+  pushPoint(s, ellipse.majorAxis);
+  s.coords.insert(s.coords.end(), {ellipse.ratio, ellipse.startParam, ellipse.endParam});
+  pushPoint(s, ellipse.extrusion);
   addRecord(s, common, Kind::Ellipse, offset);
   if (counts(s, s.lastEntity)) {
-    const double r = OdGeVector3d(majorAxis.x, majorAxis.y, majorAxis.z).length();
-    grow(s, {centre.x - r, centre.y - r, centre.z - r});
-    grow(s, {centre.x + r, centre.y + r, centre.z + r});
+    const cad::Point3& c = ellipse.centre;
+    const cad::Point3& a = ellipse.majorAxis;
+    const double r = OdGeVector3d(a.x, a.y, a.z).length();
+    grow(s, {c.x - r, c.y - r, c.z - r});
+    grow(s, {c.x + r, c.y + r, c.z + r});
   }
 }
 
-void Database::addLwPolyline(const cad::EntityCommon& common, int flags, double elevation,
-                             std::span<const cad::Point3> xyBulge, const cad::Point3& extrusion) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common,
+                 const cad::LwPolyline& polyline) {
   PolyRecord p;
-  p.flags = flags;
-  p.extra = pushPoint(s, extrusion);
-  s.coords.push_back(elevation);
+  p.flags = polyline.flags;
+  p.extra = pushPoint(s, polyline.extrusion);
+  s.coords.push_back(polyline.elevation);
   p.firstEntry = static_cast<uint32_t>(s.coords.size());
-  p.entryCount = static_cast<uint32_t>(xyBulge.size());
-  for (const cad::Point3& v : xyBulge) pushPoint(s, v);
+  p.entryCount = static_cast<uint32_t>(polyline.xyBulge.size());
+  for (const cad::Point3& v : polyline.xyBulge) pushPoint(s, v);
   s.polys.push_back(p);
   addRecord(s, common, Kind::LwPolyline, static_cast<uint32_t>(s.polys.size() - 1));
   if (counts(s, s.lastEntity))
-    for (const cad::Point3& v : xyBulge) grow(s, ocsToWorld({v.x, v.y, elevation}, extrusion));
+    for (const cad::Point3& v : polyline.xyBulge)
+      grow(s, ocsToWorld({v.x, v.y, polyline.elevation}, polyline.extrusion));
 }
 
-void Database::addInsert(const cad::EntityCommon& common, const cad::InsertData& insert) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  InsertRecord record{std::u16string(insert.blockName), insert, std::nullopt, 0};
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Insert& insert) {
+  InsertRecord record{std::u16string(insert.blockName), insert, std::nullopt,
+                      static_cast<uint32_t>(insert.attributeCount)};
   record.data.blockName = {};
   s.inserts.push_back(std::move(record));
   const bool multiple = insert.columns > 1 || insert.rows > 1;
@@ -445,38 +358,37 @@ void Database::addInsert(const cad::EntityCommon& common, const cad::InsertData&
   if (counts(s, s.lastEntity)) grow(s, ocsToWorld(insert.insertion, insert.extrusion));
 }
 
-void Database::addText(const cad::EntityCommon& common, bool isMText, const cad::Point3& at,
-                       double height, std::u16string_view text) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
-  s.texts.push_back(TextRecord{at, height, std::u16string(text)});
-  addRecord(s, common, isMText ? Kind::MText : Kind::Text,
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Text& text) {
+  s.texts.push_back(TextRecord{text.at, text.height, std::u16string(text.text)});
+  addRecord(s, common, text.isMText ? Kind::MText : Kind::Text,
             static_cast<uint32_t>(s.texts.size() - 1));
-  if (counts(s, s.lastEntity)) grow(s, at);
+  if (counts(s, s.lastEntity)) grow(s, text.at);
 }
 
-void Database::addSubDMesh(const cad::EntityCommon& common, std::span<const cad::Point3> vertices,
-                           std::span<const int32_t> faceList) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::SubDMesh& mesh) {
   SubDMeshRecord record;
   record.firstCoord = static_cast<uint32_t>(s.coords.size());
-  record.vertexCount = static_cast<uint32_t>(vertices.size());
-  record.faceList.assign(faceList.begin(), faceList.end());
-  for (const cad::Point3& v : vertices) pushPoint(s, v);
+  record.vertexCount = static_cast<uint32_t>(mesh.vertices.size());
+  record.faceList.assign(mesh.faceList.begin(), mesh.faceList.end());
+  record.subdivisionLevel = mesh.subdivisionLevel;
+  for (const cad::Point3& v : mesh.vertices) pushPoint(s, v);
   s.subDMeshes.push_back(std::move(record));
   addRecord(s, common, Kind::SubDMesh, static_cast<uint32_t>(s.subDMeshes.size() - 1));
   if (counts(s, s.lastEntity))
-    for (const cad::Point3& v : vertices) grow(s, v);
+    for (const cad::Point3& v : mesh.vertices) grow(s, v);
 }
 
-void Database::addOther(const cad::EntityCommon& common) {
-  DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
+void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::OtherEntity&) {
   std::string type(common.dxfType);
   auto it = std::find(s.otherTypes.begin(), s.otherTypes.end(), type);
   if (it == s.otherTypes.end()) it = s.otherTypes.insert(s.otherTypes.end(), std::move(type));
   addRecord(s, common, Kind::Other, static_cast<uint32_t>(it - s.otherTypes.begin()));
+}
+
+}  // namespace
+
+void Database::addEntity(const cad::EntityCommon& common, const cad::EntityData& entity) {
+  std::visit([&](const auto& record) { storeEntity(*m_store, common, record); }, entity);
 }
 
 void Database::addWarning(std::string_view message) { m_store->warnings.emplace_back(message); }
@@ -618,7 +530,6 @@ size_t Database::storageBytes() const {
 
 void Database::compact() {
   DrawingStore& s = *m_store;
-  if (s.inPolyline) endPolyline();
   s.records.shrink_to_fit();
   s.coords.shrink_to_fit();
   s.polys.shrink_to_fit();

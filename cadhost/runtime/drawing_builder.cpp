@@ -59,8 +59,7 @@ struct LayerReset {
 OdDbObjectId DrawingBuilder::addFace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
                                      int invisibleEdges) {
   LayerReset reset{m_layer};
-  const cad::Point3 corners[4] = {c0, c1, c2, c3};
-  m_db->addFace(nextCommon("3DFACE"), corners, invisibleEdges);
+  m_db->addEntity(nextCommon("3DFACE"), cad::Face{{c0, c1, c2, c3}, invisibleEdges});
   return m_db->lastEntityId();
 }
 
@@ -71,72 +70,77 @@ OdDbObjectId DrawingBuilder::addTriangle(cad::Point3 c0, cad::Point3 c1, cad::Po
 OdDbObjectId DrawingBuilder::addSolid(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2,
                                       cad::Point3 c3, cad::Point3 extrusion, double thickness) {
   LayerReset reset{m_layer};
-  const cad::Point3 corners[4] = {c0, c1, c2, c3};
-  m_db->addSolid(nextCommon("SOLID"), false, corners, extrusion, thickness);
+  m_db->addEntity(nextCommon("SOLID"), cad::Solid{{c0, c1, c2, c3}, extrusion, thickness});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addTrace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2,
                                       cad::Point3 c3) {
   LayerReset reset{m_layer};
-  const cad::Point3 corners[4] = {c0, c1, c2, c3};
-  m_db->addSolid(nextCommon("TRACE"), true, corners, {0, 0, 1}, 0);
+  cad::Solid trace{{c0, c1, c2, c3}};
+  trace.isTrace = true;
+  m_db->addEntity(nextCommon("TRACE"), trace);
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addPolyFaceMesh(const std::vector<PolyFaceEntry>& entries) {
   LayerReset reset{m_layer};
-  cad::PolylineHeader header;
-  header.kind = cad::PolylineKind::PolyFaceMesh;
-  header.flags = 64;
-  for (const PolyFaceEntry& e : entries) ++(e.isFaceRecord ? header.n : header.m);
-  m_db->beginPolyline(nextCommon("POLYLINE"), header);
+  cad::Polyline polyface;
+  polyface.kind = cad::PolylineKind::PolyFaceMesh;
+  polyface.flags = 64;
+  const cad::EntityCommon common = nextCommon("POLYLINE");
+  std::vector<cad::PolylineVertex> vertices;
   for (const PolyFaceEntry& e : entries) {
+    ++(e.isFaceRecord ? polyface.numFaces : polyface.numVertices);
     cad::PolylineVertex v;
     v.flags = e.isFaceRecord ? 128 : 192;
     v.position = e.position;
     for (int i = 0; i < 4; ++i) v.refs[i] = e.refs[i];
     v.handle = m_nextHandle++;
-    m_db->addVertex(v);
+    vertices.push_back(v);
   }
-  m_db->endPolyline();
+  polyface.vertices = vertices;
+  m_db->addEntity(common, polyface);
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addPolygonMesh(int m, int n, bool closedM, bool closedN,
                                             const std::vector<cad::Point3>& vertices) {
   LayerReset reset{m_layer};
-  cad::PolylineHeader header;
-  header.kind = cad::PolylineKind::PolygonMesh;
-  header.flags = 16 | (closedM ? 1 : 0) | (closedN ? 32 : 0);
-  header.m = m;
-  header.n = n;
-  m_db->beginPolyline(nextCommon("POLYLINE"), header);
+  cad::Polyline mesh;
+  mesh.kind = cad::PolylineKind::PolygonMesh;
+  mesh.flags = 16 | (closedM ? 1 : 0) | (closedN ? 32 : 0);
+  mesh.m = m;
+  mesh.n = n;
+  const cad::EntityCommon common = nextCommon("POLYLINE");
+  std::vector<cad::PolylineVertex> records;
   for (const cad::Point3& p : vertices) {
     cad::PolylineVertex v;
     v.flags = 64;
     v.position = p;
     v.handle = m_nextHandle++;
-    m_db->addVertex(v);
+    records.push_back(v);
   }
-  m_db->endPolyline();
+  mesh.vertices = records;
+  m_db->addEntity(common, mesh);
   return m_db->lastEntityId();
 }
 
 static OdDbObjectId addPlainPolyline(Database& db, const cad::EntityCommon& common,
                                      cad::PolylineKind kind, int flags,
                                      const std::vector<cad::Point3>& points) {
-  cad::PolylineHeader header;
-  header.kind = kind;
-  header.flags = flags;
-  db.beginPolyline(common, header);
+  cad::Polyline polyline;
+  polyline.kind = kind;
+  polyline.flags = flags;
+  std::vector<cad::PolylineVertex> vertices;
   for (const cad::Point3& p : points) {
     cad::PolylineVertex v;
     v.position = p;
     v.flags = kind == cad::PolylineKind::Polyline3d ? 32 : 0;
-    db.addVertex(v);
+    vertices.push_back(v);
   }
-  db.endPolyline();
+  polyline.vertices = vertices;
+  db.addEntity(common, polyline);
   return db.lastEntityId();
 }
 
@@ -154,39 +158,41 @@ OdDbObjectId DrawingBuilder::addPolyline3d(const std::vector<cad::Point3>& point
 
 OdDbObjectId DrawingBuilder::addLwPolyline(const std::vector<cad::Point3>& xyBulge, bool closed) {
   LayerReset reset{m_layer};
-  m_db->addLwPolyline(nextCommon("LWPOLYLINE"), closed ? 1 : 0, 0, xyBulge, {0, 0, 1});
+  cad::LwPolyline polyline;
+  polyline.flags = closed ? 1 : 0;
+  polyline.xyBulge = xyBulge;
+  m_db->addEntity(nextCommon("LWPOLYLINE"), polyline);
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addLine(cad::Point3 start, cad::Point3 end) {
   LayerReset reset{m_layer};
-  m_db->addLine(nextCommon("LINE"), start, end);
+  m_db->addEntity(nextCommon("LINE"), cad::Line{start, end});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addPoint(cad::Point3 at) {
   LayerReset reset{m_layer};
-  m_db->addPoint(nextCommon("POINT"), at);
+  m_db->addEntity(nextCommon("POINT"), cad::Point{at});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addCircle(cad::Point3 centre, double radius) {
   LayerReset reset{m_layer};
-  m_db->addCircle(nextCommon("CIRCLE"), centre, radius, {0, 0, 1});
+  m_db->addEntity(nextCommon("CIRCLE"), cad::Circle{centre, radius});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addArc(cad::Point3 centre, double radius, double startDeg,
                                     double endDeg) {
   LayerReset reset{m_layer};
-  m_db->addArc(nextCommon("ARC"), centre, radius, startDeg, endDeg, {0, 0, 1});
+  m_db->addEntity(nextCommon("ARC"), cad::Arc{centre, radius, startDeg, endDeg});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addEllipse(cad::Point3 centre, cad::Point3 majorAxis, double ratio) {
   LayerReset reset{m_layer};
-  m_db->addEllipse(nextCommon("ELLIPSE"), centre, majorAxis, ratio, 0, 6.283185307179586,
-                   {0, 0, 1});
+  m_db->addEntity(nextCommon("ELLIPSE"), cad::Ellipse{centre, majorAxis, ratio});
   return m_db->lastEntityId();
 }
 
@@ -194,33 +200,33 @@ OdDbObjectId DrawingBuilder::addSubDMesh(const std::vector<cad::Point3>& vertice
                                          const std::vector<int32_t>& faceList,
                                          int subdivisionLevel) {
   LayerReset reset{m_layer};
-  m_db->addSubDMesh(nextCommon("MESH"), vertices, faceList);
-  m_db->store().subDMeshes.back().subdivisionLevel = subdivisionLevel;
+  m_db->addEntity(nextCommon("MESH"), cad::SubDMesh{vertices, faceList, subdivisionLevel});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addText(cad::Point3 at, std::u16string text, bool isMText) {
   LayerReset reset{m_layer};
-  m_db->addText(nextCommon(isMText ? "MTEXT" : "TEXT"), isMText, at, 1, text);
+  m_db->addEntity(nextCommon(isMText ? "MTEXT" : "TEXT"), cad::Text{at, 1, text, isMText});
   return m_db->lastEntityId();
 }
 
 OdDbObjectId DrawingBuilder::addInsert(std::u16string blockName, cad::Point3 at, int columns,
                                        int rows) {
   LayerReset reset{m_layer};
-  cad::InsertData data;
+  cad::Insert data;
   data.blockName = blockName;
   data.insertion = at;
   data.columns = columns;
   data.rows = rows;
-  m_db->addInsert(nextCommon("INSERT"), data);
+  m_db->addEntity(nextCommon("INSERT"), data);
   return m_db->lastEntityId();
 }
 
-OdDbObjectId DrawingBuilder::addInsert(const cad::InsertData& data, uint32_t attributes) {
+OdDbObjectId DrawingBuilder::addInsert(const cad::Insert& data, uint32_t attributes) {
   LayerReset reset{m_layer};
-  m_db->addInsert(nextCommon(data.columns > 1 || data.rows > 1 ? "MINSERT" : "INSERT"), data);
-  m_db->store().inserts.back().attributeCount = attributes;
+  cad::Insert insert = data;
+  insert.attributeCount = attributes;
+  m_db->addEntity(nextCommon(data.columns > 1 || data.rows > 1 ? "MINSERT" : "INSERT"), insert);
   return m_db->lastEntityId();
 }
 
@@ -236,7 +242,7 @@ DrawingBuilder& DrawingBuilder::endBlock() {
 
 OdDbObjectId DrawingBuilder::addOther(std::string dxfType) {
   LayerReset reset{m_layer};
-  m_db->addOther(nextCommon(dxfType));
+  m_db->addEntity(nextCommon(dxfType), cad::OtherEntity{});
   return m_db->lastEntityId();
 }
 

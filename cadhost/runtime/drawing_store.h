@@ -76,7 +76,7 @@ constexpr uint32_t kFaceRecordBit = 0x80000000u;
 
 struct InsertRecord {
   std::u16string blockName;
-  cad::InsertData data;  // blockName of data is not kept (views end with the call)
+  cad::Insert data;  // blockName of data is not kept (views end with the call)
   // A reference copied out of an exploded block keeps its own data (in that block's coordinates)
   // and gets the placement of the block's instance here, applied after its own transform.
   std::optional<Affine> outer;
@@ -141,16 +141,9 @@ struct DrawingStore {
   std::unordered_map<uint64_t, OdRxClass*> classOverrides;
 
   // Building state.
-  struct PendingPolyline {
-    size_t records = 0, polys = 0, entries = 0, coords = 0, faceRefs = 0;
-    cad::SourcePos where;
-    uint64_t handle = 0;
-  } pending;
   bool inBlock = false;
   bool layerOverflowReported = false;
   uint16_t lastLayer = 0;
-  bool inPolyline = false;
-  bool polylineInModelSpace = false;
   uint32_t lastEntity = UINT32_MAX;
   mutable std::unordered_map<uint64_t, uint32_t> handleIndex;  // built on first findByHandle
   mutable bool handleIndexValid = false;

@@ -32,8 +32,7 @@ cad::EntityCommon EntityCopier::common(std::string_view dxfType, uint16_t layer)
 
 void EntityCopier::addFace(uint16_t layer, const cad::Point3& a, const cad::Point3& b,
                            const cad::Point3& c, const cad::Point3& d, int invisibleEdges) {
-  const cad::Point3 corners[4] = {a, b, c, d};
-  m_db.addFace(common("3DFACE", layer), corners, invisibleEdges);
+  m_db.addEntity(common("3DFACE", layer), cad::Face{{a, b, c, d}, invisibleEdges});
 }
 
 void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
@@ -48,10 +47,10 @@ void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
     const double turn = std::atan2(dot(u, frame.col[1]), dot(u, frame.col[0]));
     const cad::Point3 at = worldToOcs(centre, n);
     if (fullCurve)
-      m_db.addCircle(common("CIRCLE", layer), at, std::sqrt(uu), n);
+      m_db.addEntity(common("CIRCLE", layer), cad::Circle{at, std::sqrt(uu), n});
     else
-      m_db.addArc(common("ARC", layer), at, std::sqrt(uu), (start + turn) * kDegrees,
-                  (end + turn) * kDegrees, n);
+      m_db.addEntity(common("ARC", layer), cad::Arc{at, std::sqrt(uu), (start + turn) * kDegrees,
+                                                    (end + turn) * kDegrees, n});
     return;
   }
   // The principal axes of the image: t0 makes the two axes perpendicular.
@@ -67,7 +66,8 @@ void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
   const double majorLength = length(major);
   const double ratio = majorLength > 0 ? length(minor) / majorLength : 1;
   if (fullCurve) start = t0, end = t0 + 2 * std::numbers::pi;
-  m_db.addEllipse(common("ELLIPSE", layer), centre, major, ratio, start - t0, end - t0, n);
+  m_db.addEntity(common("ELLIPSE", layer),
+                 cad::Ellipse{centre, major, ratio, start - t0, end - t0, n});
 }
 
 void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLayer) {
@@ -91,10 +91,13 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       const Affine placed = compose(m, ocsFrame(extrusion));
       const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
       // The corners stay where the placement puts them in the world; only their OCS changes.
-      cad::Point3 corners[4];
-      for (int i = 0; i < 4; ++i) corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
-      m_db.addSolid(common(r.kind == Kind::Trace ? "TRACE" : "SOLID", layer), r.kind == Kind::Trace,
-                    corners, n, thickness * dot(placed.col[2], n));
+      cad::Solid solid;
+      for (int i = 0; i < 4; ++i)
+        solid.corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
+      solid.extrusion = n;
+      solid.thickness = thickness * dot(placed.col[2], n);
+      solid.isTrace = r.kind == Kind::Trace;
+      m_db.addEntity(common(solid.isTrace ? "TRACE" : "SOLID", layer), solid);
       return;
     }
     case Kind::PolyFaceMesh:
@@ -102,7 +105,7 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
     case Kind::Polyline2d:
     case Kind::Polyline3d: {
       const PolyRecord p = s.polys[r.data];
-      cad::PolylineHeader header;
+      cad::Polyline header;
       header.kind = r.kind == Kind::PolyFaceMesh  ? cad::PolylineKind::PolyFaceMesh
                     : r.kind == Kind::PolygonMesh ? cad::PolylineKind::PolygonMesh
                     : r.kind == Kind::Polyline3d  ? cad::PolylineKind::Polyline3d
@@ -110,6 +113,8 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       header.flags = p.flags;
       header.m = p.m;
       header.n = p.n;
+      header.numVertices = p.numVertices;
+      header.numFaces = p.numFaces;
       Affine placed = m;
       if (r.kind == Kind::Polyline2d) {
         const Vec3 extrusion = s.point(p.extra);
@@ -119,7 +124,7 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
         header.elevation = worldToOcs(placed.apply({0, 0, elevation}), header.extrusion).z;
       }
       const double elevation = r.kind == Kind::Polyline2d ? s.coords[p.extra + 3] : 0;
-      m_db.beginPolyline(common("POLYLINE", layer), header);
+      m_vertices.clear();
       for (uint32_t i = 0; i < p.entryCount; ++i) {
         const uint32_t e = s.entries[p.firstEntry + i];
         cad::PolylineVertex v;
@@ -133,9 +138,10 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
           v.flags = r.kind == Kind::PolyFaceMesh ? 192 : r.kind == Kind::PolygonMesh ? 64 : 32;
           v.position = m.apply(s.point(e));
         }
-        m_db.addVertex(v);
+        m_vertices.push_back(v);
       }
-      m_db.endPolyline();
+      header.vertices = m_vertices;
+      m_db.addEntity(common("POLYLINE", layer), header);
       return;
     }
     case Kind::LwPolyline: {
@@ -150,15 +156,17 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
         const cad::Point3 at = worldToOcs(placed.apply({v.x, v.y, elevation}), n);
         m_points.push_back({at.x, at.y, v.z});  // the bulge keeps its sign: n keeps the turning
       }
-      m_db.addLwPolyline(common("LWPOLYLINE", layer), p.flags,
-                         worldToOcs(placed.apply({0, 0, elevation}), n).z, m_points, n);
+      m_db.addEntity(
+          common("LWPOLYLINE", layer),
+          cad::LwPolyline{p.flags, worldToOcs(placed.apply({0, 0, elevation}), n).z, m_points, n});
       return;
     }
     case Kind::Line:
-      m_db.addLine(common("LINE", layer), m.apply(s.point(r.data)), m.apply(s.point(r.data + 3)));
+      m_db.addEntity(common("LINE", layer),
+                     cad::Line{m.apply(s.point(r.data)), m.apply(s.point(r.data + 3))});
       return;
     case Kind::Point:
-      m_db.addPoint(common("POINT", layer), m.apply(s.point(r.data)));
+      m_db.addEntity(common("POINT", layer), cad::Point{m.apply(s.point(r.data))});
       return;
     case Kind::Circle:
     case Kind::Arc: {
@@ -185,9 +193,10 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
     case Kind::Insert:
     case Kind::MInsert: {
       const InsertRecord ref = s.inserts[r.data];
-      cad::InsertData data = ref.data;
+      cad::Insert data = ref.data;
       data.blockName = ref.blockName;
-      m_db.addInsert(common("INSERT", layer), data);
+      data.attributeCount = static_cast<int>(ref.attributeCount);
+      m_db.addEntity(common("INSERT", layer), data);
       InsertRecord& copied = s.inserts.back();
       copied.outer = ref.outer ? compose(m, *ref.outer) : m;
       copied.attributeCount = ref.attributeCount;
@@ -197,8 +206,8 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
     case Kind::MText: {
       const TextRecord text = s.texts[r.data];
       const double height = text.height * length(m.applyToVector({0, 1, 0}));
-      m_db.addText(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer), r.kind == Kind::MText,
-                   m.apply(text.at), height, text.text);
+      m_db.addEntity(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer),
+                     cad::Text{m.apply(text.at), height, text.text, r.kind == Kind::MText});
       return;
     }
     case Kind::SubDMesh: {
@@ -206,13 +215,13 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       m_points.clear();
       for (uint32_t i = 0; i < mesh.vertexCount; ++i)
         m_points.push_back(m.apply(s.point(mesh.firstCoord + 3 * i)));
-      m_db.addSubDMesh(common("MESH", layer), m_points, mesh.faceList);
-      s.subDMeshes.back().subdivisionLevel = mesh.subdivisionLevel;
+      m_db.addEntity(common("MESH", layer),
+                     cad::SubDMesh{m_points, mesh.faceList, mesh.subdivisionLevel});
       return;
     }
     case Kind::Other: {
       const std::string type = s.otherTypes[r.data];
-      m_db.addOther(common(type, layer));
+      m_db.addEntity(common(type, layer), cad::OtherEntity{});
       return;
     }
   }

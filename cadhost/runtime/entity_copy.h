@@ -45,8 +45,9 @@ class EntityCopier {
   Database& m_db;
   uint64_t m_nextHandle;
   size_t m_created = 0;
-  std::vector<cad::Point3> m_points;  // scratch, reused
-  std::vector<uint32_t> m_offsets;    // scratch, reused
+  std::vector<cad::Point3> m_points;            // scratch, reused
+  std::vector<uint32_t> m_offsets;              // scratch, reused
+  std::vector<cad::PolylineVertex> m_vertices;  // scratch, reused
 };
 
 }  // namespace cadrt

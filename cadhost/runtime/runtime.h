@@ -106,7 +106,7 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // instead of its own class. entityClass must derive from the entity's own class; otherwise
   // OdError(eInvalidInput).
   void setEntityClass(OdDbObjectId id, OdRxClass* entityClass);
-  // The id of the entity the sink received last (a POLYLINE at its endPolyline).
+  // The id of the entity the sink received last.
   OdDbObjectId lastEntityId() const;
 
   // The runtime's open path behind OdDbObjectId::safeOpenObject.
@@ -126,31 +126,9 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   void addLayer(std::u16string_view name, int colour, bool frozen) override;
   void beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) override;
   void endBlock() override;
-  void addFace(const cad::EntityCommon& common, const cad::Point3 (&corners)[4],
-               int invisibleEdges) override;
-  void addSolid(const cad::EntityCommon& common, bool isTrace, const cad::Point3 (&corners)[4],
-                const cad::Point3& extrusion, double thickness) override;
-  void beginPolyline(const cad::EntityCommon& common, const cad::PolylineHeader& header) override;
-  void addVertex(const cad::PolylineVertex& vertex) override;
-  void endPolyline() override;
-  void addLine(const cad::EntityCommon& common, const cad::Point3& start,
-               const cad::Point3& end) override;
-  void addPoint(const cad::EntityCommon& common, const cad::Point3& at) override;
-  void addCircle(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
-                 const cad::Point3& extrusion) override;
-  void addArc(const cad::EntityCommon& common, const cad::Point3& centre, double radius,
-              double startDeg, double endDeg, const cad::Point3& extrusion) override;
-  void addEllipse(const cad::EntityCommon& common, const cad::Point3& centre,
-                  const cad::Point3& majorAxis, double ratio, double startParam, double endParam,
-                  const cad::Point3& extrusion) override;
-  void addLwPolyline(const cad::EntityCommon& common, int flags, double elevation,
-                     std::span<const cad::Point3> xyBulge, const cad::Point3& extrusion) override;
-  void addInsert(const cad::EntityCommon& common, const cad::InsertData& insert) override;
-  void addText(const cad::EntityCommon& common, bool isMText, const cad::Point3& at, double height,
-               std::u16string_view text) override;
-  void addSubDMesh(const cad::EntityCommon& common, std::span<const cad::Point3> vertices,
-                   std::span<const int32_t> faceList) override;
-  void addOther(const cad::EntityCommon& common) override;
+  // Stores the entity as it comes; the reader has checked it against the host's limits (a caller
+  // that builds entities itself keeps to what entity_records.h promises).
+  void addEntity(const cad::EntityCommon& common, const cad::EntityData& entity) override;
   void addWarning(std::string_view message) override;
 
  private:

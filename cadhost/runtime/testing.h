@@ -60,7 +60,7 @@ class DrawingBuilder {
   OdDbObjectId addText(cad::Point3 at, std::u16string text, bool isMText = false);
   OdDbObjectId addInsert(std::u16string blockName, cad::Point3 at, int columns = 1, int rows = 1);
   // A reference with every field of its record; attributes: the ATTRIB records that follow it.
-  OdDbObjectId addInsert(const cad::InsertData& data, uint32_t attributes = 0);
+  OdDbObjectId addInsert(const cad::Insert& data, uint32_t attributes = 0);
   // The entities added between beginBlock and endBlock are the block's.
   DrawingBuilder& beginBlock(std::u16string name, cad::Point3 base = {0, 0, 0});
   DrawingBuilder& endBlock();

@@ -30,49 +30,30 @@ class CountingSink : public IgnoringSink {
   void setTextVariable(std::string_view name, std::u16string_view value) override {
     if (name == "$ACADVER") version.assign(value.begin(), value.end());
   }
-  void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++faces; }
-  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override {
-    ++solids;
-  }
-  void beginPolyline(const EntityCommon&, const PolylineHeader& h) override {
-    if (h.kind == PolylineKind::PolyFaceMesh)
-      ++polyfaces;
-    else if (h.kind == PolylineKind::PolygonMesh)
-      ++polygons;
-    else
-      ++others;
-  }
-  void addVertex(const PolylineVertex& v) override {
-    if (v.flags == 128) {
-      ++faceRecords;
-      for (int r : v.refs) hiddenEdges += r < 0;
+  void addEntity(const EntityCommon&, const EntityData& entity) override {
+    if (std::holds_alternative<Face>(entity)) {
+      ++faces;
+    } else if (std::holds_alternative<Solid>(entity)) {
+      ++solids;
+    } else if (const auto* p = std::get_if<Polyline>(&entity)) {
+      if (p->kind == PolylineKind::PolyFaceMesh)
+        ++polyfaces;
+      else if (p->kind == PolylineKind::PolygonMesh)
+        ++polygons;
+      else
+        ++others;
+      for (const PolylineVertex& v : p->vertices) {
+        if (v.flags == 128) {
+          ++faceRecords;
+          for (int r : v.refs) hiddenEdges += r < 0;
+        } else {
+          ++vertices;
+        }
+      }
     } else {
-      ++vertices;
+      ++others;
     }
   }
-  void addLine(const EntityCommon&, const Point3&, const Point3&) override { ++others; }
-  void addPoint(const EntityCommon&, const Point3&) override { ++others; }
-  void addCircle(const EntityCommon&, const Point3&, double, const Point3&) override { ++others; }
-  void addArc(const EntityCommon&, const Point3&, double, double, double, const Point3&) override {
-    ++others;
-  }
-  void addEllipse(const EntityCommon&, const Point3&, const Point3&, double, double, double,
-                  const Point3&) override {
-    ++others;
-  }
-  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>,
-                     const Point3&) override {
-    ++others;
-  }
-  void addInsert(const EntityCommon&, const InsertData&) override { ++others; }
-  void addText(const EntityCommon&, bool, const Point3&, double, std::u16string_view) override {
-    ++others;
-  }
-  void addSubDMesh(const EntityCommon&, std::span<const Point3>,
-                   std::span<const int32_t>) override {
-    ++others;
-  }
-  void addOther(const EntityCommon&) override { ++others; }
   void addWarning(std::string_view message) override { warnings += std::string(message) + "\n"; }
 };
 

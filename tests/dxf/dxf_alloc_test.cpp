@@ -17,15 +17,7 @@ namespace {
 class NullSink : public IgnoringSink {
  public:
   long entities = 0;
-  void addFace(const EntityCommon&, const Point3 (&)[4], int) override { ++entities; }
-  void addSolid(const EntityCommon&, bool, const Point3 (&)[4], const Point3&, double) override {
-    ++entities;
-  }
-  void beginPolyline(const EntityCommon&, const PolylineHeader&) override { ++entities; }
-  void addLwPolyline(const EntityCommon&, int, double, std::span<const Point3>,
-                     const Point3&) override {
-    ++entities;
-  }
+  void addEntity(const EntityCommon&, const EntityData&) override { ++entities; }
 };
 
 // `count` repetitions of a face, a solid, a polyface with four records and a light-weight polyline,

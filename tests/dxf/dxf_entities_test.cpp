@@ -108,7 +108,7 @@ const VariationCase kVariations[] = {
     {"polyface counts that disagree with the records",
      wrap(ascii("0 POLYLINE\n5 2F\n70 64\n71 8\n72 1\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 "
                 "1\n73 1\n0 SEQEND")),
-     "POLYLINE #2F [0] pface flags 64 m 8 n 1 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags 192\n"
+     "POLYLINE #2F [0] pface flags 64 m 1 n 1 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags 192\n"
      "  vertex #0 (0,0,0) flags 128 refs 1 1 1 0\nendpolyline\n",
      "t.dxf:5: warning: POLYLINE #2F: 71 says 8 vertices, 1 found"},
     {"polygon mesh whose vertex count is not M x N",

@@ -1,5 +1,6 @@
-// Damaged input: each is refused with one exact message naming file, line or byte offset, and
-// what was expected; every prefix of a valid file is refused, only the whole file loads.
+// Damaged input. Broken structure is refused with one exact message naming file, line or byte
+// offset, and what was expected; every prefix of a valid file is refused, only the whole file
+// loads. A bad value costs only its entity, which is dropped with a warning.
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
 
@@ -24,28 +25,12 @@ std::string manyPolyfaceVertices(int count) {
 }
 
 const DamagedCase kAsciiCases[] = {
-    {"a value that is no number", ascii(entities("0 LINE\n10 1\n20 1.2.3")),
-     "house.dxf:10: error: expected a number for group 20, got \"1.2.3\""},
-    {"an integer that is no number", ascii(entities("0 3DFACE\n70 abc")),
-     "house.dxf:8: error: expected an integer for group 70, got \"abc\""},
-    {"MSVC's NaN text", ascii(entities("0 POINT\n10 1.#QNAN")),
-     "house.dxf:8: error: expected a number for group 10, got \"1.#QNAN\""},
-    {"infinity", ascii(entities("0 POINT\n30 inf")),
-     "house.dxf:8: error: expected a finite number for group 30, got \"inf\""},
-    {"NaN", ascii(entities("0 POINT\n20 nan")),
-     "house.dxf:8: error: expected a finite number for group 20, got \"nan\""},
-    {"a number beyond double range", ascii(entities("0 POINT\n10 1e999")),
-     "house.dxf:8: error: expected a finite number for group 10, got \"1e999\""},
-    {"a 16-bit value out of range", ascii(entities("0 3DFACE\n62 70000")),
-     "house.dxf:8: error: value 70000 of group 62 does not fit a 16-bit integer"},
     {"a group code that is text", "  0\nSECTION\n  2\nENTITIES\nhello\nworld\n",
      "house.dxf:5: error: expected a group code, got \"hello\""},
     {"garbage code line", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n\x01\x02zz\n1\n",
      "house.dxf:7: error: expected a group code, got \"\\x01\\x02zz\""},
     {"a group code out of range", ascii(entities("0 LINE\n5000 x")),
      "house.dxf:7: error: group code 5000 is out of range"},
-    {"a bad handle", ascii(entities("0 LINE\n5 xyz")),
-     "house.dxf:8: error: expected a hexadecimal handle for group 5, got \"xyz\""},
     {"truncated after a group code", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n",
      "house.dxf:7: error: unexpected end of file after group code 10, expected its value"},
     {"end of file inside a section", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1\n",
@@ -68,30 +53,6 @@ const DamagedCase kAsciiCases[] = {
     {"a DWG renamed to .dxf", std::string("AC1032\0\0\0\0\x01\x02", 12),
      "house.dxf:1: error: this is a DWG drawing (version AC1032), not a DXF file"},
     {"an empty file", "", "house.dxf:1: error: the file is empty"},
-    {"polyface header count beyond 16 bits", ascii(entities("0 POLYLINE\n5 2F\n70 64\n71 70000")),
-     "house.dxf:12: error: POLYLINE #2F: vertex count 70000 does not fit a 16-bit count"},
-    {"polyface face count beyond 16 bits", ascii(entities("0 POLYLINE\n5 2F\n72 -40000\n70 64")),
-     "house.dxf:10: error: POLYLINE #2F: face count -40000 does not fit a 16-bit count"},
-    {"polygon mesh M beyond 16 bits", ascii(entities("0 POLYLINE\n5 30\n70 16\n71 40000\n72 2")),
-     "house.dxf:12: error: POLYLINE #30: polygon mesh M vertex count 40000 does not fit a 16-bit "
-     "count"},
-    {"polygon mesh N beyond 16 bits", ascii(entities("0 POLYLINE\n5 30\n70 16\n71 2\n72 32768")),
-     "house.dxf:14: error: POLYLINE #30: polygon mesh N vertex count 32768 does not fit a 16-bit "
-     "count"},
-    {"face record reference beyond 16 bits",
-     ascii(entities(
-         "0 POLYLINE\n5 2F\n70 64\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 40000\n73 1")),
-     "house.dxf:22: error: POLYLINE #2F: face record reference 40000 does not fit a 16-bit index"},
-    {"polyface with more than 32767 vertices", manyPolyfaceVertices(32768),
-     "house.dxf:196617: error: POLYLINE #2F: polyface mesh has more than 32767 vertices"},
-    {"MESH with fewer vertices than it says",
-     ascii(entities("0 MESH\n5 9\n100 AcDbSubDMesh\n92 3\n10 0\n20 0\n30 0\n93 0")),
-     "house.dxf:19: error: MESH #9: group 92 says 3 vertices, 1 found"},
-    {"MESH with a short face list",
-     ascii(entities("0 MESH\n100 AcDbSubDMesh\n92 0\n93 4\n90 3\n90 0\n94 0")),
-     "house.dxf:17: error: MESH: group 93 says 4 face list values, 2 found before group 94"},
-    {"LWPOLYLINE Y before X", ascii(entities("0 LWPOLYLINE\n90 1\n20 1")),
-     "house.dxf:9: error: LWPOLYLINE: group 20 before the first vertex (group 10)"},
 };
 
 TEST(Damaged, AsciiInputsGiveTheirMessages) {
@@ -101,6 +62,138 @@ TEST(Damaged, AsciiInputsGiveTheirMessages) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, c.message);
   }
+}
+
+// A bad value spoils its entity only: the entity is dropped with a warning naming the line of the
+// value and the entity's handle (when it has a good one), and the POINT after it still loads.
+struct SpoiledCase {
+  const char* name;
+  std::string body;     // entities before "0 POINT / 5 AA / 10 7"
+  bool dropped;         // the entity is not in the drawing
+  const char* warning;  // the one expected warning, or nullptr
+};
+
+std::string polyfaceOf(int vertices, int faceRecords) {
+  std::string body = "0 POLYLINE\n5 2F\n70 64\n71 0\n72 0\n";
+  for (int i = 0; i < vertices; ++i) body += "0 VERTEX\n10 1\n70 192\n";
+  for (int i = 0; i < faceRecords; ++i) body += "0 VERTEX\n70 128\n71 1\n72 1\n73 1\n";
+  return body + "0 SEQEND\n";
+}
+
+const SpoiledCase kSpoiledCases[] = {
+    {"a value that is no number", "0 LINE\n5 2F\n10 1\n20 1.2.3\n", true,
+     "house.dxf:12: warning: LINE #2F: expected a number for group 20, got \"1.2.3\"; entity "
+     "skipped"},
+    {"a handle after the bad value still names the entity", "0 3DFACE\n70 abc\n5 31\n", true,
+     "house.dxf:8: warning: 3DFACE #31: expected an integer for group 70, got \"abc\"; entity "
+     "skipped"},
+    {"MSVC's NaN text", "0 POINT\n10 1.#QNAN\n", true,
+     "house.dxf:8: warning: POINT: expected a number for group 10, got \"1.#QNAN\"; entity "
+     "skipped"},
+    {"infinity", "0 POINT\n30 inf\n", true,
+     "house.dxf:8: warning: POINT: expected a finite number for group 30, got \"inf\"; entity "
+     "skipped"},
+    {"a number beyond double range", "0 CIRCLE\n40 1e999\n", true,
+     "house.dxf:8: warning: CIRCLE: expected a finite number for group 40, got \"1e999\"; entity "
+     "skipped"},
+    {"a 16-bit value out of range", "0 3DFACE\n62 70000\n", true,
+     "house.dxf:8: warning: 3DFACE: value 70000 of group 62 does not fit a 16-bit integer; entity "
+     "skipped"},
+    {"a handle that is not hexadecimal", "0 LINE\n5 xyz\n", true,
+     "house.dxf:8: warning: LINE: expected a hexadecimal handle for group 5, got \"xyz\"; entity "
+     "skipped"},
+    {"an unsupported entity with a bad colour", "0 HATCH\n5 40\n62 x\n", true,
+     "house.dxf:10: warning: HATCH #40: expected an integer for group 62, got \"x\"; entity "
+     "skipped"},
+    {"a bad value in a VERTEX drops its POLYLINE",
+     "0 POLYLINE\n5 2F\n70 8\n0 VERTEX\n10 1\n0 VERTEX\n5 31\n20 y\n0 SEQEND\n", true,
+     "house.dxf:20: warning: POLYLINE #2F: expected a number for group 20, got \"y\"; entity "
+     "skipped"},
+    {"polyface header counts beyond 16 bits are only informative",
+     "0 POLYLINE\n5 2F\n70 64\n71 1\n72 40000\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 "
+     "1\n73 1\n0 SEQEND\n",
+     false, "house.dxf:5: warning: POLYLINE #2F: 72 says 40000 faces, 1 found"},
+    {"face record reference -32768 is a 16-bit value",
+     "0 POLYLINE\n70 64\n71 1\n72 1\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 -32768\n73 "
+     "1\n0 SEQEND\n",
+     false, nullptr},
+    {"face record reference beyond 16 bits",
+     "0 POLYLINE\n5 2F\n70 64\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 40000\n73 1\n0 "
+     "SEQEND\n",
+     true,
+     "house.dxf:22: warning: POLYLINE #2F: face record reference 40000 does not fit a 16-bit "
+     "index; entity skipped"},
+    {"polygon mesh M beyond 16 bits",
+     "0 POLYLINE\n5 30\n70 16\n71 40000\n72 2\n0 VERTEX\n70 64\n0 SEQEND\n", true,
+     "house.dxf:5: warning: POLYLINE #30: mesh size 40000 x 2 does not fit a 16-bit count; entity "
+     "skipped"},
+    {"polygon mesh N beyond 16 bits", "0 POLYLINE\n5 30\n70 16\n71 2\n72 -32769\n0 SEQEND\n", true,
+     "house.dxf:5: warning: POLYLINE #30: mesh size 2 x -32769 does not fit a 16-bit count; "
+     "entity skipped"},
+    {"polyface with more vertices than the host counts", polyfaceOf(32768, 0), true,
+     "house.dxf:5: warning: POLYLINE #2F: polyface mesh has 32768 vertices, more than a 16-bit "
+     "count holds; entity skipped"},
+    {"polyface with more face records than the host counts", polyfaceOf(3, 32768), true,
+     "house.dxf:5: warning: POLYLINE #2F: polyface mesh has 32768 face records, more than a "
+     "16-bit count holds; entity skipped"},
+    {"MESH with fewer vertices than it says",
+     "0 MESH\n5 9\n100 AcDbSubDMesh\n92 3\n10 0\n20 0\n30 0\n93 0\n", true,
+     "house.dxf:19: warning: MESH #9: group 92 says 3 vertices, 1 found; entity skipped"},
+    {"MESH with a short face list", "0 MESH\n100 AcDbSubDMesh\n92 0\n93 4\n90 3\n90 0\n94 0\n",
+     true,
+     "house.dxf:17: warning: MESH: group 93 says 4 face list values, 2 found before group 94; "
+     "entity skipped"},
+    {"LWPOLYLINE Y before X", "0 LWPOLYLINE\n90 1\n20 1\n", true,
+     "house.dxf:9: warning: LWPOLYLINE: group 20 before the first vertex (group 10); entity "
+     "skipped"},
+};
+
+TEST(Damaged, ABadValueCostsOnlyItsEntity) {
+  const std::string kept = "POINT #AA [0] (7,0,0)\n";
+  for (const SpoiledCase& c : kSpoiledCases) {
+    SCOPED_TRACE(c.name);
+    ReadResult r = readBytes(ascii(entities(c.body + "0 POINT\n5 AA\n10 7")), "house.dxf");
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::string listing = withoutPositions(r.sink);
+    if (c.dropped) {
+      EXPECT_EQ(listing, kept);
+    } else {
+      EXPECT_TRUE(listing.ends_with(kept) && listing.size() > kept.size()) << listing;
+    }
+    if (c.warning) {
+      ASSERT_EQ(r.sink.warnings.size(), 1u) << r.sink.warnings[0];
+      EXPECT_EQ(r.sink.warnings[0], c.warning);
+    } else {
+      EXPECT_TRUE(r.sink.warnings.empty()) << r.sink.warnings[0];
+    }
+  }
+}
+
+TEST(Damaged, RecordsOfTablesAndBlocksKeepTheirDamageToThemselves) {
+  // R12 dimension styles keep an arrow block name in group 5; the host reads no group of them.
+  const std::string drawing = ascii(
+      "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n9 $INSUNITS\n70 four\n9 $EXTMIN\n10 1\n20 "
+      "2\n30 3\n0 ENDSEC\n"
+      "0 SECTION\n2 TABLES\n0 TABLE\n2 DIMSTYLE\n70 1\n0 DIMSTYLE\n2 STANDARD\n5 BOXBLANK\n0 "
+      "ENDTAB\n0 TABLE\n2 LAYER\n0 LAYER\n2 Bad\n62 red\n0 LAYER\n2 Good\n62 3\n0 ENDTAB\n0 "
+      "ENDSEC\n"
+      "0 SECTION\n2 BLOCKS\n0 BLOCK\n2 Broken\n10 x\n0 LINE\n0 ENDBLK\n0 BLOCK\n2 Fine\n0 "
+      "POINT\n0 ENDBLK\n0 ENDSEC\n"
+      "0 SECTION\n2 ENTITIES\n0 POINT\n10 7\n0 ENDSEC\n0 EOF");
+  ReadResult r = readBytes(drawing, "old.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(withoutPositions(r.sink),
+            "$ACADVER=AC1009\n$EXTMIN=(1,2,3)\nlayer Good colour 3\nblock Fine (0,0,0) #0\n"
+            "POINT [0] (0,0,0)\nendblock\nPOINT [0] (7,0,0)\n");
+  const std::vector<std::string> expected = {
+      "old.dxf:12: warning: $INSUNITS: expected an integer for group 70, got \"four\"; variable "
+      "skipped",
+      "old.dxf:50: warning: LAYER \"Bad\": expected an integer for group 62, got \"red\"; table "
+      "entry skipped",
+      "old.dxf:70: warning: BLOCK \"Broken\": expected a number for group 10, got \"x\"; block "
+      "skipped with its entities",
+  };
+  EXPECT_EQ(r.sink.warnings, expected);
 }
 
 TEST(Damaged, PolyfaceWithTheMostVerticesLoads) {
@@ -131,8 +224,6 @@ TEST(Damaged, BinaryInputsGiveByteOffsets) {
   } cases[] = {
       {"a code of unknown width", unknownCode,
        "b.dxf:offset 51: error: binary group code 85 has no known value type"},
-      {"a non-finite coordinate", nanX,
-       "b.dxf:offset 53: error: expected a finite number for group 10, got NaN"},
       {"a double cut short", valid.substr(0, pointX + 5),
        "b.dxf:offset 53: error: unexpected end of file in the value of group 10"},
       {"a string without NUL", noNul,
@@ -148,6 +239,14 @@ TEST(Damaged, BinaryInputsGiveByteOffsets) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, c.message);
   }
+  // A non-finite coordinate is a bad value: its entity goes, named by byte offset.
+  ReadResult r = readBytes(nanX, "b.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.sink.lines.size(), 0u);
+  ASSERT_EQ(r.sink.warnings.size(), 1u);
+  EXPECT_EQ(r.sink.warnings[0],
+            "b.dxf:offset 53: warning: POINT: expected a finite number for group 10, got NaN; "
+            "entity skipped");
 }
 
 // Every prefix of a valid file: only the whole file (give or take its final line end) loads, and

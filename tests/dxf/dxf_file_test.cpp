@@ -71,10 +71,12 @@ TEST(File, ReadDxfFileLoadsAndNamesTheFileInMessages) {
   EXPECT_EQ(message, "");
   EXPECT_EQ(withoutPositions(sink), kR12Expected);
 
-  TempFile bad(ascii(entities("0 LINE\n10 x")));
+  TempFile bad("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
   RecordingSink sink2;
   EXPECT_FALSE(readDxfFile(bad.path(), sink2, message));
-  EXPECT_EQ(message, bad.path() + ":8: error: expected a number for group 10, got \"x\"");
+  EXPECT_EQ(
+      message,
+      bad.path() + ":7: error: unexpected end of file after group code 10, expected its value");
 }
 
 TEST(File, MissingFileAndDirectory) {

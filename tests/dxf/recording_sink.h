@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace cad::test {
@@ -59,80 +60,87 @@ class RecordingSink : public DrawingSink {
     add("block " + ConvertUtf16ToUtf8(name) + " " + pt(base) + " #" + hex(handle));
   }
   void endBlock() override { add("endblock"); }
-  void addFace(const EntityCommon& c, const Point3 (&k)[4], int invisible) override {
-    add(head(c) + pt(k[0]) + pt(k[1]) + pt(k[2]) + pt(k[3]) + " edges " +
-        std::to_string(invisible));
-  }
-  void addSolid(const EntityCommon& c, bool isTrace, const Point3 (&k)[4], const Point3& extrusion,
-                double thickness) override {
-    add(head(c) + pt(k[0]) + pt(k[1]) + pt(k[2]) + pt(k[3]) + " n " + pt(extrusion) + " t " +
-        num(thickness) + (isTrace ? " trace" : ""));
-  }
-  void beginPolyline(const EntityCommon& c, const PolylineHeader& h) override {
-    static const char* kinds[] = {"2d", "3d", "mesh", "pface"};
-    add(head(c) + kinds[static_cast<int>(h.kind)] + " flags " + std::to_string(h.flags) + " m " +
-        std::to_string(h.m) + " n " + std::to_string(h.n) + " elev " + num(h.elevation) + " n " +
-        pt(h.extrusion));
-  }
-  void addVertex(const PolylineVertex& v) override {
-    std::string s =
-        "  vertex #" + hex(v.handle) + " " + pt(v.position) + " flags " + std::to_string(v.flags);
-    if (v.refs[0] || v.refs[1] || v.refs[2] || v.refs[3])
-      s += " refs " + std::to_string(v.refs[0]) + " " + std::to_string(v.refs[1]) + " " +
-           std::to_string(v.refs[2]) + " " + std::to_string(v.refs[3]);
-    add(s + " @" + std::to_string(v.where.value));
-  }
-  void endPolyline() override { add("endpolyline"); }
-  void addLine(const EntityCommon& c, const Point3& a, const Point3& b) override {
-    add(head(c) + pt(a) + pt(b));
-  }
-  void addPoint(const EntityCommon& c, const Point3& at) override { add(head(c) + pt(at)); }
-  void addCircle(const EntityCommon& c, const Point3& centre, double r, const Point3& n) override {
-    add(head(c) + pt(centre) + " r " + num(r) + " n " + pt(n));
-  }
-  void addArc(const EntityCommon& c, const Point3& centre, double r, double a0, double a1,
-              const Point3& n) override {
-    add(head(c) + pt(centre) + " r " + num(r) + " " + num(a0) + ".." + num(a1) + " n " + pt(n));
-  }
-  void addEllipse(const EntityCommon& c, const Point3& centre, const Point3& major, double ratio,
-                  double p0, double p1, const Point3& n) override {
-    add(head(c) + pt(centre) + " major " + pt(major) + " ratio " + num(ratio) + " " + num(p0) +
-        ".." + num(p1) + " n " + pt(n));
-  }
-  void addLwPolyline(const EntityCommon& c, int flags, double elevation,
-                     std::span<const Point3> xyBulge, const Point3& n) override {
-    std::string s = head(c) + "flags " + std::to_string(flags) + " elev " + num(elevation);
-    for (const auto& p : xyBulge) {
-      s += ' ';
-      s += pt(p);
+  void addEntity(const EntityCommon& c, const EntityData& entity) override {
+    std::visit(
+        [&](const auto& record) {
+          std::string fields = describe(record);  // names and texts before the layer in `texts`
+          add(head(c) + fields);
+        },
+        entity);
+    if (const auto* p = std::get_if<Polyline>(&entity)) {
+      for (const PolylineVertex& v : p->vertices) {
+        std::string s = "  vertex #" + hex(v.handle) + " " + pt(v.position) + " flags " +
+                        std::to_string(v.flags);
+        if (v.refs[0] || v.refs[1] || v.refs[2] || v.refs[3])
+          s += " refs " + std::to_string(v.refs[0]) + " " + std::to_string(v.refs[1]) + " " +
+               std::to_string(v.refs[2]) + " " + std::to_string(v.refs[3]);
+        add(s + " @" + std::to_string(v.where.value));
+      }
+      add("endpolyline");
     }
-    add(s + " n " + pt(n));
   }
-  void addInsert(const EntityCommon& c, const InsertData& i) override {
+  void addWarning(std::string_view message) override { warnings.emplace_back(message); }
+
+  std::string describe(const Face& f) {
+    return pt(f.corners[0]) + pt(f.corners[1]) + pt(f.corners[2]) + pt(f.corners[3]) + " edges " +
+           std::to_string(f.invisibleEdges);
+  }
+  std::string describe(const Solid& f) {
+    return pt(f.corners[0]) + pt(f.corners[1]) + pt(f.corners[2]) + pt(f.corners[3]) + " n " +
+           pt(f.extrusion) + " t " + num(f.thickness) + (f.isTrace ? " trace" : "");
+  }
+  std::string describe(const Polyline& h) {
+    static const char* kinds[] = {"2d", "3d", "mesh", "pface"};
+    // A polyface shows the counts of its records, a polygon mesh its M and N.
+    const bool pface = h.kind == PolylineKind::PolyFaceMesh;
+    return std::string(kinds[static_cast<int>(h.kind)]) + " flags " + std::to_string(h.flags) +
+           " m " + std::to_string(pface ? h.numVertices : h.m) + " n " +
+           std::to_string(pface ? h.numFaces : h.n) + " elev " + num(h.elevation) + " n " +
+           pt(h.extrusion);
+  }
+  std::string describe(const Line& l) { return pt(l.start) + pt(l.end); }
+  std::string describe(const Point& p) { return pt(p.at); }
+  std::string describe(const Circle& c) {
+    return pt(c.centre) + " r " + num(c.radius) + " n " + pt(c.extrusion);
+  }
+  std::string describe(const Arc& a) {
+    return pt(a.centre) + " r " + num(a.radius) + " " + num(a.startDeg) + ".." + num(a.endDeg) +
+           " n " + pt(a.extrusion);
+  }
+  std::string describe(const Ellipse& e) {
+    return pt(e.centre) + " major " + pt(e.majorAxis) + " ratio " + num(e.ratio) + " " +
+           num(e.startParam) + ".." + num(e.endParam) + " n " + pt(e.extrusion);
+  }
+  std::string describe(const LwPolyline& p) {
+    std::string s = "flags " + std::to_string(p.flags) + " elev " + num(p.elevation);
+    for (const auto& v : p.xyBulge) {
+      s += ' ';
+      s += pt(v);
+    }
+    return s + " n " + pt(p.extrusion);
+  }
+  std::string describe(const Insert& i) {
     texts.emplace_back(i.blockName);
-    add(head(c) + ConvertUtf16ToUtf8(i.blockName) + " at " + pt(i.insertion) + " scale " +
-        pt(i.scale) + " rot " + num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" +
-        std::to_string(i.rows) + " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " +
-        pt(i.extrusion));
+    return ConvertUtf16ToUtf8(i.blockName) + " at " + pt(i.insertion) + " scale " + pt(i.scale) +
+           " rot " + num(i.rotationDeg) + " grid " + std::to_string(i.columns) + "x" +
+           std::to_string(i.rows) + " " + num(i.columnSpacing) + "/" + num(i.rowSpacing) + " n " +
+           pt(i.extrusion);
   }
-  void addText(const EntityCommon& c, bool isMText, const Point3& at, double height,
-               std::u16string_view text) override {
-    texts.emplace_back(text);
-    add(head(c) + pt(at) + " h " + num(height) + " \"" + ConvertUtf16ToUtf8(text) + "\"");
+  std::string describe(const Text& t) {
+    texts.emplace_back(t.text);
+    return pt(t.at) + " h " + num(t.height) + " \"" + ConvertUtf16ToUtf8(t.text) + "\"";
   }
-  void addSubDMesh(const EntityCommon& c, std::span<const Point3> vertices,
-                   std::span<const int32_t> faceList) override {
-    std::string s = head(c);
-    for (const auto& p : vertices) s += pt(p);
+  std::string describe(const SubDMesh& m) {
+    std::string s;
+    for (const auto& p : m.vertices) s += pt(p);
     s += " faces";
-    for (int32_t v : faceList) {
+    for (int32_t v : m.faceList) {
       s += ' ';
       s += std::to_string(v);
     }
-    add(s);
+    return s;
   }
-  void addOther(const EntityCommon& c) override { add(head(c) + "other"); }
-  void addWarning(std::string_view message) override { warnings.emplace_back(message); }
+  std::string describe(const OtherEntity&) { return "other"; }
 
  private:
   void add(std::string s) { lines.push_back(std::move(s)); }

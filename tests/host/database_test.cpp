@@ -236,41 +236,6 @@ TEST(Database, InjectedFaultsAndNullOpens) {
   EXPECT_EQ(cadrt::liveObjectCount(), before);
 }
 
-TEST(Database, MeshesBeyondSixteenBitCountsAreRefusedWithAWarning) {
-  cadrt::Database db("big.dxf");
-  cad::EntityCommon common;
-  common.dxfType = "POLYLINE";
-  common.handle = 0x2F;
-  common.where = {412, false};
-  cad::PolylineHeader header;
-  header.kind = cad::PolylineKind::PolygonMesh;
-  header.m = 70000;
-  header.n = 2;
-  db.beginPolyline(common, header);
-  db.addVertex(cad::PolylineVertex{});
-  db.endPolyline();
-  EXPECT_TRUE(db.lastEntityId().isNull());
-  header.kind = cad::PolylineKind::PolyFaceMesh;
-  header.m = header.n = 0;
-  db.beginPolyline(common, header);
-  cad::PolylineVertex v;
-  v.flags = 192;
-  for (int i = 0; i < 32768; ++i) db.addVertex(v);
-  db.endPolyline();
-  EXPECT_EQ(db.modelSpaceCount(), 0u);
-  ASSERT_EQ(db.warnings().size(), 2u);
-  EXPECT_EQ(db.warnings()[0],
-            "big.dxf:412: warning: POLYLINE #2F: mesh size 70000 x 2 does not fit a 16-bit count; "
-            "entity skipped");
-  EXPECT_EQ(db.warnings()[1],
-            "big.dxf:412: warning: POLYLINE #2F: 32768 vertices and 0 face records do not fit "
-            "16-bit counts; entity skipped");
-  db.addLine(common, {0, 0, 0}, {1, 1, 1});
-  EXPECT_EQ(db.modelSpaceCount(), 1u);
-  OdDbObjectPtr line = db.modelSpaceIds()[0].safeOpenObject();
-  EXPECT_EQ(line->isA()->name().str(), u"AcDbLine");
-}
-
 TEST(Database, LayerRecordsAreObjectsButNoEntities) {
   DrawingBuilder b;
   b.onLayer(u"Mesh").addPoint({0, 0, 0});
@@ -299,9 +264,9 @@ TEST(Database, TablesBlocksAndHeader) {
   db.beginBlock(u"Door", {1, 2, 3}, 0x40);
   cad::EntityCommon common;
   common.dxfType = "LINE";
-  db.addLine(common, {0, 0, 0}, {1, 0, 0});
+  db.addEntity(common, cad::Line{{0, 0, 0}, {1, 0, 0}});
   db.endBlock();
-  db.addLine(common, {0, 0, 0}, {1, 0, 0});
+  db.addEntity(common, cad::Line{{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(std::get<std::u16string>(db.headerVariables().at("$ACADVER")), u"AC1032");
   EXPECT_EQ(std::get<int64_t>(db.headerVariables().at("$INSUNITS")), 4);
   ASSERT_EQ(db.layers().size(), 1u);

@@ -46,8 +46,8 @@ std::vector<OdDbObjectId> createdAfter(const cadrt::Database& db, size_t before)
   return {ids.begin() + long(before), ids.end()};
 }
 
-cad::InsertData reference(cad::Point3 at) {
-  cad::InsertData d;
+cad::Insert reference(cad::Point3 at) {
+  cad::Insert d;
   d.blockName = u"B";
   d.insertion = at;
   return d;
@@ -63,12 +63,12 @@ void addBlockB(DrawingBuilder& b) {
 
 struct TransformCase {
   const char* name;
-  cad::InsertData data;
+  cad::Insert data;
   size_t faceIndex;  // which of the created faces (MINSERT: row-major instance order)
   Corners want;
 };
 
-cad::InsertData with(cad::InsertData d, void (*change)(cad::InsertData&)) {
+cad::Insert with(cad::Insert d, void (*change)(cad::Insert&)) {
   change(d);
   return d;
 }
@@ -81,26 +81,26 @@ const TransformCase kTransformCases[] = {
      0,
      {{{10, 20, 30}, {12, 20, 30}, {12, 23, 30}, {10, 23, 31}}}},
     {"rotated 90 degrees",
-     with(reference({10, 20, 30}), [](cad::InsertData& d) { d.rotationDeg = 90; }),
+     with(reference({10, 20, 30}), [](cad::Insert& d) { d.rotationDeg = 90; }),
      0,
      {{{10, 20, 30}, {10, 22, 30}, {7, 22, 30}, {7, 20, 31}}}},
     {"scaled 2, 3, 4",
      with(reference({10, 20, 30}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.scale = {2, 3, 4};
           }),
      0,
      {{{10, 20, 30}, {14, 20, 30}, {14, 29, 30}, {10, 29, 34}}}},
     {"mirrored in X",
      with(reference({10, 20, 30}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.scale = {-1, 1, 1};
           }),
      0,
      {{{10, 20, 30}, {8, 20, 30}, {8, 23, 30}, {10, 23, 31}}}},
     {"scaled 2 and rotated 30 degrees",
      with(reference({0, 0, 0}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.scale = {2, 2, 2};
             d.rotationDeg = 30;
           }),
@@ -109,7 +109,7 @@ const TransformCase kTransformCases[] = {
     // Extrusion (1, 0, 0): OCS X is world Y, OCS Y is world Z, OCS Z is world X.
     {"extrusion along X",
      with(reference({10, 20, 30}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.extrusion = {1, 0, 0};
           }),
      0,
@@ -117,29 +117,25 @@ const TransformCase kTransformCases[] = {
     // Extrusion (0, 0, -1): OCS X is world -X, OCS Z is world -Z.
     {"extrusion downwards",
      with(reference({10, 20, 30}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.extrusion = {0, 0, -1};
           }),
      0,
      {{{-10, 20, -30}, {-12, 20, -30}, {-12, 23, -30}, {-10, 23, -31}}}},
     {"MINSERT 2 rows x 3 columns, last copy",
      with(reference({0, 50, 0}),
-          [](cad::InsertData& d) {
-            d.columns = 3, d.rows = 2, d.columnSpacing = 5, d.rowSpacing = 7;
-          }),
+          [](cad::Insert& d) { d.columns = 3, d.rows = 2, d.columnSpacing = 5, d.rowSpacing = 7; }),
      5,
      {{{10, 57, 0}, {12, 57, 0}, {12, 60, 0}, {10, 60, 1}}}},
     {"MINSERT 2 x 3, row 0 column 1",
      with(reference({0, 50, 0}),
-          [](cad::InsertData& d) {
-            d.columns = 3, d.rows = 2, d.columnSpacing = 5, d.rowSpacing = 7;
-          }),
+          [](cad::Insert& d) { d.columns = 3, d.rows = 2, d.columnSpacing = 5, d.rowSpacing = 7; }),
      1,
      {{{5, 50, 0}, {7, 50, 0}, {7, 53, 0}, {5, 53, 1}}}},
     // The spacing turns with the reference but is not scaled.
     {"MINSERT rotated 90 and scaled 2, last copy",
      with(reference({0, 50, 0}),
-          [](cad::InsertData& d) {
+          [](cad::Insert& d) {
             d.columns = 3, d.rows = 2, d.columnSpacing = 5, d.rowSpacing = 7;
             d.rotationDeg = 90;
             d.scale = {2, 2, 2};
@@ -169,11 +165,11 @@ TEST(Explode, NestedReferencesGoOneLevelAtATime) {
   DrawingBuilder b;
   addBlockB(b);
   b.beginBlock(u"Outer");
-  cad::InsertData inner = reference({1, 0, 0});
+  cad::Insert inner = reference({1, 0, 0});
   inner.rotationDeg = 90;
   b.onLayer(u"Inner").addInsert(inner);
   b.endBlock();
-  cad::InsertData outer = reference({100, 0, 0});
+  cad::Insert outer = reference({100, 0, 0});
   outer.blockName = u"outer";  // block names ignore case
   outer.scale = {2, 2, 2};
   const OdDbObjectId ref = b.addInsert(outer);
@@ -202,7 +198,7 @@ TEST(Explode, SolidKeepsItsWorldCornersInItsNewOcs) {
   // (5,3,4).
   b.addSolid({1, 2, 5}, {3, 2, 5}, {1, 4, 5}, {3, 4, 5}, {1, 0, 0}, 0.5);
   b.endBlock();
-  cad::InsertData d;
+  cad::Insert d;
   d.blockName = u"S";
   d.insertion = {10, 0, 0};
   d.scale = {-1, 1, 1};
@@ -237,7 +233,7 @@ TEST(Explode, LayerZeroTakesTheReferencesLayerAndAttributesAreCounted) {
   b.addLine({0, 0, 0}, {1, 0, 0});
   b.onLayer(u"Own").addPoint({1, 1, 1});
   b.endBlock();
-  cad::InsertData d;
+  cad::Insert d;
   d.blockName = u"L";
   const OdDbObjectId ref = b.onLayer(u"Placed").addInsert(d, 3);
   auto db = b.finish();
@@ -259,7 +255,7 @@ TEST(Explode, NewEntitiesGetNewHandlesAtTheEndAndTheReferenceGoes) {
   b.addLine({0, 0, 0}, {0, 0, 1});
   b.endBlock();
   const OdDbObjectId first = b.withHandle(0x20).addLine({0, 0, 0}, {1, 1, 1});
-  cad::InsertData d;
+  cad::Insert d;
   d.blockName = u"Two";
   d.columns = 2;
   const OdDbObjectId ref = b.withHandle(0x21).addInsert(d);
@@ -401,12 +397,12 @@ TEST(Explode, CirclesStayCirclesUnderSimilarityAndBecomeEllipsesOtherwise) {
   b.addCircle({1, 0, 0}, 2);
   b.addArc({0, 0, 0}, 1, 0, 90);
   b.endBlock();
-  cad::InsertData turned;
+  cad::Insert turned;
   turned.blockName = u"C";
   turned.rotationDeg = 90;
   turned.scale = {3, 3, 3};
   const OdDbObjectId similar = b.addInsert(turned);
-  cad::InsertData stretched = turned;
+  cad::Insert stretched = turned;
   stretched.scale = {3, 1, 1};
   const OdDbObjectId other = b.addInsert(stretched);
   auto db = b.finish();
