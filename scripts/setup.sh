@@ -3,7 +3,8 @@
 # Does nothing when everything is present. Usage: scripts/setup.sh [--bench]
 set -euo pipefail
 
-packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format)
+packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
+  python3-ezdxf)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time)
 fi

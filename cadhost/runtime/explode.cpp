@@ -143,7 +143,11 @@ struct Step {
 class Planner {
  public:
   Planner(const DrawingStore& s, ExplodeResult& result)
-      : m_s(s), m_result(result), m_table(buildBlockTable(s)), m_blockCost(s.blocks.size()) {
+      : m_s(s),
+        m_result(result),
+        m_table(buildBlockTable(s)),
+        m_blockCost(s.blocks.size()),
+        m_selfReferencing(s.blocks.size(), kUnknown) {
     m_memory = physicalMemoryBytes();
   }
 
@@ -220,7 +224,9 @@ class Planner {
       refuse(e, "block " + quotedName(ref.blockName) + " is not defined in the drawing");
       return;
     }
-    if (referencesItself(m_s, m_table, *block)) {
+    if (m_selfReferencing[*block] == kUnknown)
+      m_selfReferencing[*block] = referencesItself(m_s, m_table, *block) ? kYes : kNo;
+    if (m_selfReferencing[*block] == kYes) {
       refuse(e, "block " + quotedName(ref.blockName) + " references itself");
       return;
     }
@@ -265,6 +271,9 @@ class Planner {
   ExplodeResult& m_result;
   BlockTable m_table;
   std::vector<std::optional<Cost>> m_blockCost;
+  // Per block, found out once: exploding many references of one block walks its nesting once.
+  enum : uint8_t { kUnknown, kNo, kYes };
+  std::vector<uint8_t> m_selfReferencing;
   std::vector<Step> m_steps;
   Cost m_total;
   double m_memory = 0;
