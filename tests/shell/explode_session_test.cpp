@@ -112,4 +112,32 @@ TEST_F(ExplodeSession, ARefusedReferenceFailsTheScriptNothingExplodableDoesNot) 
             "Command: EXPLODE\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
 }
 
+TEST_F(ExplodeSession, AttributesAreCountedAndASmoothedMeshWarns) {
+  // What the reader hands over: the ATTRIB records after an INSERT (66 = 1) and a MESH's
+  // subdivision level (91).
+  const char* dxf =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n5\n20\n8\n0\n2\nTag\n70\n2\n10\n0\n20\n0\n30\n0\n3\nTag\n"
+      "0\nLINE\n5\n21\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+      "0\nENDBLK\n5\n22\n8\n0\n"
+      "0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nINSERT\n5\n30\n8\n0\n66\n1\n2\nTag\n10\n0\n20\n0\n30\n0\n"
+      "0\nATTRIB\n5\n31\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\nA-1\n2\nNUMBER\n70\n0\n"
+      "0\nATTRIB\n5\n32\n8\n0\n10\n0\n20\n1\n30\n0\n40\n1\n1\nsteel\n2\nMATERIAL\n70\n0\n"
+      "0\nSEQEND\n5\n33\n8\n0\n"
+      "0\nMESH\n5\n40\n8\n0\n100\nAcDbEntity\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n2\n92\n3\n"
+      "10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n0\n20\n1\n30\n0\n"
+      "93\n4\n90\n3\n90\n0\n90\n1\n90\n2\n94\n0\n95\n0\n90\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const auto result = run("EXPLODE\nall\n\n", withDrawing(dxf));
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Select objects: \n"
+                            "warning: MESH #40: shown smoothed in the drawing (level 2); its base "
+                            "cage was exploded\n"
+                            "2 exploded, 2 entities created, 2 attributes not copied\n"),
+            std::string::npos)
+      << result.out;
+}
+
 }  // namespace
