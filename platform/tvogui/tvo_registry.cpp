@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include <fcntl.h>
@@ -173,11 +174,30 @@ bool UpdateSettings(const std::string& key, const std::string& name, const std::
   return true;
 }
 
+// Says `message` on stderr unless this process said it before: a session that reads a broken file
+// at every export hears of it once.
+void ReportOnce(const std::string& message) {
+  static std::set<std::string> reported;
+  if (reported.insert(message).second) Report(message);
+}
+
+// The settings as stored. A file that cannot be read or parsed gives nothing, so every value reads
+// as its default; that is said (once) rather than passed over.
 std::optional<SettingsDocument> ReadSettings() {
+  const std::string path = TVORegistry::SettingsPath();
   std::string text;
   std::string error;
-  if (!ReadWholeFile(TVORegistry::SettingsPath(), text, error)) return std::nullopt;
-  return ParseSettings(text, error);
+  if (!ReadWholeFile(path, text, error)) {
+    ReportOnce("settings: warning: " + error + "; the default values are used");
+    return std::nullopt;
+  }
+  std::optional<SettingsDocument> document = ParseSettings(text, error);
+  if (!document) {
+    const std::size_t colon = error.find(": ");
+    ReportOnce(path + ":" + error.substr(0, colon) + ": warning: " + error.substr(colon + 2) +
+               "; the default values are used");
+  }
+  return document;
 }
 
 }  // namespace

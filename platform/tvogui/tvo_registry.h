@@ -14,7 +14,8 @@
 // ~/.config/vantril/registry.ini. A missing file or value reads as the default. Every write takes
 // an exclusive lock (flock on "<file>.lock" beside it), reads the file, writes a temporary file in
 // the same directory, flushes it to disk and renames it over the file, keeping every other key,
-// value and comment. A file that cannot be parsed is never rewritten: the write fails.
+// value and comment. A file that cannot be parsed is never rewritten: the write fails. A file that
+// cannot be read or parsed reads as defaults, and says so on stderr once per process.
 class TVORegistry {
  public:
   TVORegistry();

@@ -76,25 +76,46 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
                                  "': " + c.reason + "; setting not saved\n"),
               std::string::npos)
         << result.output;
+    EXPECT_NE(result.output.find("settings: warning: cannot read '" + settingsPath() +
+                                 "': " + c.reason + "; the default values are used\n"),
+              std::string::npos)
+        << result.output;
     EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos)
         << result.output;
     std::filesystem::remove(path("x.obj"));
   }
 }
 
-TEST_F(SettingsFaults, ACorruptFileIsLeftAsItIs) {
+// Count of `needle` in `text`.
+size_t occurrences(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(SettingsFaults, ACorruptFileIsSaidOnceReadsAsDefaultsAndIsLeftAsItIs) {
   const std::string corrupt = std::string("keep=me\n[") + kKey + "]\nY Up=1\n[Other]\nName=7\n";
   file("registry.ini", corrupt);
-  const ChildResult result = exportOnce("x.obj", false);
+  // Two exports in one session: the dialog opens with the default both times.
+  const ChildResult result = cadhost(smallDrawing,
+                                     "Vantril\nall\n\nx.obj\nNo\nOK\n"
+                                     "Vantril\nall\n\ny.obj\nNo\nOK\nQUIT\n");
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find(
-                settingsPath() +
-                ":1: error: a value before the first \"[key]\"; the file was left as it is and the "
-                "setting was not saved\n"),
-            std::string::npos)
+  EXPECT_EQ(occurrences(result.output, settingsPath() +
+                                           ":1: warning: a value before the first \"[key]\"; the "
+                                           "default values are used\n"),
+            1u)
       << result.output;
-  EXPECT_NE(result.output.find("Successfully exported 1 meshes"), std::string::npos)
+  EXPECT_EQ(occurrences(result.output, "Y axis points upwards [Yes/No] <No>: No\n"), 2u)
       << result.output;
+  EXPECT_EQ(occurrences(result.output,
+                        settingsPath() +
+                            ":1: error: a value before the first \"[key]\"; the file was left as "
+                            "it is and the setting was not saved\n"),
+            2u)
+      << result.output;
+  EXPECT_EQ(occurrences(result.output, "Successfully exported 1 meshes"), 2u) << result.output;
   EXPECT_EQ(read(settingsPath()), corrupt);
 }
 

@@ -133,14 +133,22 @@ TEST_F(PlatformRegistry, NamesOfAnyTextCannotBreakTheFormat) {
   EXPECT_TRUE(ParseSettings(ReadFile(path), error).has_value()) << error;
 }
 
-TEST_F(PlatformRegistry, CorruptFileIsLeftUntouchedAndTheWriteFails) {
+TEST_F(PlatformRegistry, CorruptFileReadsAsDefaultsOnceSaidAndTheWriteFails) {
   ASSERT_EQ(mkdir((directory + "/settings").c_str(), 0700), 0);
   const std::string corrupt =
       "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\nthis is not a setting\n";
   std::ofstream(path) << corrupt;
   TVORegistry registry;
   registry.SetKey(kKey, 1);
-  EXPECT_EQ(registry.ReadInt(u"Y Up", 0), 0) << "an unreadable file reads as the default";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(registry.ReadInt(u"Y Up", 0), 0) << "an unparsable file reads as the default";
+  EXPECT_EQ(registry.ReadInt(u"Y Up", 1), 1);
+  TVORegistry another;
+  EXPECT_EQ(another.SetKey(kKey, 0), 0);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      path + ":3: warning: expected \"[key]\" or \"name=value\"; the default values are used\n")
+      << "said at the first read, and only then";
   testing::internal::CaptureStderr();
   EXPECT_EQ(registry.WriteInt(u"Y Up", 0), 0);
   const std::string diagnostic = testing::internal::GetCapturedStderr();
