@@ -172,57 +172,66 @@ struct Miscounted {
   }
 };
 
-TEST(ConvertPolyFaceMesh, VertexCountSmallerThanVertexEntriesFails) {
-  Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, 2, 1);
-  const long live = cadrt::liveObjectCount();
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText,
-            u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
-  EXPECT_EQ(m.polyface.refs, 0);
-  EXPECT_EQ(m.iterator.refs, 0);
-  EXPECT_EQ(cadrt::liveObjectCount(), live);
+// Counts that disagree with the entries fail at the first entry of the wrong class, and every
+// reference taken is released.
+TEST(ConvertPolyFaceMesh, MiscountsFailWithEverythingReleased) {
+  struct Case {
+    const char* name;
+    int vertices, faces;
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {"vertex count smaller than the vertex entries", 2, 1,
+       u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord"},
+      {"vertex count larger: fails at the first face record", 5, 1,
+       u"object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex"},
+      {"negative counts reserve nothing", -3, -1,
+       u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, c.vertices, c.faces);
+    const long live = cadrt::liveObjectCount();
+    ON_Mesh mesh;
+    EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
+    EXPECT_EQ(LastErrorText, c.error);
+    EXPECT_EQ(m.polyface.refs, 0);
+    EXPECT_EQ(m.iterator.refs, 0);
+    EXPECT_EQ(cadrt::liveObjectCount(), live);
+  }
 }
 
-TEST(ConvertPolyFaceMesh, VertexCountLargerThanVertexEntriesFailsAtTheFirstFaceRecord) {
-  Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, 5, 1);
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText,
-            u"object of class AcDbFaceRecord is not an instance of AcDbPolyFaceMeshVertex");
-}
-
-TEST(ConvertPolyFaceMesh, NegativeCountsReserveNothing) {
-  Miscounted m({v1, v2, v3, faceRecord(1, 2, 3)}, -3, -1);
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(&m.polyface), mesh), 0);
-  EXPECT_EQ(LastErrorText,
-            u"object of class AcDbPolyFaceMeshVertex is not an instance of AcDbFaceRecord");
-}
-
-TEST(ConvertPolyFaceMesh, EntryThatOpensAsNoObjectFails) {
-  cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId id = builder.addPolyFaceMesh({v1, v2, v3, faceRecord(1, 2, 3)});
-  const auto db = builder.finish();
-  db->setOpensAsNull(db->subEntityIds(id)[1]);
-  const long live = cadrt::liveObjectCount();
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolyFaceMesh(vt::OpenAs<OdDbPolyFaceMesh>(id), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"Polyface mesh entry 2 could not be opened");
-  EXPECT_EQ(mesh.VertexCount(), 0);
-  EXPECT_EQ(cadrt::liveObjectCount(), live);
-}
-
-TEST(ConvertPolyFaceMesh, HostErrorOpeningAFaceRecordFails) {
-  cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId id = builder.addPolyFaceMesh({v1, v2, v3, faceRecord(1, 2, 3)});
-  const auto db = builder.finish();
-  db->setOpenFault(db->subEntityIds(id)[3], OdError(OdString(u"record #3 is damaged")));
-  const long live = cadrt::liveObjectCount();
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolyFaceMesh(vt::OpenAs<OdDbPolyFaceMesh>(id), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"record #3 is damaged");
-  EXPECT_EQ(cadrt::liveObjectCount(), live);
+// An entry that cannot be opened fails the conversion with the reason.
+TEST(ConvertPolyFaceMesh, EntriesThatCannotBeOpenedFail) {
+  struct Case {
+    const char* name;
+    size_t entry;               // 0-based among the sub-entities
+    const char16_t* hostError;  // thrown when the entry is opened; null: it opens as no object
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {"a vertex that opens as no object", 1, nullptr,
+       u"Polyface mesh entry 2 could not be opened"},
+      {"a host error opening a face record", 3, u"record #3 is damaged", u"record #3 is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadrt::testing::DrawingBuilder builder;
+    const OdDbObjectId id = builder.addPolyFaceMesh({v1, v2, v3, faceRecord(1, 2, 3)});
+    const auto db = builder.finish();
+    const OdDbObjectId entry = db->subEntityIds(id)[c.entry];
+    if (c.hostError != nullptr) {
+      db->setOpenFault(entry, OdError(OdString(c.hostError)));
+    } else {
+      db->setOpensAsNull(entry);
+    }
+    const long live = cadrt::liveObjectCount();
+    ON_Mesh mesh;
+    EXPECT_EQ(ConvertPolyFaceMesh(vt::OpenAs<OdDbPolyFaceMesh>(id), mesh), 0);
+    EXPECT_EQ(LastErrorText, c.error);
+    EXPECT_EQ(mesh.VertexCount(), 0);
+    EXPECT_EQ(cadrt::liveObjectCount(), live);
+  }
 }
 
 TEST(ConvertPolyFaceMesh, OtherExceptionsPassWithEverythingReleased) {

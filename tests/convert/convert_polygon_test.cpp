@@ -265,28 +265,37 @@ TEST(ConvertPolygonMesh, EntryThatIsNoPolygonMeshVertexFails) {
   EXPECT_EQ(cadrt::liveObjectCount(), live);
 }
 
-TEST(ConvertPolygonMesh, VertexThatOpensAsNoObjectFails) {
-  cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId id = builder.addPolygonMesh(2, 2, false, false, Grid(2, 2));
-  const auto db = builder.finish();
-  db->setOpensAsNull(db->subEntityIds(id)[1]);
-  const long live = cadrt::liveObjectCount();
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolygonMesh(vt::OpenAs<OdDbPolygonMesh>(id), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"Polygon mesh vertex 2 could not be opened");
-  EXPECT_EQ(cadrt::liveObjectCount(), live);
-}
-
-TEST(ConvertPolygonMesh, HostErrorOpeningAVertexFails) {
-  cadrt::testing::DrawingBuilder builder;
-  const OdDbObjectId id = builder.addPolygonMesh(2, 2, false, false, Grid(2, 2));
-  const auto db = builder.finish();
-  db->setOpenFault(db->subEntityIds(id)[3], OdError(OdString(u"vertex storage is damaged")));
-  const long live = cadrt::liveObjectCount();
-  ON_Mesh mesh;
-  EXPECT_EQ(ConvertPolygonMesh(vt::OpenAs<OdDbPolygonMesh>(id), mesh), 0);
-  EXPECT_EQ(LastErrorText, u"vertex storage is damaged");
-  EXPECT_EQ(cadrt::liveObjectCount(), live);
+// A vertex that cannot be opened fails the conversion with the reason.
+TEST(ConvertPolygonMesh, VerticesThatCannotBeOpenedFail) {
+  struct Case {
+    const char* name;
+    size_t vertex;              // 0-based among the sub-entities
+    const char16_t* hostError;  // thrown when the vertex is opened; null: it opens as no object
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {"a vertex that opens as no object", 1, nullptr,
+       u"Polygon mesh vertex 2 could not be opened"},
+      {"a host error opening a vertex", 3, u"vertex storage is damaged",
+       u"vertex storage is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadrt::testing::DrawingBuilder builder;
+    const OdDbObjectId id = builder.addPolygonMesh(2, 2, false, false, Grid(2, 2));
+    const auto db = builder.finish();
+    const OdDbObjectId vertex = db->subEntityIds(id)[c.vertex];
+    if (c.hostError != nullptr) {
+      db->setOpenFault(vertex, OdError(OdString(c.hostError)));
+    } else {
+      db->setOpensAsNull(vertex);
+    }
+    const long live = cadrt::liveObjectCount();
+    ON_Mesh mesh;
+    EXPECT_EQ(ConvertPolygonMesh(vt::OpenAs<OdDbPolygonMesh>(id), mesh), 0);
+    EXPECT_EQ(LastErrorText, c.error);
+    EXPECT_EQ(cadrt::liveObjectCount(), live);
+  }
 }
 
 TEST(ConvertPolygonMesh, OtherExceptionsPassWithEverythingReleased) {
