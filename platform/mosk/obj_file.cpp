@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,40 +29,6 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool IsFinite(const ON_3fPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// Checks what OBJ cannot carry before anything is written. `vertex_total`, `face_total` get the
-// counts of the header.
-bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path,
-                 long long& vertex_total, long long& face_total, std::string& error) {
-  vertex_total = face_total = 0;
-  char text[256];
-  for (int m = 0; m < meshes.Count(); ++m) {
-    const ON_Mesh& mesh = meshes[m];
-    const int vertex_count = mesh.VertexCount();
-    for (int v = 0; v < vertex_count; ++v) {
-      const ON_3fPoint& p = mesh.m_V[v];
-      if (IsFinite(p)) continue;
-      std::snprintf(text, sizeof text, "mesh %d, vertex %d: coordinate is not finite (%g, %g, %g)",
-                    m + 1, v + 1, static_cast<double>(p.x), static_cast<double>(p.y),
-                    static_cast<double>(p.z));
-      error = "cannot write " + Quoted(path) + ": " + text;
-      return false;
-    }
-    for (int f = 0; f < mesh.FaceCount(); ++f) {
-      for (int index : mesh.m_F[f].vi) {
-        if (index >= 0 && index < vertex_count) continue;
-        std::snprintf(text, sizeof text,
-                      "mesh %d, face %d: vertex index %d out of range (%d vertices)", m + 1, f + 1,
-                      index, vertex_count);
-        error = "cannot write " + Quoted(path) + ": " + text;
-        return false;
-      }
-    }
-    vertex_total += vertex_count;
-    face_total += mesh.FaceCount();
-  }
-  return true;
 }
 
 // Writes all of `size` bytes; 0, or the errno value of the failure.
@@ -92,48 +59,123 @@ char* PutIndex(char* p, long long value) {
 }
 
 // The text after the header is a sequence of records (lines): per mesh its "o" line, its vertices
-// and its faces. It is cut into chunks of kChunkRecords records, formatted on worker threads and
-// written in order; the cut depends on the meshes only, so the bytes do not depend on the thread
-// count.
+// and its faces. It is cut into chunks of at most kChunkRecords records, formatted on worker
+// threads and written in order. The cut depends on the meshes alone (a chunk also ends where a
+// range of kRangeMeshes meshes does, since ranges are checked and cut on their own), so the bytes
+// do not depend on the thread count.
 constexpr long long kChunkRecords = kObjChunkRecords;
 constexpr std::size_t kChunkCapacity = kChunkRecords * kMaxRecord;
+constexpr int kRangeMeshes = 8192;
+constexpr off_t kStartWritebackBytes = 8 << 20;
 
-// Where a chunk's first record is: record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
+// A chunk: `count` records from record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
 // vertices, V + 1 to V + F its faces), whose vertex 0 has the file index `first_index`.
-struct ChunkStart {
+struct Chunk {
   int mesh;
   long long record;
   long long first_index;
+  long long count;
 };
 
-std::vector<ChunkStart> PlanChunks(const ON_ClassArray<ON_Mesh>& meshes) {
-  std::vector<ChunkStart> chunks;
-  long long first_index = 1;  // OBJ indices are 1-based and count across the whole file
-  long long room = 0;         // records left in the last chunk
-  for (int m = 0; m < meshes.Count(); ++m) {
+// The number of results alive at once: twice the threads keeps every thread busy.
+std::size_t SlotCount(std::size_t items, int threads) {
+  return std::max<std::size_t>(1, std::min(items, 2 * static_cast<std::size_t>(threads)));
+}
+
+// What checking and cutting a range of meshes gave.
+struct MeshRange {
+  long long vertices = 0;
+  long long faces = 0;
+  std::vector<Chunk> chunks;  // first_index counted from the range's first vertex, as 0
+  std::string error;          // the first fault, empty when there is none
+};
+
+// Checks meshes [begin, end) for what OBJ cannot carry (a coordinate that is not finite, a face
+// index outside its mesh's vertices), counts them and cuts them into chunks.
+void CheckRange(const ON_ClassArray<ON_Mesh>& meshes, int begin, int end, const std::string& path,
+                MeshRange& range) {
+  range = MeshRange();
+  char text[256];
+  long long room = 0;  // records left in the last chunk
+  for (int m = begin; m < end; ++m) {
     const ON_Mesh& mesh = meshes[m];
-    const long long records = 1LL + mesh.VertexCount() + mesh.FaceCount();
+    const int vertex_count = mesh.VertexCount();
+    for (int v = 0; v < vertex_count; ++v) {
+      const ON_3fPoint& p = mesh.m_V[v];
+      if (IsFinite(p)) continue;
+      std::snprintf(text, sizeof text, "mesh %d, vertex %d: coordinate is not finite (%g, %g, %g)",
+                    m + 1, v + 1, static_cast<double>(p.x), static_cast<double>(p.y),
+                    static_cast<double>(p.z));
+      range.error = "cannot write " + Quoted(path) + ": " + text;
+      return;
+    }
+    for (int f = 0; f < mesh.FaceCount(); ++f) {
+      for (int index : mesh.m_F[f].vi) {
+        if (index >= 0 && index < vertex_count) continue;
+        std::snprintf(text, sizeof text,
+                      "mesh %d, face %d: vertex index %d out of range (%d vertices)", m + 1, f + 1,
+                      index, vertex_count);
+        range.error = "cannot write " + Quoted(path) + ": " + text;
+        return;
+      }
+    }
+    const long long records = 1LL + vertex_count + mesh.FaceCount();
     for (long long r = 0; r < records;) {
       if (room == 0) {
-        chunks.push_back({m, r, first_index});
+        range.chunks.push_back({m, r, range.vertices, 0});
         room = kChunkRecords;
       }
       const long long taken = std::min(room, records - r);
+      range.chunks.back().count += taken;
       r += taken;
       room -= taken;
     }
-    first_index += mesh.VertexCount();
+    range.vertices += vertex_count;
+    range.faces += mesh.FaceCount();
   }
-  return chunks;
 }
 
-// Formats `count` records from `start` into `p` (room for count * kMaxRecord bytes); returns the
-// end of the text.
-char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const ChunkStart& start, long long count,
-                  char* p) {
-  int m = start.mesh;
-  long long r = start.record;
-  long long first_index = start.first_index;
+// Checks all meshes before anything is written, in ranges on GetWorkerThreadCount() threads, and
+// gives the counts of the header and the chunks to format. The fault reported is the first in
+// list order, as a check of one mesh after the other finds it.
+bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int threads,
+                 long long& vertex_total, long long& face_total, std::vector<Chunk>& chunks,
+                 std::string& error) {
+  vertex_total = face_total = 0;
+  const std::size_t range_count =
+      (static_cast<std::size_t>(meshes.Count()) + kRangeMeshes - 1) / kRangeMeshes;
+  std::vector<MeshRange> ranges(SlotCount(range_count, threads));
+  return ProduceInOrder(
+      range_count, threads, ranges.size(),
+      [&](std::size_t item, std::size_t slot) {
+        const int begin = static_cast<int>(item) * kRangeMeshes;
+        CheckRange(meshes, begin, std::min(meshes.Count(), begin + kRangeMeshes), path,
+                   ranges[slot]);
+      },
+      [&](std::size_t, std::size_t slot) {
+        const MeshRange& range = ranges[slot];
+        if (!range.error.empty()) {
+          error = range.error;
+          return false;
+        }
+        // OBJ indices are 1-based and count across the whole file.
+        for (Chunk chunk : range.chunks) {
+          chunk.first_index += 1 + vertex_total;
+          chunks.push_back(chunk);
+        }
+        vertex_total += range.vertices;
+        face_total += range.faces;
+        return true;
+      });
+}
+
+// Formats the chunk's records into `p` (room for count * kMaxRecord bytes); returns the end of the
+// text.
+char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const Chunk& chunk, char* p) {
+  int m = chunk.mesh;
+  long long r = chunk.record;
+  long long first_index = chunk.first_index;
+  long long count = chunk.count;
   while (count > 0) {
     const ON_Mesh& mesh = meshes[m];
     const long long vertex_count = mesh.VertexCount();
@@ -173,13 +215,12 @@ char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const ChunkStart& start,
   return p;
 }
 
-// Writes the whole text to `fd`: the header, then the chunks, formatted on GetWorkerThreadCount()
-// threads into one buffer per slot of a window twice that size and written in order by this
-// thread. 0, or the errno value of the first failed write (after which nothing more is written).
-// A user break counts as a failure (ECANCELED), noticed before the header and each chunk is
-// written.
+// Writes the whole text to `fd`: the header, then the chunks, formatted on `threads` threads into
+// one buffer per slot and written in order by this thread. 0, or the errno value of the first
+// failed write (after which nothing more is written). A user break counts as a failure
+// (ECANCELED), noticed before the header and each chunk is written.
 int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
-                int fd) {
+                const std::vector<Chunk>& chunks, int threads, int fd) {
   char header[256];
   const int header_size = std::snprintf(
       header, sizeof header,
@@ -189,25 +230,27 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
   if (const int failure = WriteAll(fd, header, static_cast<std::size_t>(header_size)))
     return failure;
 
-  const std::vector<ChunkStart> chunks = PlanChunks(meshes);
-  const long long record_total = meshes.Count() + vertex_total + face_total;
-  const int threads = GetWorkerThreadCount();
-  const std::size_t slot_count = std::max<std::size_t>(
-      1, std::min(chunks.size(), static_cast<std::size_t>(threads > 1 ? 2 * threads : 1)));
+  const std::size_t slot_count = SlotCount(chunks.size(), threads);
   std::vector<std::unique_ptr<char[]>> buffers(slot_count);
   std::vector<std::size_t> sizes(slot_count);
   int failure = 0;
+  off_t written = header_size, flushing = header_size;
   ProduceInOrder(
       chunks.size(), threads, slot_count,
       [&](std::size_t chunk, std::size_t slot) {
         if (!buffers[slot]) buffers[slot].reset(new char[kChunkCapacity]);
-        const long long count =
-            std::min(kChunkRecords, record_total - static_cast<long long>(chunk) * kChunkRecords);
-        sizes[slot] = static_cast<std::size_t>(
-            FormatChunk(meshes, chunks[chunk], count, buffers[slot].get()) - buffers[slot].get());
+        char* const begin = buffers[slot].get();
+        sizes[slot] = static_cast<std::size_t>(FormatChunk(meshes, chunks[chunk], begin) - begin);
       },
       [&](std::size_t, std::size_t slot) {
         failure = UserBreakRaised() ? ECANCELED : WriteAll(fd, buffers[slot].get(), sizes[slot]);
+        written += static_cast<off_t>(sizes[slot]);
+        // Start the disk writes of what is written so far, so that the fsync at the end has little
+        // left to wait for. Only a hint: where it is not supported, fsync does all of it.
+        if (failure == 0 && written - flushing >= kStartWritebackBytes) {
+          (void)::sync_file_range(fd, flushing, written - flushing, SYNC_FILE_RANGE_WRITE);
+          flushing = written;
+        }
         return failure == 0;
       });
   return failure;
@@ -217,13 +260,16 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
 
 bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                   std::string& error) {
+  const int threads = GetWorkerThreadCount();
   long long vertex_total = 0, face_total = 0;
-  if (!CheckMeshes(meshes, utf8Path, vertex_total, face_total, error)) return false;
+  std::vector<Chunk> chunks;
+  if (!CheckMeshes(meshes, utf8Path, threads, vertex_total, face_total, chunks, error))
+    return false;
   int failure = 0;
   if (ReplaceFileAtomically(
           utf8Path, 0666,
           [&](int fd) {
-            failure = WriteMeshes(meshes, vertex_total, face_total, fd);
+            failure = WriteMeshes(meshes, vertex_total, face_total, chunks, threads, fd);
             return failure;
           },
           error))

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,32 @@ TEST_F(ParallelWriter, EveryThreadCountWritesTheSameBytes) {
     }
   }
   EXPECT_EQ(DirectoryEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
+}
+
+TEST_F(ParallelWriter, TheFirstFaultInListOrderIsReportedAtEveryThreadCount) {
+  // Meshes are checked in ranges on several threads: a fault in a later range, found sooner, must
+  // not win over the first in the list.
+  ON_ClassArray<ON_Mesh> meshes;
+  for (int i = 0; i < 60000; ++i) meshes.Append(MakeMesh(4, 1, static_cast<unsigned>(i)));
+  meshes[52000].m_V[2].x = std::numeric_limits<float>::quiet_NaN();
+  meshes[31000].SetTriangle(0, 0, 1, 9);
+  meshes[30999].m_V[3] = ON_3fPoint(1.5f, 2.0f, -std::numeric_limits<float>::infinity());
+  const std::string first = "mesh 31000, vertex 4: coordinate is not finite (1.5, 2, -inf)";
+  const std::string second = "mesh 31001, face 1: vertex index 9 out of range (4 vertices)";
+  for (int threads = 1; threads <= kMaxThreads; ++threads) {
+    SetWorkerThreadCount(threads);
+    std::string error;
+    EXPECT_FALSE(WriteObjFile(meshes, path_, error));
+    EXPECT_EQ(error, "cannot write '" + path_ + "': " + first) << threads << " threads";
+  }
+  meshes[30999].m_V[3].z = 0;
+  for (int threads : {1, 3, 16}) {
+    SetWorkerThreadCount(threads);
+    std::string error;
+    EXPECT_FALSE(WriteObjFile(meshes, path_, error));
+    EXPECT_EQ(error, "cannot write '" + path_ + "': " + second) << threads << " threads";
+  }
+  EXPECT_TRUE(DirectoryEntries(temp_.path().string()).empty());
 }
 
 TEST_F(ParallelWriter, FailedWriteAmidParallelWorkKeepsTheOldFile) {
