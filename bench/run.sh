@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole job's speed and memory: generates benchmark drawings, exports everything in them through
 # cadhost and the Vantril module, runs the two lower bounds (pair scan, format-and-write) and assimp
-# on the same files, and prints one line per case. See bench/README.md.
+# on the same files, and prints one line per case, then the main drawing at 1 to 16 threads and on
+# 2 cores. See bench/README.md.
 # Usage: bench/run.sh [--quick] [--no-assimp]
 #   BENCH_BUILD (default build/bench) and BENCH_DATA (default build/bench-data) move the folders.
 set -euo pipefail
@@ -13,7 +14,7 @@ for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
     --no-assimp) use_assimp=0 ;;
-    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -109,11 +110,14 @@ median_s() {  # median_s KEY: the median of the samples in seconds
 }
 forget() { unset "samples[$1]" "peak[$1]"; }
 
-# export_once KEY DXF: one export of everything in the drawing through cadhost, answered by a
-# script as a user answers the prompts; it counts only when cadhost said so and the OBJ holds the
-# meshes, vertices and faces the drawing must give.
+# export_once KEY DXF [CADHOST-OPTIONS...]: one export of everything in the drawing through cadhost,
+# answered by a script as a user answers the prompts; it counts only when cadhost said so and the
+# OBJ holds the meshes, vertices and faces the drawing must give. `export_prefix` (an array, empty
+# by default) goes before cadhost, e.g. (taskset -c 0,1).
+export_prefix=()
 export_once() {
   local key=$1 dxf=$2 obj=$data/out/export.obj scr=$data/out/export.scr
+  shift 2
   printf 'Vantril\nall\n\n%s\nNo\nOK\nQUIT\n' "$obj" >"$scr"
   local meshes vertices faces
   meshes=$(count "$dxf" meshes)
@@ -124,7 +128,7 @@ export_once() {
     head -n 4 '$obj' | grep -qx '# vertices: $vertices' && head -n 4 '$obj' | grep -qx '# faces: $faces'"
   check_failure="the export did not write $meshes meshes, $vertices vertices and $faces faces to $obj"
   VANTRIL_REGISTRY=$data/out/registry.ini run_once "$key" "export of $dxf" \
-    "$bin/cadhost" --load "$module" "$dxf" --script "$scr"
+    "${export_prefix[@]}" "$bin/cadhost" "$@" --load "$module" "$dxf" --script "$scr"
   before_run="" check_run=""
   rm -f "$obj"
 }
@@ -176,11 +180,55 @@ case_line() {
       printf "| %-12s | %9d | %8.1f | %7.3f | %8.1f | %8.2f | %8.2f | %7.2f | %s |", name, faces,
         bytes / 1e6, t, rss * 1024 / 1e6, rss * 1024 / bytes, faces / t / 1e6, t / lb, ar }')")
   time_of[$name]=$t
+  lower_of[$name]=$lb
   ratio_lb[$name]=$(awk -v t="$t" -v lb="$lb" 'BEGIN { printf "%.3f", t / lb }')
   ratio_mem[$name]=$(awk -v rss="$rss" -v b="$bytes" 'BEGIN { printf "%.3f", rss * 1024 / b }')
   ratio_assimp[$name]=$assimp_ratio
 }
-declare -A time_of ratio_lb ratio_mem ratio_assimp
+declare -A time_of lower_of ratio_lb ratio_mem ratio_assimp
+
+# threads_table DRAWING: the export of the drawing with --jobs 1, 2, 4, 8 and 16, and pinned to two
+# cores (taskset -c 0,1, where the default thread count is 2), each the median of 3, taking turns
+# with the two lower bounds measured again beside them.
+thread_counts=(1 2 4 8 16)
+thread_lines=()
+threads_table() {
+  local dxf=$data/$1.dxf jobs i
+  echo "bench: threads ($dxf)" >&2
+  forget scan; forget format; forget cores2
+  for jobs in "${thread_counts[@]}"; do forget "jobs$jobs"; done
+  for ((i = 0; i < 3; i++)); do
+    run_once scan "pair scan of $dxf" "$bin/vantril_pairscan" "$dxf"
+    # shellcheck disable=SC2046
+    run_once format "format-and-write for $dxf" "$bin/vantril_formatobj" "$data/out/floor.obj" $(cat "$dxf.counts")
+    rm -f "$data/out/floor.obj"
+    for jobs in "${thread_counts[@]}"; do export_once "jobs$jobs" "$dxf" --jobs "$jobs"; done
+    if [[ -n $two_cores ]]; then
+      export_prefix=(taskset -c "$two_cores")
+      export_once cores2 "$dxf"
+      export_prefix=()
+    fi
+  done
+  threads_lower=$(awk -v a="$(median_s scan)" -v b="$(median_s format)" 'BEGIN { printf "%.3f", a + b }')
+  local one t
+  one=$(median_s jobs1)
+  for jobs in "${thread_counts[@]}"; do
+    t=$(median_s "jobs$jobs")
+    thread_lines+=("$(awk -v j="$jobs" -v t="$t" -v one="$one" -v lb="$threads_lower" -v rss="${peak[jobs$jobs]}" 'BEGIN {
+      printf "| %7s | %7.3f | %7.2f | %8.2f | %8.1f |", j, t, t / lb, one / t, rss * 1024 / 1e6 }')")
+  done
+  if [[ -n $two_cores ]]; then
+    cores2_time=$(median_s cores2)
+    cores2_ratio=$(awk -v t="$cores2_time" -v lb="$threads_lower" 'BEGIN { printf "%.3f", t / lb }')
+  fi
+}
+# Two cores for the pinned run: the first two this process may use; none when it has fewer.
+two_cores=""
+if command -v taskset >/dev/null; then
+  two_cores=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | head -n 2 | paste -sd, -)
+  [[ $two_cores == *,* ]] || two_cores=""
+fi
 
 drawing faces-$n_main "$n_main"
 drawing mixed-$n_main "$n_main" --mix 1:1:1:1 --others $((n_main / 10))
@@ -190,6 +238,7 @@ drawing faces-1 1
 drawing faces-$n_large "$n_large"
 
 case_line "3dfaces" "faces-$n_main" yes
+threads_table "faces-$n_main"
 case_line "mixed ascii" "mixed-$n_main" yes
 case_line "mixed binary" "mixed-$n_main-binary" yes
 case_line "scale small" "faces-$n_small" no
@@ -210,6 +259,14 @@ echo "|--------------|-----------|----------|---------|----------|----------|---
 printf '%s\n' "${lines[@]}"
 echo "fixed cost of a session (exporting a drawing of one face): $fixed s"
 echo
+echo "threads (cadhost --jobs N) on faces-$n_main.dxf, median of 3; the lower bounds measured beside them: $threads_lower s"
+echo "| threads |  time s | x lower | speed-up |  peak MB |"
+echo "|---------|---------|---------|----------|----------|"
+printf '%s\n' "${thread_lines[@]}"
+if [[ -n $two_cores ]]; then
+  echo "pinned to cores $two_cores (taskset, default thread count): $cores2_time s, ${cores2_ratio}x the lower bounds"
+fi
+echo
 verdict() {  # verdict TEXT CONDITION(awk)
   if awk "BEGIN { exit !($2) }"; then echo "  met:    $1"; else echo "  missed: $1"; fi
 }
@@ -217,9 +274,19 @@ memory_verdict() {  # the --quick drawings are smaller than the process's fixed 
   if [[ $quick -eq 1 ]]; then echo "  n/a:    $1 (does not apply to --quick: its drawings are smaller than the process's fixed memory)"; else verdict "$@"; fi
 }
 echo "targets:"
-verdict "3dfaces within 2x the lower bounds (${ratio_lb[3dfaces]}x)" "${ratio_lb[3dfaces]} <= 2"
+cores=$(nproc)
+if ((cores >= 16)); then
+  verdict "3dfaces on $cores cores within 0.5x the single-thread lower bounds (${ratio_lb[3dfaces]}x)" "${ratio_lb[3dfaces]} <= 0.5"
+else
+  echo "  n/a:    3dfaces on 16 cores within 0.5x the lower bounds (this process has $cores cores; ${ratio_lb[3dfaces]}x)"
+fi
 if [[ ${ratio_assimp[3dfaces]} =~ ^[0-9.]+ ]]; then
-  verdict "3dfaces at least 7x faster than assimp (${BASH_REMATCH[0]}x)" "${BASH_REMATCH[0]} >= 7"
+  verdict "3dfaces at least 20x faster than assimp (${BASH_REMATCH[0]}x)" "${BASH_REMATCH[0]} >= 20"
+fi
+if [[ -n $two_cores ]]; then
+  verdict "3dfaces on 2 cores within 1.5x the lower bounds (${cores2_ratio}x)" "$cores2_ratio <= 1.5"
+else
+  echo "  n/a:    3dfaces on 2 cores within 1.5x the lower bounds (needs taskset and 2 cores)"
 fi
 memory_verdict "3dfaces peak memory at most the file size (${ratio_mem[3dfaces]})" "${ratio_mem[3dfaces]} <= 1"
 for c in "mixed ascii" "mixed binary"; do
