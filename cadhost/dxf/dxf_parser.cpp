@@ -64,7 +64,9 @@ class Parser {
   }
   void warn(uint64_t pos, const std::string& text);
 
-  void readHeader();
+  // Header variables up to the section's ENDSEC (true), or, after a stray ENDSEC, up to the next
+  // SECTION or EOF (false; that group is not consumed).
+  bool readHeader(bool afterEndsec);
   bool readHeaderVariable();
   void readTables();
   void readEntities(bool blocksSection);
@@ -169,7 +171,7 @@ void Parser::run() {
     section_ = trimmed(g_.text);
     advanceInSection();
     if (section_ == "HEADER")
-      readHeader();
+      readHeader(false);
     else if (section_ == "TABLES")
       readTables();
     else if (section_ == "BLOCKS")
@@ -179,6 +181,12 @@ void Parser::run() {
     else
       skipSection();
     advance();  // past ENDSEC
+    // An old, common writer closes HEADER early and writes further variables after that ENDSEC;
+    // CAD programs read them as header variables, and so do we.
+    while (section_ == "HEADER" && has_ && g_.code == 9) {
+      warn(g_.codePos, "header variables after the 0 ENDSEC of the HEADER section, read as such");
+      if (readHeader(true)) advance();
+    }
   }
   tallyUnsupported();
 }
@@ -190,10 +198,12 @@ void Parser::skipSection() {
   }
 }
 
-void Parser::readHeader() {
+bool Parser::readHeader(bool afterEndsec) {
   for (;;) {
     if (g_.code == 0) {
-      if (atRecord("ENDSEC")) return;
+      if (atRecord("ENDSEC")) return true;
+      // Variables after a stray ENDSEC may run straight into the next section.
+      if (afterEndsec && (atRecord("SECTION") || atRecord("EOF"))) return false;
       checkSectionEnd();
       fail(g_.valuePos, "expected 0 ENDSEC to end the HEADER section, got " +
                             quotedForMessage(trimmed(g_.text)));

@@ -149,6 +149,28 @@ TEST(Entities, Variations) {
   }
 }
 
+TEST(Entities, HeaderVariablesAfterAStrayEndsecAreRead) {
+  struct Case {
+    const char* name;
+    const char* afterStray;
+  } cases[] = {
+      {"closed by a second ENDSEC", "9 $INSUNITS\n70 4\n0 ENDSEC\n"},
+      {"running into the next section", "9 $INSUNITS\n70 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult r =
+        readBytes(ascii(std::string("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1009\n0 ENDSEC\n") +
+                        c.afterStray + entities("0 POINT\n10 1")));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(withoutPositions(r.sink), "$ACADVER=AC1009\n$INSUNITS=4\nPOINT [0] (1,0,0)\n");
+    ASSERT_EQ(r.sink.warnings.size(), 1u);
+    EXPECT_EQ(r.sink.warnings[0],
+              "t.dxf:11: warning: header variables after the 0 ENDSEC of the HEADER section, read "
+              "as such");
+  }
+}
+
 TEST(Entities, OneByteBinaryEscapesXdataCodes) {
   // 1001 and 1040 need the 0xFF escape in 1-byte files; a reader without it loses the pair stream.
   std::string bytes =
