@@ -3,8 +3,10 @@
 # Does nothing when everything is present. Usage: scripts/setup.sh [--bench]
 set -euo pipefail
 
+# python3-ezdxf: second opinions on EXPLODE and on real drawings (tests/host, tests/corpus), the
+# latter from assimp-testmodels.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
-  python3-ezdxf)
+  python3-ezdxf assimp-testmodels)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time)
 fi
