@@ -29,7 +29,7 @@ bool underAddressSanitizer() {
 #endif
 }
 
-void Child::start(const std::function<void()>& inChild) {
+void Child::start(const std::function<void()>& inChild, const char* input) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -37,8 +37,9 @@ void Child::start(const std::function<void()>& inChild) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
-    const int nullFd = open("/dev/null", O_RDONLY);
-    dup2(nullFd, STDIN_FILENO);
+    const int inputFd = open(input, O_RDONLY);
+    if (inputFd < 0) _exit(126);
+    dup2(inputFd, STDIN_FILENO);
     dup2(pipeFds[1], STDOUT_FILENO);
     dup2(pipeFds[1], STDERR_FILENO);
     inChild();
@@ -54,28 +55,32 @@ Child::Child(const ChildRun& run) {
   std::vector<char*> argv;
   for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  start([&] {
-    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
-    if (run.limits.addressSpaceBytes && !underAddressSanitizer()) {
-      const rlimit limit{*run.limits.addressSpaceBytes, *run.limits.addressSpaceBytes};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
-    }
-    if (run.limits.fileSizeBytes) {
-      signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
-      const rlimit limit{*run.limits.fileSizeBytes, *run.limits.fileSizeBytes};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-    }
-    execv(argv[0], argv.data());
-  });
+  start(
+      [&] {
+        for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+        if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
+        if (run.limits.addressSpaceBytes && !underAddressSanitizer()) {
+          const rlimit limit{*run.limits.addressSpaceBytes, *run.limits.addressSpaceBytes};
+          if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
+        if (run.limits.fileSizeBytes) {
+          signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
+          const rlimit limit{*run.limits.fileSizeBytes, *run.limits.fileSizeBytes};
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        }
+        execv(argv[0], argv.data());
+      },
+      run.standardInput.empty() ? "/dev/null" : run.standardInput.c_str());
 }
 
 Child::Child(const std::function<int()>& body) {
-  start([&] {
-    const int status = body();
-    std::fflush(nullptr);
-    _exit(status);
-  });
+  start(
+      [&] {
+        const int status = body();
+        std::fflush(nullptr);
+        _exit(status);
+      },
+      "/dev/null");
 }
 
 Child::~Child() {

@@ -29,10 +29,12 @@ struct ChildRun {
   std::vector<std::string> argv;                         // argv[0] is the program's path
   std::vector<std::pair<std::string, std::string>> env;  // set in the child
   std::string workingDirectory;                          // empty: the test's own
+  std::string standardInput;                             // a file to read; empty: /dev/null
   ChildLimits limits;
 };
 
-// Starts the child; standard input is /dev/null, output goes to a pipe read by finish().
+// Starts the child; standard input is /dev/null (or the run's file), output goes to a pipe read
+// by finish().
 class Child {
  public:
   // Runs the program `run` describes.
@@ -50,8 +52,9 @@ class Child {
   ChildResult finish();
 
  private:
-  // Forks with the output pipe in place; in the child, runs `inChild`, which never returns.
-  void start(const std::function<void()>& inChild);
+  // Forks with `input` as standard input and the output pipe in place; in the child, runs
+  // `inChild`, which never returns.
+  void start(const std::function<void()>& inChild, const char* input);
 
   pid_t pid_ = -1;
   int outputFd_ = -1;
