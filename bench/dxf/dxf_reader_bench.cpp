@@ -1,5 +1,6 @@
 // DXF reader speed against the pair-scan lower bound, on generated drawings of N 3DFACEs
-// (N = $DXF_BENCH_FACES, default 1,000,000), with the peak memory of the process.
+// (N = $DXF_BENCH_FACES, default 1,000,000), by reader thread count (1, 2, 4, 8, 16), with the
+// peak memory of the process (which only grows: the largest case so far).
 #include "bench/floor/lower_bounds.h"
 #include "bench/gen/drawing_generator.h"
 #include "cadhost/dxf/dxf_reader.h"
@@ -92,14 +93,17 @@ void pairScan(benchmark::State& state, DxfFlavour flavour) {
   setCounters(state, in, best);
 }
 
+// state.range(0): the reader's thread count (its jobs option).
 void reader(benchmark::State& state, DxfFlavour flavour) {
   Input& in = g_inputs[flavour];
   double best = 1e30;
+  ReadOptions options;
+  options.jobs = static_cast<int>(state.range(0));
   for (auto _ : state) {
     CountingSink sink;
     std::string message;
     auto t0 = std::chrono::steady_clock::now();
-    if (!readDxfFile(in.path, sink, message)) {
+    if (!readDxfFile(in.path, sink, message, options)) {
       state.SkipWithError(message.c_str());
       return;
     }
@@ -143,6 +147,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("reader/" + name).c_str(), reader, f)
+        ->ArgName("threads")
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->Arg(8)
+        ->Arg(16)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

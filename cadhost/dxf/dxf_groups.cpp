@@ -121,6 +121,9 @@ GroupReader::GroupReader(InputWindow& input) : in_(input) {
   if (head.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
+GroupReader::GroupReader(InputWindow& input, Format format, size_t pos, uint64_t line)
+    : in_(input), format_(format), pos_(pos), line_(line) {}
+
 uint64_t GroupReader::endPos() const { return isBinary() ? in_.start() + pos_ : line_; }
 
 bool GroupReader::refill(size_t bytes) {
@@ -135,6 +138,16 @@ void GroupReader::failTruncated(const Group& group, const char* what) {
   throw InputError{"unexpected end of file in the " + std::string(what) + " of group " +
                        std::to_string(group.code),
                    group.valuePos, isBinary()};
+}
+
+void GroupReader::checkLineLengths(const char* base, const char* nl1, const char* nl2,
+                                   const char* end) const {
+  const char* codeEnd = nl1 ? nl1 : end;
+  bool longCode = static_cast<size_t>(codeEnd - base) > kMaxLineBytes;
+  if (longCode || (nl1 && static_cast<size_t>((nl2 ? nl2 : end) - nl1 - 1) > kMaxLineBytes))
+    throw InputError{"line longer than " + std::to_string(kMaxLineBytes) +
+                         " bytes (a DXF line holds one group code or one value)",
+                     longCode ? line_ : line_ + 1, false};
 }
 
 bool GroupReader::nextAscii(Group& group) {
@@ -158,10 +171,14 @@ bool GroupReader::nextAscii(Group& group) {
     }
     if (avail == 0) return false;
     const char* end = base + avail;
+    // A whole file in memory has no window to outgrow, but must fail where reading it in chunks
+    // does.
+    if (in_.limitsLines()) checkLineLengths(base, nl1, nl2, end);
     const char* codeEnd = nl1 ? nl1 : end;
     std::string_view codeText =
         trimmed(std::string_view(base, static_cast<size_t>(codeEnd - base)));
     group.binary = false;
+    group.realReady = group.intReady = false;
     group.codePos = line_;
     group.valuePos = line_ + 1;
     int code = 0;
@@ -238,6 +255,9 @@ bool GroupReader::nextBinary(Group& group) {
         const void* nul = std::memchr(base + searched, '\0', in_.size() - pos_ - searched);
         if (nul) {
           size_t len = static_cast<size_t>(static_cast<const char*>(nul) - base);
+          if (in_.limitsLines() && len > kMaxLineBytes)
+            throw InputError{"string value longer than " + std::to_string(kMaxLineBytes) + " bytes",
+                             group.valuePos, true};
           group.text = std::string_view(base, len);
           pos_ += len + 1;
           return true;

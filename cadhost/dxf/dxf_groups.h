@@ -40,8 +40,12 @@ struct Group {
   // Valid until the next call of GroupReader::next.
   std::string_view text;
   bool binary = false;
-  double real = 0;        // binary Real values
-  int64_t integer = 0;    // binary Int16/Int32/Int64/Bool values
+  double real = 0;      // binary Real values, or ASCII ones when realReady
+  int64_t integer = 0;  // binary Int16/Int32/Int64/Bool values, or ASCII ones when intReady
+  // ASCII values parsed ahead of use (on another thread) hold the number already; the text is
+  // parsed only when they are false, which also gives the exact message for a bad value.
+  bool realReady = false;
+  bool intReady = false;
   uint64_t codePos = 0;   // line of the code (ASCII) or byte offset of the code (binary)
   uint64_t valuePos = 0;  // line of the value (ASCII) or byte offset of the value (binary)
 };
@@ -53,6 +57,9 @@ class GroupReader {
   // Looks at the first bytes: binary sentinel and code width, UTF-8 byte-order mark, DWG.
   // Throws InputError for input that is no DXF.
   explicit GroupReader(InputWindow& input);
+  // Resumes reading at index `pos` of the window, which starts a pair of a file in `format`;
+  // `line` is the line of that pair's code (ASCII; counts on from there).
+  GroupReader(InputWindow& input, Format format, size_t pos, uint64_t line);
 
   Format format() const { return format_; }
   bool isBinary() const { return format_ != Format::Ascii; }
@@ -80,6 +87,8 @@ class GroupReader {
 
   // Position of the next unread byte, for messages about the end of the input.
   uint64_t endPos() const;
+  // Offset in the input of the next unread byte, where the next pair starts.
+  uint64_t offset() const { return in_.start() + pos_; }
 
  private:
   bool nextAscii(Group& group);
@@ -88,6 +97,7 @@ class GroupReader {
   // several times a pair in binary files.
   bool ensure(size_t bytes) { return in_.size() - pos_ >= bytes || refill(bytes); }
   bool refill(size_t bytes);
+  void checkLineLengths(const char* base, const char* nl1, const char* nl2, const char* end) const;
   [[noreturn]] void failTruncated(const Group& group, const char* what);
 
   InputWindow& in_;

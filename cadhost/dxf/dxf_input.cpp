@@ -9,8 +9,16 @@
 
 namespace cad::dxf {
 
-InputWindow::InputWindow(std::span<const char> bytes)
-    : data_(bytes.data()), size_(bytes.size()), atEnd_(true) {}
+InputWindow::InputWindow(std::span<const char> bytes, bool limitsLines)
+    : data_(bytes.data()), size_(bytes.size()), atEnd_(true), limitsLines_(limitsLines) {}
+
+InputWindow::InputWindow(std::span<const char> bytes, uint64_t fileSize, std::string progressName)
+    : data_(bytes.data()),
+      size_(bytes.size()),
+      atEnd_(true),
+      limitsLines_(true),
+      fileSize_(fileSize),
+      progressName_(std::move(progressName)) {}
 
 InputWindow::InputWindow(int fd, uint64_t fileSize, size_t chunkSize, std::string progressName)
     : atEnd_(false),
@@ -54,13 +62,13 @@ bool InputWindow::more(size_t keep) {
   }
   data_ = buffer_.data();
   size_ = filled;
-  showProgress();
+  showProgress(start_ + size_);
   return gotAny;
 }
 
-void InputWindow::showProgress() {
+void InputWindow::showProgress(uint64_t offset) {
   if (progressName_.empty() || fileSize_ == 0) return;
-  int percent = static_cast<int>((start_ + size_) * 100 / fileSize_);
+  int percent = static_cast<int>(offset * 100 / fileSize_);
   if (percent > 100) percent = 100;
   if (percent == shownPercent_) return;
   shownPercent_ = percent;

@@ -6,6 +6,7 @@
 
 #include "cadhost/dxf/dxf_entity_kinds.h"
 #include "cadhost/dxf/dxf_grammar.h"
+#include "cadhost/dxf/dxf_group_stream.h"
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_text.h"
 #include "cadhost/dxf/dxf_values.h"
@@ -43,8 +44,8 @@ struct OpenEntity {
 
 class Parser {
  public:
-  Parser(InputWindow& input, std::string_view name, DrawingSink& sink)
-      : reader_(input), name_(name), sink_(sink), binary_(reader_.isBinary()) {
+  Parser(InputWindow& input, const StreamOptions& options, std::string_view name, DrawingSink& sink)
+      : reader_(input, options), name_(name), sink_(sink), binary_(reader_.isBinary()) {
     for (RecordScratch* s : {&scratch_, &childScratch_, &sectionScratch_}) {
       s->binary = binary_;
       s->decoder = &decoder_;
@@ -91,7 +92,7 @@ class Parser {
   void tally(std::string_view type);
   void tallyUnsupported();
 
-  GroupReader reader_;
+  GroupStream reader_;
   std::string name_;
   DrawingSink& sink_;
   bool binary_;
@@ -578,8 +579,9 @@ void Parser::tallyUnsupported() {
 
 }  // namespace
 
-void parseDrawing(InputWindow& input, std::string_view displayName, DrawingSink& sink) {
-  Parser parser(input, displayName, sink);
+void parseDrawing(InputWindow& input, std::string_view displayName, DrawingSink& sink,
+                  const StreamOptions& options) {
+  Parser parser(input, options, displayName, sink);
   parser.run();
 }
 

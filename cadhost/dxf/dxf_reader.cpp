@@ -4,6 +4,7 @@
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_input.h"
 #include "cadhost/dxf/dxf_parser.h"
+#include "platform/threads/worker_threads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,15 +25,30 @@ constexpr size_t kChunkSize = 8u << 20;
 constexpr size_t kMinChunkSize = 64u << 10;
 // Files smaller than this load too fast for a progress line to help.
 constexpr uint64_t kProgressMinSize = 32u << 20;
+// A piece is a fraction of a millisecond's work; tens of them in flight cost a few MiB.
+constexpr size_t kPieceBytes = 256u << 10;
+// Pages already read are given back in steps of this size.
+constexpr uint64_t kReleaseStep = 16u << 20;
+
+int threadsOf(const ReadOptions& options) {
+  return options.jobs > 0 ? options.jobs : GetWorkerThreadCount();
+}
+
+dxf::StreamOptions streamOptionsOf(const ReadOptions& options) {
+  dxf::StreamOptions stream;
+  stream.threads = threadsOf(options);
+  stream.pieceBytes = options.pieceBytes > 0 ? options.pieceBytes : kPieceBytes;
+  return stream;
+}
 
 bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::string_view name,
-               DrawingSink& sink, std::string& message) {
+               DrawingSink& sink, std::string& message, const dxf::StreamOptions& stream) {
   try {
     if (window) {
-      dxf::parseDrawing(*window, name, sink);
+      dxf::parseDrawing(*window, name, sink, stream);
     } else {
       dxf::InputWindow memory(bytes);
-      dxf::parseDrawing(memory, name, sink);
+      dxf::parseDrawing(memory, name, sink, stream);
     }
     message.clear();
     return true;
@@ -44,6 +61,39 @@ bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::strin
   }
   return false;
 }
+
+// A read-only mapping of a whole file, whose pages behind the reader are handed back.
+class MappedFile {
+ public:
+  MappedFile(int fd, uint64_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return;
+    data_ = static_cast<char*>(p);
+    ::madvise(data_, size_, MADV_SEQUENTIAL);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const char* data() const { return data_; }
+  uint64_t size() const { return size_; }
+
+  // The reader is past `offset` for good: its pages need not stay resident.
+  void releaseBefore(uint64_t offset) {
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    uint64_t end = offset / page * page;
+    if (end < released_ + kReleaseStep) return;
+    ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+  }
+
+ private:
+  char* data_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t released_ = 0;
+};
 
 }  // namespace
 
@@ -66,10 +116,23 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool progress = options.showProgress && size >= kProgressMinSize && ::isatty(2);
   bool ok = false;
+  dxf::StreamOptions stream = streamOptionsOf(options);
   try {
+    if (stream.threads > 1 && size > stream.pieceBytes) {
+      MappedFile mapped(fd, size);
+      if (mapped.data()) {
+        dxf::InputWindow window(std::span<const char>(mapped.data(), size), size,
+                                progress ? path : std::string());
+        stream.onRead = [&](uint64_t offset) { window.showProgress(offset); };
+        stream.onDone = [&](uint64_t offset) { mapped.releaseBefore(offset); };
+        ok = runParser(&window, {}, path, sink, message, stream);
+        ::close(fd);
+        return ok;
+      }
+    }
     size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(size + 1, kMinChunkSize, kChunkSize));
     dxf::InputWindow window(fd, size, chunk, progress ? path : std::string());
-    ok = runParser(&window, {}, path, sink, message);
+    ok = runParser(&window, {}, path, sink, message, stream);
   } catch (const std::runtime_error& e) {
     message = path + ": error: cannot read the file: " + e.what();
   } catch (const std::bad_alloc&) {
@@ -80,8 +143,8 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
 }
 
 bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
-                  std::string& message) {
-  return runParser(nullptr, bytes, displayName, sink, message);
+                  std::string& message, const ReadOptions& options) {
+  return runParser(nullptr, bytes, displayName, sink, message, streamOptionsOf(options));
 }
 
 }  // namespace cad

@@ -13,10 +13,19 @@ struct ReadOptions {
   // Show a progress line on standard error while a large file loads; ignored unless standard
   // error is a terminal.
   bool showProgress = false;
+  // Threads that read the file: 0 takes the process's worker thread count (GetWorkerThreadCount:
+  // --jobs, VANTRIL_JOBS, else every processor the process may use), 1 reads on the caller's
+  // thread alone, as the reader always did. The sink gets the same calls in the same order,
+  // always on the caller's thread, whatever the count.
+  int jobs = 0;
+  // Bytes of input one thread takes at a time; 0 takes the reader's default. Small values put
+  // the seams between pieces everywhere, for tests.
+  size_t pieceBytes = 0;
 };
 
 // Reads the whole DXF file at `path` (ASCII or binary, detected from its first bytes) into `sink`.
-// The file is read in large chunks, so memory use stays far below the file size.
+// With one job the file is read in large chunks, so memory use stays far below the file size;
+// with more it is mapped, and the part already read is given back as reading goes on.
 // On failure returns false and sets `message` to one diagnostic such as
 //   "house.dxf:4711: error: expected a number for group 20, got "1.2.3""
 // (for binary files "house.dxf:offset 1234: error: ..."); the sink may then have received part of
@@ -27,6 +36,6 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
 // The same reader over bytes in memory; `displayName` is the name used in diagnostics.
 // `bytes` must stay valid for the call only.
 bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
-                  std::string& message);
+                  std::string& message, const ReadOptions& options = {});
 
 }  // namespace cad

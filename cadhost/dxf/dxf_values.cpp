@@ -14,8 +14,8 @@ namespace {
                  g.valuePos, g.binary};
 }
 
-std::string_view numberText(const Group& g) {
-  std::string_view s = trimmed(g.text);
+std::string_view numberText(std::string_view text) {
+  std::string_view s = trimmed(text);
   // from_chars takes no leading '+', which some writers put before exponents' mantissas.
   if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
   return s;
@@ -40,6 +40,16 @@ bool parseDouble(std::string_view s, double& out) {
 
 }  // namespace
 
+bool parseRealText(std::string_view text, double& out) {
+  return parseDouble(numberText(text), out) && std::isfinite(out);
+}
+
+bool parseIntText(std::string_view text, int64_t& out) {
+  std::string_view s = numberText(text);
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
 std::string handleText(uint64_t handle) {
   char buf[17];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, handle, 16);
@@ -59,14 +69,14 @@ double realValueOfText(const Group& g) {
                      g.valuePos, true};
     return v;
   }
-  if (!parseDouble(numberText(g), v)) failValue(g, "a number");
+  if (!parseDouble(numberText(g.text), v)) failValue(g, "a number");
   if (!std::isfinite(v)) failValue(g, "a finite number");
   return v;
 }
 
 int64_t intValue(const Group& g) {
-  if (g.binary) return g.integer;
-  std::string_view s = numberText(g);
+  if (g.binary || g.intReady) return g.integer;
+  std::string_view s = numberText(g.text);
   int64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return v;

@@ -38,12 +38,13 @@ std::string drawing(int count) {
   return body + "0 ENDSEC\n0 EOF\n";
 }
 
-long allocationsToRead(const std::string& bytes, long expectedEntities) {
+long allocationsToRead(const std::string& bytes, long expectedEntities,
+                       const ReadOptions& options = {.jobs = 1}) {
   NullSink sink;
   std::string message;
   message.reserve(256);
   const auto before = CountedAllocations();
-  bool ok = readDxfBytes(bytes, "t.dxf", sink, message);
+  bool ok = readDxfBytes(bytes, "t.dxf", sink, message, options);
   const auto used = CountedAllocations() - before;
   EXPECT_TRUE(ok) << message;
   EXPECT_EQ(sink.entities, expectedEntities);
@@ -61,6 +62,21 @@ TEST(Allocations, DoNotGrowWithTheNumberOfEntities) {
     long b = allocationsToRead(large, 4000);
     EXPECT_EQ(a, b) << "the reader allocates per entity or pair";
     EXPECT_LT(b, 60);
+  }
+}
+
+// On several threads: the threads and the buffers of the pieces in flight allocate, once each.
+TEST(Allocations, OnThreadsDoNotGrowWithTheNumberOfEntities) {
+  for (int format : {0, 1, 2}) {
+    SCOPED_TRACE(format);
+    auto bytesOf = [&](int n) {
+      return format == 0 ? ascii(drawing(n)) : binary(drawing(n), format);
+    };
+    const ReadOptions options{.jobs = 4, .pieceBytes = 4096};
+    long a = allocationsToRead(bytesOf(1000), 4000, options);
+    long b = allocationsToRead(bytesOf(4000), 16000, options);
+    EXPECT_EQ(a, b) << "the reader allocates per entity or pair";
+    EXPECT_LT(b, 200);
   }
 }
 

@@ -1,0 +1,172 @@
+// Pairs in file order from pieces read on worker threads. Each piece but the first guesses where
+// its first pair starts; the piece before it, read from a known pair start, stops at exactly that
+// pair when the guess was right. Where it was wrong, the pairs are read here on the caller's
+// thread until a later piece's guess meets them, so no guess can change what the parser sees.
+#include "cadhost/dxf/dxf_group_stream.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+namespace cad::dxf {
+namespace {
+
+// Pieces a worker may read ahead of the parser: enough that none waits on another's speed.
+constexpr int64_t kSlotsPerWorker = 2;
+
+}  // namespace
+
+GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
+    : input_(input), reader_(input), binary_(reader_.isBinary()), options_(options) {
+  options_.pieceBytes = std::max<size_t>(options_.pieceBytes, 1);
+  dataStart_ = reader_.offset();
+  // Only an input wholly in memory can be handed to several threads; a small one gains nothing.
+  if (options_.threads <= 1 || !input.atEnd() || input.start() != 0 ||
+      input.size() <= dataStart_ + options_.pieceBytes)
+    return;
+  pieceCount_ = static_cast<int64_t>((input.size() - dataStart_ + options_.pieceBytes - 1) /
+                                     options_.pieceBytes);
+  // As many workers as threads: the caller's thread mostly waits for them, and does its share of
+  // the work (the records) while they read ahead.
+  int64_t workers = std::min<int64_t>(options_.threads, pieceCount_);
+  slotCount_ = std::min<int64_t>(pieceCount_, std::max<int64_t>(workers * kSlotsPerWorker, 2));
+  slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
+  // Room for the most pairs a piece can start (two bytes each at the least), so that the buffers
+  // never grow; the pages that no pair fills are never touched and cost no memory.
+  for (int64_t i = 0; i < slotCount_; ++i)
+    slots_[i].data.groups.reserve(options_.pieceBytes / 2 + 1);
+  startWorkers(static_cast<int>(workers));
+  if (workers_.empty()) return;
+  parallel_ = true;
+  waitFor(0);
+  enter(0, 1);
+}
+
+GroupStream::~GroupStream() {
+  if (workers_.empty()) return;
+  stopping_.store(true);
+  released_.store(std::numeric_limits<int64_t>::max() / 2, std::memory_order_release);
+  released_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void GroupStream::startWorkers(int workers) {
+  workers_.reserve(static_cast<size_t>(workers));
+  for (int i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // the threads there are do the work
+    }
+  }
+}
+
+void GroupStream::work() {
+  for (;;) {
+    int64_t k = nextPiece_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= pieceCount_) return;
+    for (int64_t r = released_.load(std::memory_order_acquire); k >= r + slotCount_;
+         r = released_.load(std::memory_order_acquire))
+      released_.wait(r, std::memory_order_acquire);
+    if (stopping_.load()) return;
+    Slot& slot = slots_[static_cast<size_t>(k % slotCount_)];
+    slot.data.begin = dataStart_ + static_cast<uint64_t>(k) * options_.pieceBytes;
+    slot.data.end = k + 1 == pieceCount_ ? std::numeric_limits<uint64_t>::max()
+                                         : slot.data.begin + options_.pieceBytes;
+    readPiece(input_, reader_.format(), dataStart_, slot.data);
+    slot.piece.store(k, std::memory_order_release);
+    slot.piece.notify_all();
+  }
+}
+
+const Piece& GroupStream::waitFor(int64_t piece) {
+  Slot& slot = slots_[static_cast<size_t>(piece % slotCount_)];
+  for (int64_t v = slot.piece.load(std::memory_order_acquire); v != piece;
+       v = slot.piece.load(std::memory_order_acquire))
+    slot.piece.wait(v, std::memory_order_acquire);
+  return slot.data;
+}
+
+void GroupStream::release(int64_t piece) {
+  nextUnreleased_ = piece + 1;
+  released_.store(piece + 1, std::memory_order_release);
+  released_.notify_all();
+}
+
+void GroupStream::enter(int64_t piece, uint64_t line) {
+  const Piece& p = slots_[static_cast<size_t>(piece % slotCount_)].data;
+  current_ = piece;
+  groups_ = p.groups.data();
+  count_ = p.groups.size();
+  at_ = 0;
+  text_ = input_.data() + p.first;
+  base_ = binary_ ? p.first : line;
+  lineBase_ = line;
+  fallback_.reset();
+  showRead(p);
+}
+
+void GroupStream::showRead(const Piece& piece) {
+  if (!options_.onRead || !piece.synced) return;
+  uint64_t reach = piece.atEnd ? input_.size() : piece.stop;
+  if (reach > shownRead_) options_.onRead(shownRead_ = reach);
+}
+
+// Hands out the next piece when its first pair is the one at `at` (`line` in ASCII); pieces
+// that start before `at` (a wrong guess, or none) are done with.
+bool GroupStream::trySync(uint64_t at, uint64_t line) {
+  while (nextUnreleased_ < pieceCount_ &&
+         dataStart_ + static_cast<uint64_t>(nextUnreleased_) * options_.pieceBytes <= at) {
+    const Piece& p = waitFor(nextUnreleased_);
+    if (p.synced && p.first == at) {
+      enter(nextUnreleased_, line);
+      return true;
+    }
+    if (p.synced && p.first > at) return false;
+    showRead(p);
+    release(nextUnreleased_);
+  }
+  return false;
+}
+
+void GroupStream::throwFailure(const Piece& piece, uint64_t line) {
+  if (piece.failure) std::rethrow_exception(piece.failure);
+  InputError e = *piece.error;
+  if (!e.isByteOffset) e.pos += line;
+  throw e;
+}
+
+bool GroupStream::nextSlow(Group& group) {
+  for (;;) {
+    if (done_) return false;
+    if (current_ >= 0) {
+      if (at_ < count_) {
+        fill(groups_[at_++], group);
+        return true;
+      }
+      const Piece& p = slots_[static_cast<size_t>(current_ % slotCount_)].data;
+      if (p.failure || p.error) throwFailure(p, lineBase_);
+      if (p.atEnd) {
+        endPos_ = binary_ ? p.endPos : lineBase_ + p.endPos;
+        done_ = true;
+        return false;
+      }
+      const uint64_t at = p.stop;
+      const uint64_t line = lineBase_ + p.lines;
+      release(current_);
+      current_ = -1;
+      groups_ = nullptr;
+      count_ = at_ = 0;
+      if (options_.onDone) options_.onDone(at);
+      if (trySync(at, line)) continue;
+      fallback_.emplace(input_, reader_.format(), static_cast<size_t>(at), line);
+    }
+    if (trySync(fallback_->offset(), fallback_->endPos())) continue;
+    if (fallback_->next(group)) return true;
+    endPos_ = fallback_->endPos();
+    done_ = true;
+    return false;
+  }
+}
+
+}  // namespace cad::dxf

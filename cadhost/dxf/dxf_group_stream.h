@@ -1,0 +1,111 @@
+// The pairs of a DXF input in file order, for the parser: read on the caller's thread, or split
+// into pieces that worker threads read at the same time and merged back in order, with the same
+// groups, positions and errors either way.
+#pragma once
+
+#include "cadhost/dxf/dxf_groups.h"
+#include "cadhost/dxf/dxf_input.h"
+#include "cadhost/dxf/dxf_pieces.h"
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace cad::dxf {
+
+struct StreamOptions {
+  // Threads in all, the caller's included; 1 reads on the caller's thread alone. More take effect
+  // only for input that is wholly in memory and spans at least two pieces.
+  int threads = 1;
+  size_t pieceBytes = 1u << 20;
+  // Called with the offset up to which the input has been read, as each piece is handed out.
+  std::function<void(uint64_t)> onRead;
+  // Called with an offset before which the input will not be looked at again.
+  std::function<void(uint64_t)> onDone;
+};
+
+class GroupStream {
+ public:
+  // Looks at the first bytes as GroupReader does; throws InputError for input that is no DXF.
+  GroupStream(InputWindow& input, const StreamOptions& options);
+  ~GroupStream();
+  GroupStream(const GroupStream&) = delete;
+  GroupStream& operator=(const GroupStream&) = delete;
+
+  bool isBinary() const { return binary_; }
+
+  // As GroupReader::next.
+  bool next(Group& group) {
+    if (!parallel_) return reader_.next(group);
+    if (at_ < count_) {
+      fill(groups_[at_++], group);
+      return true;
+    }
+    return nextSlow(group);
+  }
+
+  // As GroupReader::endPos, once next has returned false.
+  uint64_t endPos() const { return parallel_ ? endPos_ : reader_.endPos(); }
+
+ private:
+  struct Slot {
+    std::atomic<int64_t> piece{-1};  // the piece whose reading the slot holds, once done
+    Piece data;
+  };
+
+  void fill(const PieceGroup& t, Group& g) const {
+    g.code = t.code;
+    g.text = std::string_view(text_ + t.textOffset, t.textLength);
+    g.binary = binary_;
+    g.codePos = base_ + t.pos;
+    g.valuePos = g.codePos + (binary_ ? t.valueDelta : 1);
+    g.real = std::bit_cast<double>(t.number);
+    g.integer = static_cast<int64_t>(t.number);
+    g.realReady = t.ready & kRealReady;
+    g.intReady = t.ready & kIntReady;
+  }
+  bool nextSlow(Group& group);
+  void startWorkers(int workers);
+  void work();
+  const Piece& waitFor(int64_t piece);
+  void release(int64_t piece);
+  bool trySync(uint64_t at, uint64_t line);
+  void enter(int64_t piece, uint64_t line);
+  void showRead(const Piece& piece);
+  [[noreturn]] void throwFailure(const Piece& piece, uint64_t line);
+
+  InputWindow& input_;
+  GroupReader reader_;
+  bool binary_;
+  bool parallel_ = false;
+  StreamOptions options_;
+
+  // The piece being handed out: its groups, and what their offsets and positions count from.
+  const PieceGroup* groups_ = nullptr;
+  size_t count_ = 0, at_ = 0;
+  const char* text_ = nullptr;
+  uint64_t base_ = 0;
+  uint64_t endPos_ = 0;
+  int64_t current_ = -1;  // the piece handed out, or -1 while the fallback reader runs
+  uint64_t lineBase_ = 0;
+  std::optional<GroupReader> fallback_;  // where a guess was wrong: sequential until the next
+  bool done_ = false;
+  uint64_t shownRead_ = 0;
+
+  uint64_t dataStart_ = 0;
+  int64_t pieceCount_ = 0;
+  int64_t nextUnreleased_ = 0;  // pieces below it are done with
+  std::vector<std::thread> workers_;
+  std::unique_ptr<Slot[]> slots_;
+  int64_t slotCount_ = 0;
+  std::atomic<int64_t> nextPiece_{0};
+  std::atomic<int64_t> released_{0};  // pieces below it have free slots
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace cad::dxf

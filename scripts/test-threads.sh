@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the test programs of code that runs threads with ThreadSanitizer and runs them.
+# Usage: scripts/test-threads.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/tsan}
+# Test program and the tests in it that start threads.
+targets=(dxf_reader_test)
+filters=("Parallel.*")
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIL_WERROR=ON \
+  -DVANTRIL_SANITIZE_THREAD=ON -DVANTRIL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+for i in "${!targets[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    "$build/bin/${targets[$i]}" --gtest_filter="${filters[$i]}" --gtest_brief=1
+done

@@ -1,0 +1,169 @@
+// Reading on several threads gives what reading on one gives: the same sink calls in the same
+// order, the same warnings and the same error, wherever the seams between the pieces fall.
+#include "cadhost/dxf/dxf_reader.h"
+#include "tests/dxf/dxf_sample_drawings.h"
+#include "tests/dxf/dxf_test_util.h"
+#include "testsupport/temp_dir.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace cad::test {
+namespace {
+
+struct Reading {
+  bool ok = false;
+  std::string message;
+  std::vector<std::string> lines, warnings;
+};
+
+Reading readWith(std::string_view bytes, int jobs, size_t pieceBytes = 0) {
+  RecordingSink sink;
+  Reading r;
+  ReadOptions options;
+  options.jobs = jobs;
+  options.pieceBytes = pieceBytes;
+  r.ok = readDxfBytes(std::span<const char>(bytes.data(), bytes.size()), "t.dxf", sink, r.message,
+                      options);
+  r.lines = std::move(sink.lines);
+  r.warnings = std::move(sink.warnings);
+  return r;
+}
+
+void expectSame(const Reading& got, const Reading& expected) {
+  EXPECT_EQ(got.ok, expected.ok);
+  EXPECT_EQ(got.message, expected.message);
+  EXPECT_EQ(got.lines, expected.lines);
+  EXPECT_EQ(got.warnings, expected.warnings);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every record kind the reader knows, some warnings, comments, all-integer stretches and a stretch
+// that pairs up either way (which leaves a piece no clue whether its first line is a code or a
+// value).
+std::string awkwardListing() {
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    body += "0 3DFACE\n5 " + std::to_string(100 + i) + "\n8 0\n10 0\n20 0\n30 0\n11 1\n21 0\n31 " +
+            std::to_string(i) + "\n12 1\n22 1\n32 0\n13 0\n23 1\n33 0\n70 0\n";
+    if (i % 7 == 0) body += "999 a comment\n";
+  }
+  body += "0 VERTEX\n10 1\n";  // a VERTEX without a POLYLINE: a warning
+  body += "0 POLYLINE\n5 2F\n70 64\n71 3\n72 1\n";
+  for (int i = 0; i < 3; ++i)
+    body += "0 VERTEX\n10 " + std::to_string(i) + "\n20 1\n30 2\n70 192\n";
+  body += "0 VERTEX\n70 128\n71 1\n72 2\n73 3\n0 SEQEND\n";
+  body += "0 LWPOLYLINE\n90 3\n10 0\n20 0\n42 0.5\n10 1\n20 0\n10 1\n20 1\n";
+  body +=
+      "0 MESH\n100 AcDbSubDMesh\n92 3\n10 0\n20 0\n30 0\n10 1\n20 0\n30 0\n10 0\n20 1\n30 0\n"
+      "93 4\n90 3\n90 0\n90 1\n90 2\n";
+  body += "0 TEXT\n8 Notes\n10 1\n20 2\n40 0.25\n1 seams in the middle of a text\n";
+  body += "0 WIPEOUT\n5 77\n";
+  // Lines that pair up either way: a piece that starts among them can only guess.
+  body += "0 ACAD_PROXY_ENTITY\n";
+  for (int i = 0; i < 50; ++i) body += "1 1\n";
+  return entities(body);
+}
+
+std::vector<std::pair<std::string, std::string>> fixtures() {
+  std::vector<std::pair<std::string, std::string>> out = {
+      {"R2018", ascii(kR2018)},
+      {"R12 with CR LF", ascii(kR12, "\r\n")},
+      {"R2018 binary, 1-byte codes", binary(kR2018, 1)},
+      {"R2018 binary, 2-byte codes", binary(kR2018, 2)},
+      {"awkward", ascii(awkwardListing())},
+      {"awkward binary", binary(awkwardListing(), 2)},
+      {"sample", fileBytes(VANTRIL_SOURCE_DIR "/samples/sample.dxf")},
+  };
+  return out;
+}
+
+TEST(Parallel, FixturesReadTheSameWhereverThePiecesMeet) {
+  for (const auto& [name, bytes] : fixtures()) {
+    SCOPED_TRACE(name);
+    Reading expected = readWith(bytes, 1);
+    ASSERT_TRUE(expected.ok) << expected.message;
+    for (size_t piece : {1, 2, 3, 5, 7, 16, 61, 256, 4096}) {
+      SCOPED_TRACE(piece);
+      for (int jobs : {2, 5}) expectSame(readWith(bytes, jobs, piece), expected);
+    }
+  }
+}
+
+// Damage far from the start falls in a later piece: its message names the same line or offset.
+TEST(Parallel, ErrorsAndWarningsInLaterPiecesKeepTheirPositions) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "0 LINE\n10 " + std::to_string(i) + "\n11 1\n";
+  const std::string tails[] = {
+      "0 LINE\n10 1\n20 1.2.3",
+      "0 3DFACE\n70 abc",
+      "0 POINT\n30 inf",
+      "0 LINE\n5000 x",
+      "0 LINE\n5 xyz",
+      "0 POLYLINE\n5 2F\n70 64\n71 70000",
+      "0 LWPOLYLINE\n90 1\n20 1",
+      "0 ENDBLK\n0 SEQEND\n0 VERTEX\n10 1",
+      "0 POLYLINE\n5 2F\n70 64\n71 2\n0 VERTEX\n70 192\n0 LINE",
+  };
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail);
+    std::vector<std::string> inputs = {ascii(entities(lines + tail))};
+    if (tail.find("abc") == std::string::npos) {  // the binary writer takes numbers only
+      inputs.push_back(binary(entities(lines + tail), 2));
+      inputs.push_back(binary(entities(lines + tail), 1));
+    }
+    for (const std::string& bytes : inputs) {
+      Reading expected = readWith(bytes, 1);
+      for (size_t piece : {1, 64, 1000}) expectSame(readWith(bytes, 4, piece), expected);
+    }
+  }
+  // Bytes a text cannot hold, and an end in the middle of a pair, in a later piece.
+  std::string text = ascii(entities(lines + "0 LINE\n10 1"));
+  for (std::string bytes : {text.substr(0, text.size() - 22), text.substr(0, text.size() - 17),
+                            text.substr(0, 3000) + "\x01\x02zz\n1\n" + text.substr(3000)}) {
+    Reading expected = readWith(bytes, 1);
+    EXPECT_FALSE(expected.ok);
+    for (size_t piece : {1, 64, 1000}) expectSame(readWith(bytes, 4, piece), expected);
+  }
+}
+
+TEST(Parallel, EveryPrefixFailsOrLoadsAsOnOneThread) {
+  for (const std::string& whole : {ascii(kR2018), binary(kR2018, 2)}) {
+    for (size_t n = 0; n <= whole.size(); ++n) {
+      std::string_view prefix = std::string_view(whole).substr(0, n);
+      Reading expected = readWith(prefix, 1);
+      Reading got = readWith(prefix, 3, 97);
+      ASSERT_EQ(got.ok, expected.ok) << n;
+      ASSERT_EQ(got.message, expected.message) << n;
+      ASSERT_EQ(got.lines, expected.lines) << n;
+    }
+  }
+}
+
+TEST(Parallel, FilesReadTheSameOnAnyNumberOfThreads) {
+  testsupport::TempDir dir("dxf_parallel_test");
+  for (const auto& [name, bytes] : fixtures()) {
+    SCOPED_TRACE(name);
+    std::string path = dir / "drawing.dxf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    RecordingSink one;
+    std::string message;
+    ASSERT_TRUE(readDxfFile(path, one, message, {.jobs = 1})) << message;
+    for (int jobs : {2, 16}) {
+      RecordingSink many;
+      ASSERT_TRUE(readDxfFile(path, many, message, {.jobs = jobs, .pieceBytes = 13})) << message;
+      EXPECT_EQ(many.lines, one.lines);
+      EXPECT_EQ(many.warnings, one.warnings);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cad::test
