@@ -7,18 +7,22 @@
 #include "convert/last_error_text.h"
 #include "host/od_db_entities.h"
 
+#include <string_view>
 #include <utility>
+
+using namespace std::string_view_literals;
 
 int ConvertEntity(OdDbEntityPtr entity, ON_Mesh& mesh) {
   const OdDbEntityPtr held = std::move(entity);
   try {
     const OdString className = held->isA()->name();
+    // Whole texts of known length: a length test, then the code units.
+    const std::u16string_view name = className.view();
     // Constructing the typed pointer from the entity is the host's checked cast.
-    if (className == u"AcDbFace") return ConvertFace(OdDbFacePtr(held), mesh);
-    if (className == u"AcDbSolid") return ConvertSolid(OdDbSolidPtr(held), mesh);
-    if (className == u"AcDbPolyFaceMesh")
-      return ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(held), mesh);
-    if (className == u"AcDbPolygonMesh") return ConvertPolygonMesh(OdDbPolygonMeshPtr(held), mesh);
+    if (name == u"AcDbFace"sv) return ConvertFace(OdDbFacePtr(held), mesh);
+    if (name == u"AcDbSolid"sv) return ConvertSolid(OdDbSolidPtr(held), mesh);
+    if (name == u"AcDbPolyFaceMesh"sv) return ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(held), mesh);
+    if (name == u"AcDbPolygonMesh"sv) return ConvertPolygonMesh(OdDbPolygonMeshPtr(held), mesh);
     LastErrorText = u"Entity is not a 3D Face, 2D Solid, PolyFace Mesh or Polygon Mesh";
     return 0;
   } catch (const OdError& error) {

@@ -73,8 +73,14 @@ class ON_SimpleArray {
   ON_SimpleArray& operator=(const ON_SimpleArray& other) {
     if (this != &other) {
       m_count = 0;
-      Reserve(other.m_count);
-      CopyElements(m_a, other.m_a, other.m_count);
+      if (other.m_a == other.InlineData()) {
+        // Every array has room for the inline elements, so the whole inline block is copied at a
+        // fixed size (a few moves instead of a call).
+        CopyInlineBlock(m_a, other);
+      } else {
+        Reserve(other.m_count);
+        CopyElements(m_a, other.m_a, other.m_count);
+      }
       m_count = other.m_count;
     }
     return *this;
@@ -119,7 +125,7 @@ class ON_SimpleArray {
     if (count <= 0) return;
     if (m_count + static_cast<long long>(count) > m_capacity)
       Reallocate(on_detail::GrowCapacity(m_capacity, m_count + static_cast<long long>(count)));
-    CopyElements(m_a + m_count, p, count);
+    CopyAppended(m_a + m_count, p, count);
     m_count += count;
   }
 
@@ -180,6 +186,36 @@ class ON_SimpleArray {
     if (count > 0) std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
   }
 
+  // CopyElements for appends: those of one-face meshes bring a few elements, which cost less
+  // copied one by one than a call to memcpy.
+  static void CopyAppended(T* to, const T* from, int count) {
+    switch (count) {
+      case 4:
+        to[3] = from[3];
+        [[fallthrough]];
+      case 3:
+        to[2] = from[2];
+        [[fallthrough]];
+      case 2:
+        to[1] = from[1];
+        [[fallthrough]];
+      case 1:
+        to[0] = from[0];
+        [[fallthrough]];
+      case 0:
+        return;
+      default:
+        CopyElements(to, from, count);
+    }
+  }
+
+  // Copies all kInlineCapacity slots of `from`'s inline room (used or not: bytes are bytes) to
+  // `to`, which has room for at least that many elements.
+  static void CopyInlineBlock(T* to, const ON_SimpleArray& from) {
+    if constexpr (kInlineCapacity > 0)
+      std::memcpy(static_cast<void*>(to), from.m_inline.bytes, sizeof(from.m_inline.bytes));
+  }
+
   void FreeHeap() {
     if (m_a != InlineData())
       std::allocator<T>().deallocate(m_a, static_cast<std::size_t>(m_capacity));
@@ -201,7 +237,7 @@ class ON_SimpleArray {
   void TakeFrom(ON_SimpleArray& other) noexcept {
     // Without inline room there is nothing to copy: a null m_a means no elements.
     if (kInlineCapacity > 0 && other.m_a == other.InlineData()) {
-      CopyElements(m_a, other.m_a, other.m_count);
+      CopyInlineBlock(m_a, other);
     } else {
       m_a = other.m_a;
       m_capacity = other.m_capacity;

@@ -7,17 +7,6 @@
 
 namespace {
 
-// The openNURBS index rule: an index equal to the count appends, a smaller one overwrites.
-template <class T>
-bool StoreAt(ON_SimpleArray<T>& array, int index, const T& value) {
-  if (index < 0 || index > array.Count()) return false;
-  if (index == array.Count())
-    array.Append(value);
-  else
-    array[index] = value;
-  return true;
-}
-
 // Room for `extra` more elements, growing geometrically so that repeated appends stay linear.
 template <class T>
 void ReserveMore(ON_SimpleArray<T>& array, int extra) {
@@ -102,22 +91,6 @@ ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
 
 ON_Mesh::~ON_Mesh() { DestroyTopology(); }
 
-bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
-  if (!StoreAt(m_V, vertex_index, ON_3fPoint(point))) return false;
-  DestroyTopology();
-  return true;
-}
-
-bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) {
-  return SetQuad(face_index, a, b, c, c);
-}
-
-bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
-  if (!StoreAt(m_F, face_index, ON_MeshFace{{a, b, c, d}})) return false;
-  DestroyTopology();
-  return true;
-}
-
 bool ON_Mesh::Append(const ON_Mesh& other) {
   // Counts first: `other` may be this mesh, whose arrays grow below.
   const int vertex_offset = m_V.Count();
@@ -128,8 +101,10 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
       (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
   if (other_vertex_count == 0 && other_face_count == 0) return true;
 
+  // After the reservations nothing moves, so the source arrays may be this mesh's own.
   ReserveMore(m_V, other_vertex_count);
-  for (int i = 0; i < other_vertex_count; ++i) m_V.Append(other.m_V[i]);
+  const ON_3fPoint* other_vertices = other.m_V.Array();
+  for (int i = 0; i < other_vertex_count; ++i) m_V.Append(other_vertices[i]);
   if (keep_normals) {
     m_N.SetCount(vertex_offset);
     ReserveMore(m_N, other_vertex_count);
@@ -146,10 +121,13 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
   }
 
   ReserveMore(m_F, other_face_count);
+  const ON_MeshFace* other_faces = other.m_F.Array();
   for (int f = 0; f < other_face_count; ++f) {
-    ON_MeshFace face = other.m_F[f];
+    ON_MeshFace face = other_faces[f];
     for (int& index : face.vi)
-      index = index >= 0 && index < other_vertex_count ? index + vertex_offset : -1;
+      index = static_cast<unsigned>(index) < static_cast<unsigned>(other_vertex_count)
+                  ? index + vertex_offset
+                  : -1;
     m_F.Append(face);
   }
   DestroyTopology();
@@ -206,9 +184,7 @@ const ON_MeshTopology& ON_Mesh::Topology() const {
   return *m_top;
 }
 
-void ON_Mesh::DestroyTopology() {
-  if (m_top) ReturnTopologyBlock(m_top);
-}
+void ON_Mesh::ReleaseTopology() { ReturnTopologyBlock(m_top); }
 
 void ON_Mesh::DestroyPartition() {}
 

@@ -81,7 +81,9 @@ class ON_Mesh : public ON_Geometry {
   // cache, not to be called on one mesh from two threads at once.
   const ON_MeshTopology& Topology() const;
 
-  void DestroyTopology();
+  void DestroyTopology() {
+    if (m_top) ReleaseTopology();
+  }
   // This subset keeps no face partition and no bounding box cache; the calls exist for callers
   // that drop cached data the openNURBS way.
   void DestroyPartition();
@@ -99,8 +101,43 @@ class ON_Mesh : public ON_Geometry {
   ON_SimpleArray<ON_2fPoint> m_T;
 
  private:
+  // Hands the topology block back for reuse (see on_mesh.cpp).
+  void ReleaseTopology();
+
   // Built on demand and held apart: a mesh list holds one mesh per entity of a drawing, and room
   // for the tables inside every mesh would more than double its size. The block is recycled per
   // thread (see on_mesh.cpp), so the one-face path still allocates nothing.
   mutable std::unique_ptr<ON_MeshTopology> m_top;
 };
+
+// The storing calls are inline: the mesh builder makes them for every corner of a drawing.
+namespace on_detail {
+
+// The openNURBS index rule: an index equal to the count appends, a smaller one overwrites.
+template <class T>
+bool StoreAt(ON_SimpleArray<T>& array, int index, const T& value) {
+  if (index < 0 || index > array.Count()) return false;
+  if (index == array.Count())
+    array.Append(value);
+  else
+    array[index] = value;
+  return true;
+}
+
+}  // namespace on_detail
+
+inline bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
+  if (!on_detail::StoreAt(m_V, vertex_index, ON_3fPoint(point))) return false;
+  DestroyTopology();
+  return true;
+}
+
+inline bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) {
+  return SetQuad(face_index, a, b, c, c);
+}
+
+inline bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
+  if (!on_detail::StoreAt(m_F, face_index, ON_MeshFace{{a, b, c, d}})) return false;
+  DestroyTopology();
+  return true;
+}

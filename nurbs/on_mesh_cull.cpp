@@ -1,6 +1,8 @@
 // ON_Mesh clean-up: repair or removal of degenerate faces, removal of unused vertices, Compact.
 #include "nurbs/on_mesh.h"
 
+#include <cstdint>
+
 namespace {
 
 enum class FaceRepair { kKeep, kRepaired, kRemove };
@@ -71,6 +73,19 @@ FaceRepair RepairQuad(ON_MeshFace& face, const CornerTest& test) {
   return FaceRepair::kRepaired;
 }
 
+// Meshes of up to this many vertices mark their used vertices in the bits of one word.
+constexpr int kSmallVertexLimit = 64;
+
+// Bit v is set when a face uses vertex v (0 <= v < vertex_count <= 64).
+std::uint64_t UsedVertexBits(const ON_SimpleArray<ON_MeshFace>& faces, int vertex_count) {
+  std::uint64_t used = 0;
+  for (const ON_MeshFace& face : faces)
+    for (int index : face.vi)
+      if (static_cast<unsigned>(index) < static_cast<unsigned>(vertex_count))
+        used |= std::uint64_t{1} << index;
+  return used;
+}
+
 }  // namespace
 
 int ON_Mesh::CullDegenerateFaces() {
@@ -94,6 +109,12 @@ int ON_Mesh::CullDegenerateFaces() {
 
 int ON_Mesh::CullUnusedVertices() {
   const int vertex_count = m_V.Count();
+  // A small mesh whose vertices are all used (the mesh builder's one-face meshes, nearly always)
+  // is found so with a bit per vertex, before any table is set up.
+  if (vertex_count <= kSmallVertexLimit) {
+    const std::uint64_t all = vertex_count == 0 ? 0 : ~std::uint64_t{0} >> (64 - vertex_count);
+    if (UsedVertexBits(m_F, vertex_count) == all) return 0;
+  }
   // new_index[v]: 1 while marking "used", then the vertex's new index or -1.
   ON_SimpleArray<int> new_index;
   new_index.SetCount(vertex_count);

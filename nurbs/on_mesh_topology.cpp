@@ -10,6 +10,8 @@ namespace {
 
 // Meshes up to this size are grouped by comparing every pair: no table, no heap.
 constexpr int kBruteForceLimit = 16;
+// A one-face mesh of up to this many vertices fits every table's inline room.
+constexpr int kOneFaceVertexLimit = 4;
 // The hash tables hold at most 2^30 slots and must stay at most half full.
 constexpr long long kMaxTableEntries = 1LL << 29;
 
@@ -99,15 +101,73 @@ void ON_MeshTopology::Destroy() {
   m_bValid = false;
 }
 
-bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
+bool ON_MeshTopology::StartCreate(const ON_Mesh& mesh) {
   Destroy();
   m_mesh = &mesh;
-  const int vertex_count = mesh.m_V.Count();
-  const int face_count = mesh.m_F.Count();
-  if (face_count == 0) return false;
+  const unsigned vertex_count = static_cast<unsigned>(mesh.m_V.Count());
+  if (mesh.m_F.Count() == 0) return false;
   for (const ON_MeshFace& face : mesh.m_F)
     for (int index : face.vi)
-      if (index < 0 || index >= vertex_count) return false;
+      if (static_cast<unsigned>(index) >= vertex_count) return false;
+  return true;
+}
+
+bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
+  if (mesh.m_F.Count() != 1 || mesh.m_V.Count() > kOneFaceVertexLimit) return CreateGeneral(mesh);
+  if (!StartCreate(mesh)) return false;
+  CreateOneFace(mesh);
+  return true;
+}
+
+// CreateGeneral's steps for a single face: the groups, the edges and the faces of each edge are
+// worked out in local arrays (no table, no search beyond three edges) and stored once.
+void ON_MeshTopology::CreateOneFace(const ON_Mesh& mesh) {
+  const ON_3fPoint* v = mesh.m_V.Array();
+  const int vertex_count = mesh.m_V.Count();
+  int map[kOneFaceVertexLimit];
+  int groups = 0;
+  for (int i = 0; i < vertex_count; ++i) {
+    int group = -1;
+    for (int j = 0; j < i && group < 0; ++j)
+      if (v[j] == v[i]) group = map[j];
+    map[i] = group < 0 ? groups++ : group;
+  }
+
+  const ON_MeshFace face = mesh.m_F[0];
+  const int sides = SideCount(face);
+  ON_MeshTopologyEdge edges[4];
+  ON_MeshTopologyFace topf;
+  int edge_count = 0;
+  for (int k = 0; k < sides; ++k) {
+    int a = map[face.vi[k]];
+    int b = map[face.vi[k + 1 < sides ? k + 1 : 0]];
+    if (a > b) std::swap(a, b);
+    int e = 0;
+    while (e < edge_count && !(edges[e].m_topvi[0] == a && edges[e].m_topvi[1] == b)) ++e;
+    if (e == edge_count) edges[edge_count++] = ON_MeshTopologyEdge{{a, b}, 0, 0};
+    ++edges[e].m_topf_count;
+    topf.m_topei[k] = e;
+  }
+  if (sides == 3) topf.m_topei[3] = topf.m_topei[2];
+  int first = 0;
+  for (int e = 0; e < edge_count; ++e) {
+    edges[e].m_topfi_first = first;
+    first += edges[e].m_topf_count;
+  }
+
+  m_topv_map.Append(vertex_count, map);
+  m_tope.Append(edge_count, edges);
+  static constexpr int kFaceZero[4] = {0, 0, 0, 0};
+  m_tope_fi.Append(sides, kFaceZero);  // every side belongs to face 0
+  m_topf.Append(topf);
+  m_topv_count = groups;
+  m_bValid = true;
+}
+
+bool ON_MeshTopology::CreateGeneral(const ON_Mesh& mesh) {
+  if (!StartCreate(mesh)) return false;
+  const int vertex_count = mesh.m_V.Count();
+  const int face_count = mesh.m_F.Count();
 
   long long side_total = 0;
   for (const ON_MeshFace& face : mesh.m_F) side_total += SideCount(face);
@@ -179,31 +239,42 @@ bool ON_MeshTopology::IsValid() const {
   const int face_count = mesh.m_F.Count();
   if (face_count == 0 || vertex_count == 0) return false;
   if (m_topv_map.Count() != vertex_count || m_topf.Count() != face_count) return false;
+  // Unsigned comparisons test 0 <= x < count at once (the counts are never negative).
+  const unsigned topv_count = static_cast<unsigned>(m_topv_count);
   for (int topv : m_topv_map)
-    if (topv < 0 || topv >= m_topv_count) return false;
+    if (static_cast<unsigned>(topv) >= topv_count) return false;
+  const long long fi_count = m_tope_fi.Count();
   for (const ON_MeshTopologyEdge& edge : m_tope) {
     if (edge.m_topvi[0] < 0 || edge.m_topvi[0] > edge.m_topvi[1] || edge.m_topvi[1] >= m_topv_count)
       return false;
     if (edge.m_topf_count < 1 || edge.m_topfi_first < 0 ||
-        edge.m_topfi_first + edge.m_topf_count > m_tope_fi.Count())
+        static_cast<long long>(edge.m_topfi_first) + edge.m_topf_count > fi_count)
       return false;
   }
+
+  const ON_MeshFace* faces = mesh.m_F.Array();
+  const ON_MeshTopologyFace* topf = m_topf.Array();
+  const ON_MeshTopologyEdge* edges = m_tope.Array();
+  const int* map = m_topv_map.Array();
+  const int* edge_faces = m_tope_fi.Array();
+  const unsigned edge_count = static_cast<unsigned>(m_tope.Count());
   for (int f = 0; f < face_count; ++f) {
-    const ON_MeshFace& face = mesh.m_F[f];
+    const ON_MeshFace& face = faces[f];
     const int sides = SideCount(face);
+    // Every corner starts a side, so checking the corners checks both ends of every side.
+    for (int k = 0; k < sides; ++k)
+      if (static_cast<unsigned>(face.vi[k]) >= static_cast<unsigned>(vertex_count)) return false;
     for (int k = 0; k < sides; ++k) {
-      const int a = face.vi[k], b = face.vi[(k + 1) % sides];
-      if (a < 0 || a >= vertex_count || b < 0 || b >= vertex_count) return false;
-      const int e = m_topf[f].m_topei[k];
-      if (e < 0 || e >= m_tope.Count()) return false;
-      const ON_MeshTopologyEdge& edge = m_tope[e];
-      const int ta = m_topv_map[a], tb = m_topv_map[b];
+      const int e = topf[f].m_topei[k];
+      if (static_cast<unsigned>(e) >= edge_count) return false;
+      const ON_MeshTopologyEdge& edge = edges[e];
+      const int ta = map[face.vi[k]], tb = map[face.vi[k + 1 < sides ? k + 1 : 0]];
       if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) ||
             (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
         return false;
       bool listed = false;
       for (int i = 0; i < edge.m_topf_count && !listed; ++i)
-        listed = m_tope_fi[edge.m_topfi_first + i] == f;
+        listed = edge_faces[edge.m_topfi_first + i] == f;
       if (!listed) return false;
     }
   }

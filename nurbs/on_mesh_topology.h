@@ -49,8 +49,12 @@ class ON_MeshTopology {
   void Destroy();
 
   // Builds the tables for `mesh`. Returns false, leaving an invalid topology, when a face has an
-  // index out of range or the mesh has no face.
+  // index out of range or the mesh has no face. A mesh of one face and at most four vertices (the
+  // mesh builder makes one per face of a drawing) takes a short way with the same result as
+  // CreateGeneral.
   bool Create(const ON_Mesh& mesh);
+  // Create's way for any mesh; public so that the short way can be held against it.
+  bool CreateGeneral(const ON_Mesh& mesh);
 
   ON_SimpleArray<int> m_topv_map;  // mesh vertex -> topological vertex
   ON_SimpleArray<ON_MeshTopologyEdge> m_tope;
@@ -58,6 +62,12 @@ class ON_MeshTopology {
   ON_SimpleArray<ON_MeshTopologyFace> m_topf;  // one per mesh face
 
  private:
+  // Create for a mesh of one face whose indices lie in range and at most four vertices.
+  void CreateOneFace(const ON_Mesh& mesh);
+  // Create's first step for every mesh: forget the old tables, check the faces' indices. False
+  // when the mesh has no face or an index out of range.
+  bool StartCreate(const ON_Mesh& mesh);
+
   const ON_Mesh* m_mesh = nullptr;
   int m_topv_count = 0;
   bool m_bValid = false;

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(assimp-utils time)
+  packages+=(assimp-utils time valgrind)
 fi
 
 missing=()

@@ -92,19 +92,25 @@ void RunWalk(benchmark::State& state, cadrt::Database& db, const std::vector<OdD
       faces > 0 ? static_cast<double>(command.allocations()) / faces : 0;
 }
 
-void BM_Faces3D(benchmark::State& state) {
-  constexpr std::uint32_t kFaces = 1000000;
+// `faces` 3D faces with hashed corners, half of them quads and half triangles.
+void RunFaces3D(benchmark::State& state, std::uint32_t faces, bool reserveList) {
   cadrt::testing::DrawingBuilder builder("faces.dxf");
   std::vector<OdDbObjectId> ids;
-  ids.reserve(kFaces);
-  for (std::uint32_t f = 0; f < kFaces; ++f) {
+  ids.reserve(faces);
+  for (std::uint32_t f = 0; f < faces; ++f) {
     const cad::Point3 c0 = HashedPoint(4 * f), c1 = HashedPoint(4 * f + 1),
                       c2 = HashedPoint(4 * f + 2);
     ids.push_back(builder.addFace(c0, c1, c2, f % 2 == 0 ? HashedPoint(4 * f + 3) : c2));
   }
   const auto db = builder.finish();
-  RunWalk(state, *db, ids, state.range(0) != 0);
+  RunWalk(state, *db, ids, reserveList);
 }
+
+void BM_Faces3D(benchmark::State& state) { RunFaces3D(state, 1000000, state.range(0) != 0); }
+
+// One walk over 100,000 3D faces, to be counted by callgrind: bench/convert/instructions.sh
+// divides the walk's instructions by the faces.
+void BM_Faces3DOnce(benchmark::State& state) { RunFaces3D(state, 100000, false); }
 
 void BM_PolyFaceMeshes(benchmark::State& state) {
   constexpr int kMeshes = 1000, kRows = 20, kColumns = 50;  // 20 x 50 = 1,000 quads each
@@ -149,6 +155,7 @@ void BM_PolygonMeshClosed256(benchmark::State& state) {
 // Argument 1: the same walk into a list reserved up front (growth of a list of 1,000,000 meshes
 // moves them several times and touches fresh pages each time).
 BENCHMARK(BM_Faces3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Faces3DOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PolyFaceMeshes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_PolygonMeshClosed256)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -118,6 +118,26 @@ TEST(CullUnusedVertices, MeshWithoutFacesLosesEveryVertex) {
   EXPECT_EQ(mesh.VertexCount(), 0);
 }
 
+// Small meshes find out that every vertex is used by a bit per vertex, larger ones by a table:
+// both sides of the boundary must agree.
+TEST(CullUnusedVertices, SameAnswerBelowAndAboveSixtyFourVertices) {
+  for (const int n : {3, 63, 64, 65, 130}) {
+    ON_Mesh mesh(n, n, false, false);
+    for (int i = 0; i < n; ++i) mesh.SetVertex(i, {i * 1.0, 0, 0});
+    // Triangles over consecutive vertices; the last ones reuse the first vertices.
+    for (int i = 0; i < n; i += 3) mesh.SetTriangle(mesh.FaceCount(), i, (i + 1) % n, (i + 2) % n);
+    EXPECT_EQ(mesh.CullUnusedVertices(), 0) << n << " vertices, all used";
+    EXPECT_EQ(mesh.VertexCount(), n);
+    // The last vertex loses its one use to an invalid index, the face that held it keeps it.
+    ON_MeshFace& last = mesh.m_F[mesh.FaceCount() - 1];
+    for (int& index : last.vi)
+      if (index == n - 1) index = n + 7;
+    EXPECT_EQ(mesh.CullUnusedVertices(), 1) << n << " vertices, the last one unused";
+    EXPECT_EQ(mesh.VertexCount(), n - 1);
+    EXPECT_EQ(mesh.m_V[n - 2], ON_3fPoint(n - 2.0f, 0, 0));
+  }
+}
+
 // The clean-up a polyface converter runs: vertex references are 1-based, 0 or beyond the count
 // become an invalid index.
 struct FinishCase {
