@@ -120,7 +120,8 @@ class ON_SimpleArray {
     ++m_count;
   }
 
-  // Appends `count` elements copied from `p` (which must not point into this array).
+  // Appends `count` elements copied from `p`, which points into this array only when room for
+  // them has been reserved (nothing moves then, and the copy goes behind the elements).
   void Append(int count, const T* p) {
     if (count <= 0) return;
     if (m_count + static_cast<long long>(count) > m_capacity)
@@ -205,8 +206,14 @@ class ON_SimpleArray {
       case 0:
         return;
       default:
-        CopyElements(to, from, count);
+        CopyMany(to, from, count);
     }
+  }
+
+  // Out of line: the compiler then does not hold the memcpy against the bounds of a small source
+  // that an inlined caller only ever appends a few elements from.
+  [[gnu::noinline]] static void CopyMany(T* to, const T* from, int count) {
+    CopyElements(to, from, count);
   }
 
   // Copies all kInlineCapacity slots of `from`'s inline room (used or not: bytes are bytes) to

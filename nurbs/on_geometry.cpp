@@ -1,8 +1,6 @@
 // ON_Geometry: rotation through the derived class's Transform.
 #include "nurbs/on_geometry.h"
 
-ON_Geometry::~ON_Geometry() = default;
-
 bool ON_Geometry::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& center) {
   ON_Xform rotation;
   rotation.Rotation(angle, axis, center);

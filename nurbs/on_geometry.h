@@ -9,7 +9,7 @@ class ON_Geometry {
   ON_Geometry() = default;
   ON_Geometry(const ON_Geometry&) = default;
   ON_Geometry& operator=(const ON_Geometry&) = default;
-  virtual ~ON_Geometry();
+  virtual ~ON_Geometry() = default;
 
   // Rotates by `angle` radians about `axis` through `center` (ON_Xform::Rotation). Returns what
   // Transform returns.

@@ -89,8 +89,6 @@ ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
   return *this;
 }
 
-ON_Mesh::~ON_Mesh() { DestroyTopology(); }
-
 bool ON_Mesh::Append(const ON_Mesh& other) {
   // Counts first: `other` may be this mesh, whose arrays grow below.
   const int vertex_offset = m_V.Count();
@@ -101,10 +99,10 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
       (vertex_offset == 0 || HasTextureCoordinates()) && other.HasTextureCoordinates();
   if (other_vertex_count == 0 && other_face_count == 0) return true;
 
-  // After the reservations nothing moves, so the source arrays may be this mesh's own.
+  // After the reservation nothing moves, so the source may be this mesh's own array (the copy
+  // goes behind it).
   ReserveMore(m_V, other_vertex_count);
-  const ON_3fPoint* other_vertices = other.m_V.Array();
-  for (int i = 0; i < other_vertex_count; ++i) m_V.Append(other_vertices[i]);
+  m_V.Append(other_vertex_count, other.m_V.Array());
   if (keep_normals) {
     m_N.SetCount(vertex_offset);
     ReserveMore(m_N, other_vertex_count);

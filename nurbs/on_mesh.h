@@ -27,7 +27,7 @@ class ON_Mesh : public ON_Geometry {
   ON_Mesh(ON_Mesh&& other) noexcept;
   ON_Mesh& operator=(const ON_Mesh& other);
   ON_Mesh& operator=(ON_Mesh&& other) noexcept;
-  ~ON_Mesh() override;
+  ~ON_Mesh() override { DestroyTopology(); }
 
   int VertexCount() const { return m_V.Count(); }
   int FaceCount() const { return m_F.Count(); }

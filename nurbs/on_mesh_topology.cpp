@@ -86,6 +86,83 @@ int GroupVertices(const ON_SimpleArray<ON_3fPoint>& v, ON_SimpleArray<int>& map)
 
 int SideCount(const ON_MeshFace& face) { return face.IsTriangle() ? 3 : 4; }
 
+// The corner after corner k of a face of kSides corners.
+template <int kSides>
+constexpr int NextCorner(int k) {
+  return k + 1 < kSides ? k + 1 : 0;
+}
+
+// The edges of a mesh's only face, in the order the general way finds them, with the faces of
+// each edge laid out edge after edge. Returns their number.
+template <int kSides>
+int FindEdgesOfOneFace(const ON_MeshFace& face, const int* map, ON_MeshTopologyEdge* edges,
+                       ON_MeshTopologyFace& topf) {
+  int t[kSides];
+  for (int k = 0; k < kSides; ++k) t[k] = map[face.vi[k]];
+  bool distinct = true;
+  for (int k = 0; k < kSides; ++k)
+    for (int j = k + 1; j < kSides; ++j) distinct = distinct && t[k] != t[j];
+  if (distinct) {
+    // The sides of distinct corners join distinct pairs: side k is edge k, used once.
+    for (int k = 0; k < kSides; ++k) {
+      const int a = t[k], b = t[NextCorner<kSides>(k)];
+      edges[k] = ON_MeshTopologyEdge{{a < b ? a : b, a < b ? b : a}, 1, k};
+      topf.m_topei[k] = k;
+    }
+    if (kSides == 3) topf.m_topei[3] = 2;
+    return kSides;
+  }
+
+  int edge_count = 0;
+  for (int k = 0; k < kSides; ++k) {
+    int a = t[k];
+    int b = t[NextCorner<kSides>(k)];
+    if (a > b) std::swap(a, b);
+    int e = 0;
+    while (e < edge_count && !(edges[e].m_topvi[0] == a && edges[e].m_topvi[1] == b)) ++e;
+    if (e == edge_count) edges[edge_count++] = ON_MeshTopologyEdge{{a, b}, 0, 0};
+    ++edges[e].m_topf_count;
+    topf.m_topei[k] = e;
+  }
+  if (kSides == 3) topf.m_topei[3] = topf.m_topei[2];
+  int first = 0;
+  for (int e = 0; e < edge_count; ++e) {
+    edges[e].m_topfi_first = first;
+    first += edges[e].m_topf_count;
+  }
+  return edge_count;
+}
+
+// The per-face part of ON_MeshTopology::IsValid, with the side count known to the compiler.
+struct FaceCheck {
+  const int* map;
+  const ON_MeshTopologyEdge* edges;
+  const int* edge_faces;
+  unsigned vertex_count;
+  unsigned edge_count;
+
+  template <int kSides>
+  bool Sides(const ON_MeshFace& face, const ON_MeshTopologyFace& topf, int f) const {
+    // Every corner starts a side, so checking the corners checks both ends of every side.
+    for (int k = 0; k < kSides; ++k)
+      if (static_cast<unsigned>(face.vi[k]) >= vertex_count) return false;
+    for (int k = 0; k < kSides; ++k) {
+      const int e = topf.m_topei[k];
+      if (static_cast<unsigned>(e) >= edge_count) return false;
+      const ON_MeshTopologyEdge& edge = edges[e];
+      const int ta = map[face.vi[k]], tb = map[face.vi[NextCorner<kSides>(k)]];
+      if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) ||
+            (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
+        return false;
+      const int* listed = edge_faces + edge.m_topfi_first;
+      const int* const end = listed + edge.m_topf_count;
+      while (listed != end && *listed != f) ++listed;
+      if (listed == end) return false;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 void ON_MeshTopology::Destroy() {
@@ -137,24 +214,8 @@ void ON_MeshTopology::CreateOneFace(const ON_Mesh& mesh) {
   const int sides = SideCount(face);
   ON_MeshTopologyEdge edges[4];
   ON_MeshTopologyFace topf;
-  int edge_count = 0;
-  for (int k = 0; k < sides; ++k) {
-    int a = map[face.vi[k]];
-    int b = map[face.vi[k + 1 < sides ? k + 1 : 0]];
-    if (a > b) std::swap(a, b);
-    int e = 0;
-    while (e < edge_count && !(edges[e].m_topvi[0] == a && edges[e].m_topvi[1] == b)) ++e;
-    if (e == edge_count) edges[edge_count++] = ON_MeshTopologyEdge{{a, b}, 0, 0};
-    ++edges[e].m_topf_count;
-    topf.m_topei[k] = e;
-  }
-  if (sides == 3) topf.m_topei[3] = topf.m_topei[2];
-  int first = 0;
-  for (int e = 0; e < edge_count; ++e) {
-    edges[e].m_topfi_first = first;
-    first += edges[e].m_topf_count;
-  }
-
+  const int edge_count = sides == 3 ? FindEdgesOfOneFace<3>(face, map, edges, topf)
+                                    : FindEdgesOfOneFace<4>(face, map, edges, topf);
   m_topv_map.Append(vertex_count, map);
   m_tope.Append(edge_count, edges);
   static constexpr int kFaceZero[4] = {0, 0, 0, 0};
@@ -243,40 +304,26 @@ bool ON_MeshTopology::IsValid() const {
   const unsigned topv_count = static_cast<unsigned>(m_topv_count);
   for (int topv : m_topv_map)
     if (static_cast<unsigned>(topv) >= topv_count) return false;
-  const long long fi_count = m_tope_fi.Count();
+  const int fi_count = m_tope_fi.Count();
   for (const ON_MeshTopologyEdge& edge : m_tope) {
-    if (edge.m_topvi[0] < 0 || edge.m_topvi[0] > edge.m_topvi[1] || edge.m_topvi[1] >= m_topv_count)
+    // 0 <= m_topvi[0] <= m_topvi[1] < topv_count: a negative first vertex is huge as unsigned.
+    if (static_cast<unsigned>(edge.m_topvi[1]) >= topv_count ||
+        static_cast<unsigned>(edge.m_topvi[0]) > static_cast<unsigned>(edge.m_topvi[1]))
       return false;
+    // At least one face, listed inside m_tope_fi (fi_count - first cannot overflow).
     if (edge.m_topf_count < 1 || edge.m_topfi_first < 0 ||
-        static_cast<long long>(edge.m_topfi_first) + edge.m_topf_count > fi_count)
+        edge.m_topf_count > fi_count - edge.m_topfi_first)
       return false;
   }
 
+  const FaceCheck check{m_topv_map.Array(), m_tope.Array(), m_tope_fi.Array(),
+                        static_cast<unsigned>(vertex_count), static_cast<unsigned>(m_tope.Count())};
   const ON_MeshFace* faces = mesh.m_F.Array();
   const ON_MeshTopologyFace* topf = m_topf.Array();
-  const ON_MeshTopologyEdge* edges = m_tope.Array();
-  const int* map = m_topv_map.Array();
-  const int* edge_faces = m_tope_fi.Array();
-  const unsigned edge_count = static_cast<unsigned>(m_tope.Count());
   for (int f = 0; f < face_count; ++f) {
-    const ON_MeshFace& face = faces[f];
-    const int sides = SideCount(face);
-    // Every corner starts a side, so checking the corners checks both ends of every side.
-    for (int k = 0; k < sides; ++k)
-      if (static_cast<unsigned>(face.vi[k]) >= static_cast<unsigned>(vertex_count)) return false;
-    for (int k = 0; k < sides; ++k) {
-      const int e = topf[f].m_topei[k];
-      if (static_cast<unsigned>(e) >= edge_count) return false;
-      const ON_MeshTopologyEdge& edge = edges[e];
-      const int ta = map[face.vi[k]], tb = map[face.vi[k + 1 < sides ? k + 1 : 0]];
-      if (!((edge.m_topvi[0] == ta && edge.m_topvi[1] == tb) ||
-            (edge.m_topvi[0] == tb && edge.m_topvi[1] == ta)))
-        return false;
-      bool listed = false;
-      for (int i = 0; i < edge.m_topf_count && !listed; ++i)
-        listed = edge_faces[edge.m_topfi_first + i] == f;
-      if (!listed) return false;
-    }
+    const bool ok = faces[f].IsTriangle() ? check.Sides<3>(faces[f], topf[f], f)
+                                          : check.Sides<4>(faces[f], topf[f], f);
+    if (!ok) return false;
   }
   return true;
 }

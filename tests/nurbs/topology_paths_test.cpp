@@ -3,10 +3,12 @@
 // vertex positions against every face over the indices -1..n (in range, repeated, out of range).
 #include "nurbs/on_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,66 @@ TEST(TopologyOfOneFace, MeshTopologyFollowsTheMesh) {
   EXPECT_EQ(mesh.Topology().TopVertexCount(), 3);
   mesh.SetQuad(0, 0, 1, 2, 7);
   EXPECT_FALSE(mesh.Topology().IsValid());
+}
+
+// IsValid holds the tables against each other and against the mesh: each single fault below
+// must be found, in a one-face mesh and in a two-face one.
+struct Fault {
+  const char* name;
+  void (*apply)(ON_MeshTopology&, ON_Mesh&);
+};
+
+const Fault kFaults[] = {
+    {"none", [](ON_MeshTopology&, ON_Mesh&) {}},
+    {"map entry negative", [](ON_MeshTopology& t, ON_Mesh&) { t.m_topv_map[1] = -1; }},
+    {"map entry past the vertices",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_topv_map[2] = t.TopVertexCount(); }},
+    {"map shorter than the mesh", [](ON_MeshTopology& t, ON_Mesh&) { t.m_topv_map.Remove(); }},
+    {"edge from a negative vertex",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[0].m_topvi[0] = -1; }},
+    {"edge vertices in the wrong order",
+     [](ON_MeshTopology& t, ON_Mesh&) {
+       std::swap(t.m_tope[0].m_topvi[0], t.m_tope[0].m_topvi[1]);
+     }},
+    {"edge to a vertex past the vertices",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[1].m_topvi[1] = t.TopVertexCount(); }},
+    {"edge of no face", [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[2].m_topf_count = 0; }},
+    {"edge faces before the list",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[0].m_topfi_first = -1; }},
+    {"edge faces past the list",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[3].m_topf_count = t.m_tope_fi.Count(); }},
+    {"edge faces far past the list",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope[3].m_topfi_first = 0x7ffffff0; }},
+    {"face side on a negative edge",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_topf[0].m_topei[1] = -1; }},
+    {"face side past the edges",
+     [](ON_MeshTopology& t, ON_Mesh&) { t.m_topf[0].m_topei[2] = t.TopEdgeCount(); }},
+    {"face side on an edge between other vertices",
+     [](ON_MeshTopology& t, ON_Mesh&) {
+       std::swap(t.m_topf[0].m_topei[0], t.m_topf[0].m_topei[2]);
+     }},
+    {"face missing from its edge's list", [](ON_MeshTopology& t, ON_Mesh&) { t.m_tope_fi[0] = 5; }},
+    {"face table shorter than the faces", [](ON_MeshTopology& t, ON_Mesh&) { t.m_topf.Remove(); }},
+    {"mesh face index changed past the vertices",
+     [](ON_MeshTopology&, ON_Mesh& m) { m.m_F[0].vi[1] = m.VertexCount(); }},
+    {"mesh face index changed to a negative one",
+     [](ON_MeshTopology&, ON_Mesh& m) { m.m_F[0].vi[3] = -1; }},
+};
+
+TEST(TopologyIsValid, FindsEverySingleFault) {
+  for (const int faces : {1, 2}) {
+    for (const Fault& fault : kFaults) {
+      ON_Mesh mesh(2, 4, false, false);
+      for (int i = 0; i < 4; ++i) mesh.SetVertex(i, kPositions[i]);
+      mesh.SetQuad(0, 0, 1, 2, 3);
+      if (faces == 2) mesh.SetTriangle(1, 0, 2, 3);
+      ON_MeshTopology top;
+      ASSERT_TRUE(top.Create(mesh));
+      fault.apply(top, mesh);
+      EXPECT_EQ(top.IsValid(), fault.apply == kFaults[0].apply)
+          << fault.name << ", " << faces << " face(s)";
+    }
+  }
 }
 
 }  // namespace
