@@ -347,8 +347,8 @@ const KindGrammar& grammarOf(std::string_view type) {
 
 bool isOtherKind(const KindGrammar& kind) { return &kind == &kKinds.back(); }
 
-const ChildGrammar* childOnlyGrammar(std::string_view type) {
-  return type == kVertex.type ? &kVertex : nullptr;
+const ChildGrammar* childGrammarOf(std::string_view type) {
+  return type == kVertex.type ? &kVertex : type == kAttrib.type ? &kAttrib : nullptr;
 }
 
 }  // namespace cad::dxf

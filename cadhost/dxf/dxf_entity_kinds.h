@@ -44,7 +44,7 @@ struct KindGrammar {
 // OtherEntity (the common groups only).
 const KindGrammar& grammarOf(std::string_view type);
 bool isOtherKind(const KindGrammar& kind);
-// A child type that never stands alone ("VERTEX"), or nullptr.
-const ChildGrammar* childOnlyGrammar(std::string_view type);
+// The child grammar of a record type ("VERTEX", "ATTRIB"), or nullptr.
+const ChildGrammar* childGrammarOf(std::string_view type);
 
 }  // namespace cad::dxf

@@ -55,11 +55,12 @@ class RuleSet {
     uint8_t i = index_[static_cast<size_t>(code)];
     return i == 0 ? nullptr : &rules_[i - 1];
   }
-  // Index of the rule of `code` (for RecordScratch::seen), or -1.
+  // Index of the rule of `code` (for RecordScratch::seen and rule()), or -1.
   int ruleIndex(int code) const {
-    const GroupRule* r = find(code);
-    return r ? static_cast<int>(r - rules_.data()) : -1;
+    if (code < 0 || code > kMaxGroupCode) return -1;
+    return static_cast<int>(index_[static_cast<size_t>(code)]) - 1;
   }
+  const GroupRule& rule(int index) const { return rules_[static_cast<size_t>(index)]; }
 
  private:
   std::vector<GroupRule> rules_;
@@ -164,7 +165,8 @@ struct RecordScratch {
   const RuleSet* rules = nullptr;
   uint64_t seen = 0;  // bit per rule index (the first 64 rules)
   uint64_t handle = 0;
-  std::string layer;
+  std::string layer;          // kept from record to record: most repeat the one before
+  bool layerChanged = false;  // layer holds other bytes than when it was last decoded
   bool hasLayer = false;
   int colour = 256;
   bool colourSeen = false;

@@ -79,7 +79,7 @@ class Parser {
   // of the record is still read, for its handle.
   bool readRecord(const RuleSet& rules, void* base, RecordScratch& s,
                   const KindGrammar* positional = nullptr);
-  void fill(const GroupRule& rule, int index, char* base, RecordScratch& s);
+  void fill(const GroupRule& rule, char* base, RecordScratch& s);
 
   void readBlockRecord(bool blocksSection);
   void readEntity(const KindGrammar& kind);
@@ -102,15 +102,29 @@ class Parser {
   TextDecoder decoder_;
   std::string version_;
   std::string section_;
-  std::string recordType_;        // of the record being read
-  std::string entityType_;        // of the entity in entity_ and scratch_
-  RecordScratch scratch_;         // the entity being read
-  RecordScratch childScratch_;    // its VERTEX or ATTRIB
-  RecordScratch sectionScratch_;  // table and block records
+  // What a record of the ENTITIES or BLOCKS section is, by its type.
+  enum class RecordClass {
+    Entity,
+    EndOfSection,   // ENDSEC
+    NextSection,    // SECTION or EOF: the section has no ENDSEC
+    Untyped,        // an empty type
+    BlockBoundary,  // BLOCK, ENDBLK
+    SequenceEnd,    // SEQEND
+    ChildOnly,      // VERTEX: a child that never stands alone
+  };
+  void classifyRecordType(std::string_view type);
+
+  std::string recordType_;  // of the record being read
+  RecordClass recordClass_ = RecordClass::Untyped;
+  const KindGrammar* recordKind_ = nullptr;    // its grammar, once looked up
+  const ChildGrammar* recordChild_ = nullptr;  // the child grammar of its type, if any
+  std::string entityType_;                     // of the entity in entity_ and scratch_
+  RecordScratch scratch_;                      // the entity being read
+  RecordScratch childScratch_;                 // its VERTEX or ATTRIB
+  RecordScratch sectionScratch_;               // table and block records
   RecordDamage damage_;
   EntityData entity_;
   OpenEntity open_;
-  std::string lastLayerBytes_;
   std::u16string layer16_ = u"0";
   bool layerCached_ = false;
 
@@ -289,32 +303,54 @@ void Parser::readTables() {
   }
 }
 
+void Parser::classifyRecordType(std::string_view type) {
+  recordType_ = type;
+  recordKind_ = nullptr;
+  recordChild_ = childGrammarOf(type);
+  if (type == "ENDSEC")
+    recordClass_ = RecordClass::EndOfSection;
+  else if (type == "EOF" || type == "SECTION")
+    recordClass_ = RecordClass::NextSection;
+  else if (type.empty())
+    recordClass_ = RecordClass::Untyped;
+  else if (type == "BLOCK" || type == "ENDBLK")
+    recordClass_ = RecordClass::BlockBoundary;
+  else if (type == "SEQEND")
+    recordClass_ = RecordClass::SequenceEnd;
+  else if (recordChild_ && !recordChild_->standsAlone)
+    recordClass_ = RecordClass::ChildOnly;
+  else
+    recordClass_ = RecordClass::Entity;
+}
+
 void Parser::readEntities(bool blocksSection) {
   for (;;) {
     if (g_.code != 0)
       fail(g_.codePos, "expected group 0 to start a record in the " + section_ +
                            " section, got group " + std::to_string(g_.code));
+    // Records of a type come in runs: sort the type out, and look its grammar up, only when it
+    // changes.
     std::string_view next = trimmed(g_.text);
-    if (next == "ENDSEC") break;
-    if (next == "EOF" || next == "SECTION") checkSectionEnd();
+    if (next != recordType_ || recordType_.empty()) classifyRecordType(next);
+    if (recordClass_ == RecordClass::EndOfSection) break;
+    if (recordClass_ == RecordClass::NextSection) checkSectionEnd();
     // Every record names its type; without this a run of empty pairs (zeros in a binary file)
     // would make an entity of every two bytes.
-    if (next.empty()) fail(g_.codePos, "group 0 without a record type");
-    recordType_ = next;
+    if (recordClass_ == RecordClass::Untyped) fail(g_.codePos, "group 0 without a record type");
     const std::string& type = recordType_;
     if (open_.kind) {
-      if (type == open_.kind->child->type) {
+      if (recordChild_ && recordChild_ == open_.kind->child) {
         readChild();
         continue;
       }
-      if (type == "SEQEND") {
+      if (recordClass_ == RecordClass::SequenceEnd) {
         readRecord(kNoRules, nullptr, childScratch_);
         finishOpenEntity(0, nullptr);
         continue;
       }
       finishOpenEntity(g_.codePos, type.c_str());
     }
-    if (type == "BLOCK" || type == "ENDBLK") {
+    if (recordClass_ == RecordClass::BlockBoundary) {
       readBlockRecord(blocksSection);
       continue;
     }
@@ -326,15 +362,16 @@ void Parser::readEntities(bool blocksSection) {
                       " outside any block in the BLOCKS section, ignored");
       continue;
     }
-    if (type == "SEQEND" || childOnlyGrammar(type)) {
+    if (recordClass_ == RecordClass::SequenceEnd || recordClass_ == RecordClass::ChildOnly) {
       const uint64_t pos = g_.codePos;
       readRecord(grammarOf({}).rules, nullptr, scratch_);
-      warn(pos, recordLabel(type, scratch_.handle) + (type == "SEQEND"
+      warn(pos, recordLabel(type, scratch_.handle) + (recordClass_ == RecordClass::SequenceEnd
                                                           ? " without a POLYLINE or INSERT, ignored"
                                                           : " without a POLYLINE, ignored"));
       continue;
     }
-    readEntity(grammarOf(type));
+    if (!recordKind_) recordKind_ = &grammarOf(type);
+    readEntity(*recordKind_);
   }
   if (open_.kind) finishOpenEntity(g_.codePos, "ENDSEC");
   if (inBlock_) fail(g_.codePos, "block " + quotedForMessage(blockName_) + " has no ENDBLK");
@@ -374,47 +411,74 @@ void Parser::readBlockRecord(bool blocksSection) {
 bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
                         const KindGrammar* positional) {
   s.reset(rules, g_.codePos);
-  bool embedded = false, appGroup = false, damaged = false;
+  // Normal: by the rules. The others skip groups: those of an embedded object (after "101
+  // Embedded Object", R2018 MTEXT), of an application group ("{ACAD_REACTORS" ... "}": its 330s
+  // are reactors, not the owner), and, once a value spoiled the record, all but the handle.
+  enum class Mode { Normal, Embedded, AppGroup, Damaged } mode = Mode::Normal;
+  bool damaged = false;
   char* const target = static_cast<char*>(base);
+  uint64_t seen = 0;
   for (;;) {
     try {
       for (advanceInSection(); g_.code != 0; advanceInSection()) {
         const int code = g_.code;
-        // Groups after "101 Embedded Object" (R2018 MTEXT) describe another object.
-        if (embedded) continue;
-        if (appGroup) {
-          if (code == 102 && trimmed(g_.text) == "}") appGroup = false;
-          continue;
+        const int index = rules.ruleIndex(code);
+        if (mode == Mode::Normal && !positional) {
+          if (index >= 0) {
+            const GroupRule& rule = rules.rule(index);
+            if (index < 64) seen |= uint64_t{1} << index;
+            // Coordinates are most of a drawing's groups: no jump through fill's switch for them.
+            if (rule.fill == Fill::Real) {
+              const double v = realValue(g_);
+              std::memcpy(target + rule.offset, &v, sizeof v);
+            } else {
+              fill(rule, target, s);
+            }
+            continue;
+          }
+          if (code != 101 && code != 102) continue;
+        }
+        switch (mode) {
+          case Mode::Embedded:
+            continue;
+          case Mode::AppGroup:
+            if (code == 102 && trimmed(g_.text) == "}")
+              mode = damaged ? Mode::Damaged : Mode::Normal;
+            continue;
+          case Mode::Damaged:
+          case Mode::Normal:
+            break;
         }
         if (code == 101) {
-          embedded = true;
+          mode = Mode::Embedded;
           continue;
         }
         if (code == 102) {
-          // "{ACAD_REACTORS" ... "}": the 330s inside are reactors, not the owner.
           std::string_view t = trimmed(g_.text);
-          if (!t.empty() && t[0] == '{') appGroup = true;
+          if (!t.empty() && t[0] == '{') mode = Mode::AppGroup;
           continue;
         }
-        if (damaged) {
+        if (mode == Mode::Damaged) {
           // Only the handle still matters, to name the entity in the warning.
-          if (code == 5 && rules.find(5)) s.handle = handleValue(g_);
+          if (code == 5 && index >= 0) s.handle = handleValue(g_);
           continue;
         }
-        if (positional && positional->positional(entity_, s, g_)) continue;
-        const int index = rules.ruleIndex(code);
-        if (index >= 0) fill(*rules.find(code), index, target, s);
+        if (positional->positional(entity_, s, g_)) continue;
+        if (index < 0) continue;
+        if (index < 64) seen |= uint64_t{1} << index;
+        fill(rules.rule(index), target, s);
       }
+      s.seen = seen;
       return !damaged;
     } catch (const BadValue& e) {
       if (!damaged) damage_ = {e.text, e.pos};
       damaged = true;
+      if (mode == Mode::Normal) mode = Mode::Damaged;
     }
   }
 }
 
-void Parser::fill(const GroupRule& rule, int index, char* base, RecordScratch& s) {
-  if (index < 64) s.seen |= uint64_t{1} << index;
+void Parser::fill(const GroupRule& rule, char* base, RecordScratch& s) {
   switch (rule.fill) {
     case Fill::Real: {
       const double v = realValue(g_);
@@ -462,7 +526,11 @@ void Parser::fill(const GroupRule& rule, int index, char* base, RecordScratch& s
       s.handle = handleValue(g_);
       return;
     case Fill::Layer:
-      s.layer.assign(g_.text);
+      // Most entities repeat the layer of the one before: keep its bytes and decoding then.
+      if (s.layer != g_.text) {
+        s.layer.assign(g_.text);
+        s.layerChanged = true;
+      }
       s.hasLayer = true;
       return;
     case Fill::Colour:
@@ -476,7 +544,7 @@ void Parser::fill(const GroupRule& rule, int index, char* base, RecordScratch& s
 }
 
 void Parser::readEntity(const KindGrammar& kind) {
-  entityType_ = recordType_;
+  if (entityType_ != recordType_) entityType_ = recordType_;
   void* base = kind.start(entity_, recordType_);
   bool ok = readRecord(kind.rules, base, scratch_, kind.positional ? &kind : nullptr);
   if (ok && kind.finish) {
@@ -545,10 +613,9 @@ EntityCommon Parser::common() {
   c.dxfType = entityType_;
   c.handle = scratch_.handle;
   if (scratch_.hasLayer) {
-    // Most entities repeat the layer of the one before: decode only when the bytes change.
-    if (!layerCached_ || scratch_.layer != lastLayerBytes_) {
+    if (scratch_.layerChanged || !layerCached_) {
       decoder_.decode(scratch_.layer, layer16_);
-      lastLayerBytes_ = scratch_.layer;
+      scratch_.layerChanged = false;
       layerCached_ = true;
     }
     c.layer = layer16_;
