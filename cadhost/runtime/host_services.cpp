@@ -34,7 +34,8 @@ HostServices* g_services = nullptr;
 std::u16string foldName(std::u16string_view name) { return ToUpperAscii(name); }
 
 std::map<std::u16string, std::u16string>& variables() {
-  static auto* vars = new std::map<std::u16string, std::u16string>{{u"_VERNUM", u"10.0"}};
+  static auto* vars =
+      new std::map<std::u16string, std::u16string>{{u"_VERNUM", u"10.0"}, {u"EXPERT", u"0"}};
   return *vars;
 }
 

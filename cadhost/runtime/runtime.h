@@ -160,7 +160,7 @@ class HostServices {
 void setHostServices(HostServices* services);
 HostServices& hostServices();
 
-// Host variables, by name ignoring case. "_VERNUM" is "10.0" until set.
+// Host variables, by name ignoring case. "_VERNUM" is "10.0" and "EXPERT" "0" until set.
 void setVariable(std::u16string_view name, std::u16string_view value);
 std::optional<std::u16string> getVariable(std::u16string_view name);
 

@@ -17,6 +17,12 @@ std::u16string promptText(std::u16string_view prompt) {
   return text;
 }
 
+std::u16string questionOf(std::u16string_view prompt) {
+  while (!prompt.empty() && (IsAsciiSpace(prompt.back()) || prompt.back() == u':'))
+    prompt.remove_suffix(1);
+  return std::u16string(prompt);
+}
+
 CommandLine::CommandLine(InputSource& source, std::ostream& out) : source_(source), out_(out) {}
 
 Answer CommandLine::askCommand() { return read(u"Command: ", true); }
@@ -37,12 +43,14 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
     answer.kind = Answer::Kind::Text;
     answer.text = std::move(queued_.front());
     queued_.pop_front();
+    lastAnswerQueued_ = true;
     out_ << ConvertUtf16ToUtf8(prompt) << ConvertUtf16ToUtf8(answer.text) << '\n';
     out_.flush();
   } else if (endOfInput_) {
     // Once the input has ended every further prompt ends at once, without showing itself again.
     answer.kind = Answer::Kind::EndOfInput;
   } else {
+    lastAnswerQueued_ = false;
     InputLine line = source_.readLine(ConvertUtf16ToUtf8(prompt));
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;
@@ -68,6 +76,43 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
   if (answer.kind == Answer::Kind::EndOfInput && !commandPrompt) inputEndedInsidePrompt_ = true;
   if (answer.kind != Answer::Kind::Text) queued_.clear();  // a cancel ends a running macro too
   return answer;
+}
+
+bool CommandLine::refuseAnswer(std::u16string_view answer, std::u16string_view question,
+                               std::u16string_view why, std::u16string_view accepted) {
+  if (interactive()) {
+    std::u16string text;
+    if (why.empty()) {
+      appendAll(text, u"'", answer, u"' is not an answer");
+    } else {
+      text = why;
+    }
+    if (!accepted.empty()) appendAll(text, u"; ", accepted);
+    printLine(text);
+    return true;
+  }
+  std::u16string text;
+  if (!lastAnswerQueued_) appendAll(text, ConvertUtf8ToUtf16(source_.position()), u": ");
+  appendAll(text, u"error: '", answer, u"' is not an answer to \"", question, u"\"");
+  if (!why.empty()) {
+    // A reason written to be shown on its own starts with a capital; after a colon it does not.
+    std::u16string reason(why);
+    if (reason.size() > 1 && reason[0] >= u'A' && reason[0] <= u'Z' &&
+        !(reason[1] >= u'A' && reason[1] <= u'Z'))
+      reason[0] = static_cast<char16_t>(reason[0] - u'A' + u'a');
+    appendAll(text, u": ", reason);
+  }
+  printLine(text);
+  endOfInput_ = true;
+  inputEndedInsidePrompt_ = true;
+  queued_.clear();
+  return false;
+}
+
+void CommandLine::showAnswers(std::u16string_view accepted) {
+  std::u16string text(accepted);
+  appendAll(text, u"; ", ConvertUtf8ToUtf16(kCancelWord), u" cancels");
+  printLine(text);
 }
 
 void CommandLine::print(std::u16string_view text) {

@@ -34,6 +34,17 @@ class CommandLine {
   // prompt, the "Command: " prompt included.
   Answer ask(std::u16string_view prompt);
 
+  // An answer that the prompt `question` ("Y axis points upwards [Yes/No]") does not take, for
+  // `why` (empty: it is none of the answers). Interactively shows why and what the prompt takes
+  // (`accepted`) and returns true: ask again. In a script the lines that follow were written for
+  // the question that should have been answered, so it reports
+  // "build.scr:5: error: 'yess' is not an answer to "Y axis points upwards [Yes/No]"" (with
+  // ": why" when given), ends the input as failed and returns false.
+  bool refuseAnswer(std::u16string_view answer, std::u16string_view question,
+                    std::u16string_view why, std::u16string_view accepted);
+  // "?" at a prompt: what it takes, and that the cancel word cancels it.
+  void showAnswers(std::u16string_view accepted);
+
   // Queued answers (from a menu macro) are used before the line source, echoed like a script.
   void queueAnswers(std::deque<std::u16string> answers);
   void dropQueuedAnswers() { queued_.clear(); }
@@ -56,11 +67,15 @@ class CommandLine {
   std::ostream& out_;
   std::deque<std::u16string> queued_;
   bool atLineStart_ = true;
+  bool lastAnswerQueued_ = false;  // the last answer came from a macro, not from the input
   bool endOfInput_ = false;
   bool inputEndedInsidePrompt_ = false;
 };
 
 // "Select mesh objects:" is shown as "Select mesh objects: ".
 std::u16string promptText(std::u16string_view prompt);
+// The question a prompt asks, as diagnostics quote it: "Select mesh objects" of
+// "Select mesh objects: ".
+std::u16string questionOf(std::u16string_view prompt);
 
 }  // namespace cadshell

@@ -5,10 +5,12 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace cadshell {
 
-StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out, std::string name)
+    : in_(in), out_(out), name_(std::move(name)) {}
 
 InputLine StreamInputSource::readLine(std::string_view prompt) {
   out_ << prompt;

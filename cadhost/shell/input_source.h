@@ -23,6 +23,9 @@ class InputSource {
   virtual bool echoesAnswers() const = 0;
   // Why the input ended before its end, once readLine gave Kind::EndOfInput; empty when it ended.
   virtual std::string failure() const { return {}; }
+  // Where the line last read came from, as diagnostics name it ("build.scr:5"); empty for a
+  // terminal.
+  virtual std::string position() const { return {}; }
 };
 
 // Reads lines from a stream and echoes each answer after its prompt on `out`. Accepts "\n" and
@@ -31,16 +34,19 @@ class InputSource {
 // bytes must not grow one line without bound).
 class StreamInputSource : public InputSource {
  public:
-  StreamInputSource(std::istream& in, std::ostream& out);
+  // name: what diagnostics call the input, the script's path or "<stdin>".
+  StreamInputSource(std::istream& in, std::ostream& out, std::string name = "<stdin>");
   InputLine readLine(std::string_view prompt) override;
   bool echoesAnswers() const override { return true; }
   std::string failure() const override { return failure_; }
+  std::string position() const override { return name_ + ":" + std::to_string(lineNumber_); }
 
   static constexpr size_t kMaxLineBytes = 1u << 20;
 
  private:
   std::istream& in_;
   std::ostream& out_;
+  std::string name_;
   bool atStart_ = true;
   size_t lineNumber_ = 0;
   std::string failure_;

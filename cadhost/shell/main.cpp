@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                 << "': " << std::strerror(errno) << "\n";
       return 1;
     }
-    input = std::make_unique<StreamInputSource>(script, std::cout);
+    input = std::make_unique<StreamInputSource>(script, std::cout, *options.script);
   } else if (isatty(STDIN_FILENO)) {
     input = makeTerminalInputSource();
   } else {

@@ -2,6 +2,9 @@
 // the same input as prompts, with the same cancel word.
 #include "cadhost/shell/presenter_lines.h"
 
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
 namespace cadshell {
@@ -13,5 +16,31 @@ std::optional<std::string> PresenterLines::readLine(std::string_view prompt) {
 }
 
 void PresenterLines::write(std::string_view text) { commandLine_.print(ConvertUtf8ToUtf16(text)); }
+
+void PresenterLines::showAnswers(std::string_view accepted) {
+  commandLine_.showAnswers(ConvertUtf8ToUtf16(accepted));
+}
+
+bool PresenterLines::refuseAnswer(std::string_view answer, std::string_view question,
+                                  std::string_view why, std::string_view accepted) {
+  return commandLine_.refuseAnswer(ConvertUtf8ToUtf16(answer), ConvertUtf8ToUtf16(question),
+                                   ConvertUtf8ToUtf16(why), ConvertUtf8ToUtf16(accepted));
+}
+
+int expertLevel() {
+  const std::optional<std::u16string> value = cadrt::getVariable(u"EXPERT");
+  if (!value) return 0;
+  const std::optional<int> level = parseNumber(TrimAsciiSpace(*value));
+  return level ? *level : 0;
+}
+
+std::optional<bool> ShellPresenter::confirmReplace(const std::u16string& path, HWND owner) {
+  const int level = expertLevel();
+  if (level < 2) return TerminalPresenter::confirmReplace(path, owner);
+  std::u16string line = path;
+  appendAll(line, u" already exists. Replace it? [Yes/No] <No>: Yes (EXPERT ", toU16(level), u")");
+  commandLine_.printLine(line);
+  return true;
+}
 
 }  // namespace cadshell

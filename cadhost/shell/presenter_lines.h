@@ -13,9 +13,28 @@ class PresenterLines final : public ::LineSource {
   // nullopt for the cancel word, Ctrl-C and the end of the input.
   std::optional<std::string> readLine(std::string_view prompt) override;
   void write(std::string_view text) override;
+  void showAnswers(std::string_view accepted) override;
+  bool refuseAnswer(std::string_view answer, std::string_view question, std::string_view why,
+                    std::string_view accepted) override;
 
  private:
   CommandLine& commandLine_;
 };
+
+// The terminal presenter as the shell shows it. With the host variable EXPERT at 2 or more, a
+// question whether to replace an existing file is answered Yes, as CAD programs do, so that a
+// script reads the same whether the file exists or not; the line is shown as answered.
+class ShellPresenter final : public TerminalPresenter {
+ public:
+  ShellPresenter(PresenterLines& lines, CommandLine& commandLine)
+      : TerminalPresenter(lines), commandLine_(commandLine) {}
+  std::optional<bool> confirmReplace(const std::u16string& path, HWND owner) override;
+
+ private:
+  CommandLine& commandLine_;
+};
+
+// The host variable EXPERT as a number; 0 when it is not one.
+int expertLevel();
 
 }  // namespace cadshell

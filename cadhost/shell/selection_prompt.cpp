@@ -1,6 +1,9 @@
 // A selection prompt on the command line: answers in the selection language until an empty one.
 #include "cadhost/shell/selection_prompt.h"
 
+#include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
+
 #include <variant>
 
 namespace cadshell {
@@ -12,10 +15,16 @@ std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
   while (true) {
     const Answer answer = commandLine.ask(prompt);
     if (!answer.isText()) return std::nullopt;
+    if (TrimAsciiSpace(answer.text) == u"?") {
+      commandLine.showAnswers(selectionLanguageHint());
+      continue;
+    }
     const SelectionAnswer parsed = parseSelectionAnswer(answer.text);
     if (std::holds_alternative<FinishSelection>(parsed)) return builder.selected();
     if (const auto* bad = std::get_if<BadSelection>(&parsed)) {
-      commandLine.printLine(u"error: " + bad->message + u"; " + selectionLanguageHint());
+      if (!commandLine.refuseAnswer(TrimAsciiSpace(answer.text), questionOf(prompt), bad->message,
+                                    selectionLanguageHint()))
+        return std::nullopt;
       continue;
     }
     const auto added = builder.add(parsed);

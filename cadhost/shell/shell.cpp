@@ -23,6 +23,17 @@ namespace {
 
 using Args = std::vector<std::u16string>;
 
+constexpr std::u16string_view kVariableNames = u"a host variable: _VERNUM or EXPERT";
+constexpr std::u16string_view kExpertValues = u"a whole number from 0 to 5";
+constexpr std::u16string_view kItemPrompt = u"Item to run (e.g. 10.1), or Enter for none:";
+constexpr std::u16string_view kItemAnswers = u"P.I as MENU shows the items, e.g. 10.1";
+
+std::optional<int> parseExpertLevel(std::u16string_view text) {
+  const std::optional<int> level = parseNumber(TrimAsciiSpace(text));
+  if (!level || *level > 5) return std::nullopt;
+  return level;
+}
+
 // The model space of a drawing as the selection language sees it.
 class ModelSpaceTable final : public EntityTable {
  public:
@@ -257,9 +268,14 @@ void Shell::run() {
 }
 
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
-                                              std::u16string_view prompt) {
+                                              std::u16string_view prompt,
+                                              std::u16string_view accepted) {
   if (index < args.size()) return args[index];
-  const Answer answer = commandLine_.ask(prompt);
+  Answer answer = commandLine_.ask(prompt);
+  while (answer.isText() && TrimAsciiSpace(answer.text) == u"?") {
+    commandLine_.showAnswers(accepted);
+    answer = commandLine_.ask(prompt);
+  }
   if (answer.kind == Answer::Kind::Cancelled) commandLine_.printLine(u"*Cancel*");
   if (!answer.isText()) return std::nullopt;
   // A typed answer may be quoted as on the command line: "my drawing.dxf".
@@ -368,12 +384,14 @@ void Shell::helpCommand(const Args&) {
   text +=
       u"At a selection prompt answer: all | layer NAME | type NAME [NAME ...] | handle H [H ...];\n"
       u"answers add up, and an empty answer ends the selection.\n"
-      u"^C as an answer (or Ctrl-C on a terminal) cancels the running prompt.\n";
+      u"^C as an answer (or Ctrl-C on a terminal) cancels the running prompt; Ctrl-C while a\n"
+      u"command runs cancels the command. ? at a prompt lists what it takes.\n";
   commandLine_.print(text);
 }
 
 void Shell::openCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Drawing to open:")) openDrawing(*path);
+  if (const auto path = argument(args, 0, u"Drawing to open:", u"the path of a DXF drawing"))
+    openDrawing(*path);
 }
 
 void Shell::listCommand(const Args&) {
@@ -394,10 +412,14 @@ void Shell::menuCommand(const Args& args) {
     if (!args.empty()) {
       choice = args[0];
     } else {
-      const Answer answer = commandLine_.ask(u"Item to run (e.g. 10.1), or Enter for none:");
+      const Answer answer = commandLine_.ask(kItemPrompt);
       if (!answer.isText()) return;
       choice = std::u16string(TrimAsciiSpace(answer.text));
       if (choice.empty()) return;
+      if (choice == u"?") {
+        commandLine_.showAnswers(kItemAnswers);
+        continue;
+      }
     }
     std::optional<std::u16string> macro;
     if (const auto item = parseMenuItemReference(choice))
@@ -412,24 +434,33 @@ void Shell::menuCommand(const Args& args) {
       error(u"no menu item " + quoted(choice) + u"; MENU shows the items as P.I, e.g. 10.1");
       return;
     }
-    commandLine_.printLine(u"no menu item " + quoted(choice) + u"; answer P.I as shown, e.g. 10.1");
+    if (!commandLine_.refuseAnswer(choice, questionOf(kItemPrompt),
+                                   u"no menu item " + quoted(choice), kItemAnswers))
+      return;
   }
 }
 
 void Shell::menuLoadCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Menu file to load:")) loadMenuFile(*path, false);
+  if (const auto path = argument(args, 0, u"Menu file to load:", u"the path of a menu file (.mnu)"))
+    loadMenuFile(*path, false);
 }
 
 void Shell::setVarCommand(const Args& args) {
-  const auto name = argument(args, 0, u"Variable name:");
+  const auto name = argument(args, 0, u"Variable name:", kVariableNames);
   if (!name) return;
-  const auto value = argument(args, 1, u"New value for " + *name + u":");
+  const bool expert = EqualsIgnoringAsciiCase(*name, u"EXPERT");
+  const auto value = argument(args, 1, u"New value for " + *name + u":",
+                              expert ? kExpertValues : u"the variable's new text");
   if (!value) return;
+  if (expert && !parseExpertLevel(*value)) {
+    error(u"EXPERT takes " + std::u16string(kExpertValues) + u", not " + quoted(*value));
+    return;
+  }
   cadrt::setVariable(*name, *value);
 }
 
 void Shell::getVarCommand(const Args& args) {
-  const auto name = argument(args, 0, u"Variable name:");
+  const auto name = argument(args, 0, u"Variable name:", kVariableNames);
   if (!name) return;
   const auto value = cadrt::getVariable(*name);
   if (!value) {
@@ -440,11 +471,14 @@ void Shell::getVarCommand(const Args& args) {
 }
 
 void Shell::loadCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Module to load:")) loadModule(*path);
+  if (const auto path = argument(args, 0, u"Module to load:", u"the path of a module (.drx)"))
+    loadModule(*path);
 }
 
 void Shell::unloadCommand(const Args& args) {
-  if (const auto name = argument(args, 0, u"Module to unload:")) unloadModule(*name);
+  if (const auto name =
+          argument(args, 0, u"Module to unload:", u"the file name of a loaded module"))
+    unloadModule(*name);
 }
 
 void Shell::quitCommand(const Args&) { quit_ = true; }
@@ -452,8 +486,9 @@ void Shell::quitCommand(const Args&) { quit_ = true; }
 int runShell(const ShellOptions& options, InputSource& input, std::ostream& out) {
   CommandLine commandLine(input, out);
   const std::optional<std::u16string> previousVernum = cadrt::getVariable(u"_VERNUM");
+  const std::optional<std::u16string> previousExpert = cadrt::getVariable(u"EXPERT");
   PresenterLines presenterLines(commandLine);
-  TerminalPresenter presenter(presenterLines);
+  ShellPresenter presenter(presenterLines, commandLine);
   Presenter* previousPresenter = setPresenter(&presenter);
   AfxSetHostMainWindow(!options.noMainWindow);
   int status = 0;
@@ -469,6 +504,7 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
   AfxResetHostThread();
   setPresenter(previousPresenter);
   if (previousVernum) cadrt::setVariable(u"_VERNUM", *previousVernum);
+  if (previousExpert) cadrt::setVariable(u"EXPERT", *previousExpert);
   return status;
 }
 

@@ -71,8 +71,9 @@ class Shell final : public cadrt::HostServices {
   void error(std::u16string_view message);  // report() of an error
   // Inside a catch block: says what escaped (a cancel as "*Cancel*") and marks the session failed.
   void reportEscapedException();
+  // Argument `index`, or the answer to `prompt` when it was not given; "?" there shows `accepted`.
   std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
-                                         std::u16string_view prompt);
+                                         std::u16string_view prompt, std::u16string_view accepted);
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   // Shut-down, delete module, close; reports what went wrong.

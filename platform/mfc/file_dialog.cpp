@@ -78,6 +78,20 @@ bool HasExtension(std::u16string_view path) {
   return dot != std::u16string_view::npos && dot > 0;
 }
 
+// A path pasted from a file manager or a terminal arrives quoted: "/x/my file.obj" or '/x/a.obj'.
+std::u16string StripOnePairOfQuotes(std::u16string_view name) {
+  if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') &&
+      name.back() == name.front())
+    name = name.substr(1, name.size() - 2);
+  return std::u16string(name);
+}
+
+std::u16string ParentFolder(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  return slash == 0 || slash == std::u16string_view::npos ? u"/"
+                                                          : std::u16string(path.substr(0, slash));
+}
+
 enum class PathKind { Missing, File, Directory };
 
 PathKind KindOf(const std::u16string& path) {
@@ -117,7 +131,8 @@ INT_PTR CFileDialog::DoModal() {
   for (;;) {
     const std::optional<std::u16string> answer = presenter->askFileName(request);
     if (!answer) return IDCANCEL;
-    std::u16string name = answer->empty() ? request.initialName : *answer;
+    const std::u16string typed = StripOnePairOfQuotes(*answer);
+    std::u16string name = typed.empty() ? request.initialName : typed;
     if (name.empty()) continue;
     std::u16string path = MakeAbsolute(name);
     if (!HasExtension(path) && !request.defaultExtension.empty() && !name.ends_with(u'/')) {
@@ -125,14 +140,26 @@ INT_PTR CFileDialog::DoModal() {
       path.append(request.defaultExtension);
     }
     const PathKind kind = KindOf(path);
+    std::u16string why;
     if (kind == PathKind::Directory || name.ends_with(u'/')) {
-      const std::u16string text = path + u" is a directory; choose a file name";
-      MessageBoxW(request.owner, text.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
+      why = path + u" is a directory; choose a file name";
+    } else if (request.openFile && kind == PathKind::Missing &&
+               (m_flags & OFN_FILEMUSTEXIST) != 0) {
+      why = path + u" does not exist";
+    } else if (!request.openFile) {
+      // Refused here, as the platform's dialog does, rather than after the questions that follow.
+      const std::u16string folder = ParentFolder(path);
+      const PathKind folderKind = KindOf(folder);
+      if (folderKind == PathKind::Missing) {
+        why = u"The folder '" + folder + u"' does not exist";
+      } else if (folderKind == PathKind::File) {
+        why = u"'" + folder + u"' is not a folder";
+      } else if (access(ConvertUtf16ToUtf8(folder).c_str(), W_OK | X_OK) != 0) {
+        why = u"The folder '" + folder + u"' is not writable";
+      }
     }
-    if (request.openFile && kind == PathKind::Missing && (m_flags & OFN_FILEMUSTEXIST) != 0) {
-      const std::u16string text = path + u" does not exist";
-      MessageBoxW(request.owner, text.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
+    if (!why.empty()) {
+      if (!presenter->refuseFileName(request, *answer, why)) return IDCANCEL;
       continue;
     }
     if (!request.openFile && kind == PathKind::File && (m_flags & OFN_OVERWRITEPROMPT) != 0) {

@@ -12,10 +12,12 @@ class CFileDialog : public CDialog {
               CWnd* parent = nullptr);
   ~CFileDialog() override;
 
-  // IDOK with a chosen path, or IDCANCEL. The name is made absolute against the current
-  // directory and gets the default extension when its last component has none. With
-  // OFN_OVERWRITEPROMPT an existing file must be confirmed; No asks for a name again. A name that
-  // is an existing directory is refused with a message box and asked again.
+  // IDOK with a chosen path, or IDCANCEL. One pair of quotes around the name is dropped (a pasted
+  // path); the name is made absolute against the current directory and gets the default extension
+  // when its last component has none. With OFN_OVERWRITEPROMPT an existing file must be confirmed;
+  // No asks for a name again. The presenter's refuseFileName gets a name that is an existing
+  // directory, a missing file with OFN_FILEMUSTEXIST, and for a Save As a folder that does not
+  // exist ("The folder '/x/y' does not exist") or cannot be written.
   INT_PTR DoModal() override;
 
   // The full absolute path chosen; empty before DoModal returned IDOK.

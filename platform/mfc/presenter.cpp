@@ -3,6 +3,7 @@
 
 #include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
+#include "platform/mfc/win32.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -115,6 +116,12 @@ Presenter* setPresenter(Presenter* presenter) {
 }
 
 Presenter* currentPresenter() { return installedPresenter; }
+
+bool Presenter::refuseFileName(const FileDialogRequest& request, const std::u16string&,
+                               const std::u16string& why) {
+  MessageBoxW(request.owner, why.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
+  return true;
+}
 
 int Presenter::openDocument(const std::u16string& path, HWND) {
   return OpenDocumentWithOpener(path);

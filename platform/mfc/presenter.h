@@ -72,6 +72,11 @@ class Presenter {
   virtual std::optional<std::u16string> askFileName(const FileDialogRequest& request) = 0;
   // `path` exists: replace it? nullopt cancels the file dialog.
   virtual std::optional<bool> confirmReplace(const std::u16string& path, HWND owner) = 0;
+  // The dialog refuses the name answered (as typed) for `why` ("The folder '/x' does not exist").
+  // True: ask for a name again; false: cancel the dialog. The default shows `why` in a warning
+  // message box titled as the dialog and asks again.
+  virtual bool refuseFileName(const FileDialogRequest& request, const std::u16string& answer,
+                              const std::u16string& why);
 
   // Shows a message box and returns the button chosen (IDOK for MB_OK).
   virtual int showMessageBox(const MessageBoxRequest& request) = 0;

@@ -55,6 +55,10 @@ class ExportTest : public ::testing::Test {
   std::u16string OutputPath(const char* name = "out.obj") const {
     return OdString::fromUtf8((dir / name).string()).str();
   }
+  // A name the Save As dialog takes but the writer cannot create: longer than a file system allows.
+  std::u16string WriterFailingPath() const {
+    return OdString::fromUtf8((dir / (std::string(300, 'x') + ".obj")).string()).str();
+  }
   std::string ReadOutput(const char* name = "out.obj") const {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream text;

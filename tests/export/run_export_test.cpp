@@ -150,7 +150,7 @@ TEST_F(RunExportTest, SuccessReportsTheMeshCountWithoutLineFeed) {
 
 TEST_F(RunExportTest, WriterFailureIsPrintedWithTheWritersText) {
   host.queueSelection({face});
-  presenter.answerFileName(OdString::fromUtf8((dir / "missing" / "out.obj").string()).str());
+  presenter.answerFileName(WriterFailingPath());
   presenter.answerDialog(IDOK);
   EXPECT_EQ(Run(db.get()), 0);
   const std::u16string writerText(MoskOBJ::GetError().View());
@@ -319,7 +319,7 @@ TEST_P(RunExportChannel, EachMessageTakesItsChannel) {
   if (cc.outcome == ChannelCase::kFileCancelled)
     presenter.answerFileNameWithNothing();
   else if (cc.outcome == ChannelCase::kWriterFails)
-    presenter.answerFileName(OdString::fromUtf8((dir / "missing" / "out.obj").string()).str());
+    presenter.answerFileName(WriterFailingPath());
   else
     presenter.answerFileName(OutputPath());
   presenter.answerDialog(cc.outcome == ChannelCase::kOptionsCancelled ? IDCANCEL : IDOK);

@@ -1,6 +1,7 @@
-// The OBJ file when writing it goes wrong: a missing or unwritable directory, a directory in its
-// place, the file-size limit reached in the middle, the process killed while it writes. The
-// failure is said on the command line, and an earlier file at the path is never damaged.
+// The OBJ file when writing it goes wrong: a missing or unwritable directory or a directory in its
+// place (refused at the Save As prompt), the file-size limit reached in the middle, the process
+// killed while it writes. The failure is said on the command line, and an earlier file at the path
+// is never damaged.
 #include "tests/faults/fault_fixture.h"
 
 #include <chrono>
@@ -45,11 +46,19 @@ class OutputFaults : public faults::FaultTest {
   std::string smallDrawing;
 };
 
-TEST_F(OutputFaults, AMissingDirectoryIsNamedAndNothingIsCreated) {
+// The Save As prompt refuses the name, as the platform's dialog does: a script stops there, before
+// the options it would otherwise answer with the lines meant for the file name.
+TEST_F(OutputFaults, AMissingDirectoryIsRefusedAtThePromptAndNothingIsCreated) {
   const ChildResult result = cadhost(smallDrawing, faults::exportAllScript("out/missing/x.obj"));
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(outcome(result.output), "Failure [cannot create '" + path("out/missing/x.obj") +
-                                        "': No such file or directory]");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(
+                "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/missing/x.obj\n" +
+                path("script1.scr") +
+                ":4: error: 'out/missing/x.obj' is not an answer to \"Save As\": the folder '" +
+                path("out/missing") + "' does not exist\nFailure [Command cancelled]\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Vantril Options"), std::string::npos) << result.output;
   EXPECT_EQ(listing("out"), std::vector<std::string>{});
 }
 
@@ -67,40 +76,39 @@ bool setImmutable(const std::string& directory, bool on) {
 
 TEST_F(OutputFaults, AnUnwritableDirectoryIsNamed) {
   const std::string out = path("out");
-  std::string reason;
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(out.c_str(), 0555), 0);
-    reason = "Permission denied";
-  } else {
+  } else if (!setImmutable(out, true)) {
     // Permissions do not stop root; the immutable attribute does.
-    if (!setImmutable(out, true))
-      GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
-    reason = "Operation not permitted";
+    GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
   }
   const ChildResult result = cadhost(smallDrawing, faults::exportAllScript("out/x.obj"));
   if (geteuid() == 0) setImmutable(out, false);
   chmod(out.c_str(), 0755);
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(outcome(result.output),
-            "Failure [cannot create '" + path("out/x.obj") + "': " + reason + "]");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(
+      result.output.find(":4: error: 'out/x.obj' is not an answer to \"Save As\": the folder '" +
+                         path("out") + "' is not writable\nFailure [Command cancelled]\n"),
+      std::string::npos)
+      << result.output;
   EXPECT_EQ(listing("out"), std::vector<std::string>{});
 }
 
-TEST_F(OutputFaults, APathNamingADirectoryIsAskedAgain) {
+TEST_F(OutputFaults, APathNamingADirectoryStopsTheScript) {
   std::filesystem::create_directory(path("out/taken.obj"));
   const ChildResult result =
       cadhost(smallDrawing, "Vantril\nall\n\nout/taken.obj\nout/free.obj\nNo\nOK\nQUIT\n");
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find(
-                "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/taken.obj\nSave As\n" +
-                path("out/taken.obj") +
-                " is a directory; choose a file name\n"
-                "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/free.obj\n"),
-            std::string::npos)
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(
+      result.output.find(
+          "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out/taken.obj\n" +
+          path("script1.scr") +
+          ":4: error: 'out/taken.obj' is not an answer to \"Save As\": " + path("out/taken.obj") +
+          " is a directory; choose a file name\nFailure [Command cancelled]\n"),
+      std::string::npos)
       << result.output;
-  EXPECT_EQ(outcome(result.output), "Successfully exported 1 meshes");
   EXPECT_TRUE(std::filesystem::is_directory(path("out/taken.obj")));
-  EXPECT_EQ(listing("out"), (std::vector<std::string>{"free.obj", "taken.obj"}));
+  EXPECT_EQ(listing("out"), (std::vector<std::string>{"taken.obj"}));
 }
 
 TEST_F(OutputFaults, TheFileSizeLimitInTheMiddleKeepsTheOldFile) {

@@ -236,3 +236,84 @@ TEST(HelpFileTest, BuiltBesideTheModuleAsCompiledHtmlHelp) {
 }
 
 }  // namespace
+
+// Scripts that cannot go astray: EXPERT answers the replace question, so a script reads the same
+// whether the file exists; an answer a prompt does not take stops the script at its line; the
+// Save As prompt takes a quoted path and refuses a folder that is not there.
+struct ScriptCase {
+  const char* name;
+  bool outputExists;  // out.obj holds "old" before the run
+  const char* script;
+  int status;
+  // Expected in the transcript; {dir} is the session's folder and {script} the script's path.
+  const char* printed;
+  const char* written;  // the file expected to hold the export, or null for none
+};
+
+const ScriptCase kScriptCases[] = {
+    {"EXPERT 2 answers the replace question", true,
+     "SETVAR EXPERT 2\nVantril\nall\n\nout.obj\nNo\nOK\nQUIT\n", 0,
+     "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out.obj\n"
+     "{dir}/out.obj already exists. Replace it? [Yes/No] <No>: Yes (EXPERT 2)\n"
+     "Vantril Options\nY axis points upwards [Yes/No] <No>: No\n",
+     "out.obj"},
+    {"the same script without the file", false,
+     "SETVAR EXPERT 2\nVantril\nall\n\nout.obj\nNo\nOK\nQUIT\n", 0,
+     "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: out.obj\nVantril Options\n", "out.obj"},
+    {"EXPERT 1 still asks", true, "SETVAR EXPERT 1\nVantril\nall\n\nout.obj\nYes\nNo\nOK\nQUIT\n",
+     0, "{dir}/out.obj already exists. Replace it? [Yes/No] <No>: Yes\nVantril Options\n",
+     "out.obj"},
+    {"EXPERT takes a small number", false, "SETVAR EXPERT lots\nQUIT\n", 1,
+     "error: EXPERT takes a whole number from 0 to 5, not 'lots'\n", nullptr},
+    {"a check box answer it does not take", false, "Vantril\nall\n\nout.obj\nyess\nOK\nQUIT\n", 1,
+     "Y axis points upwards [Yes/No] <No>: yess\n"
+     "{script}:5: error: 'yess' is not an answer to \"Y axis points upwards [Yes/No]\"\n"
+     "Failure [Command cancelled]\n",
+     nullptr},
+    {"a button answer it does not take", false, "Vantril\nall\n\nout.obj\nNo\nOKAY\nQUIT\n", 1,
+     "OK/Cancel <OK>: OKAY\n{script}:6: error: 'OKAY' is not an answer to \"OK/Cancel\"\n"
+     "Failure [Command cancelled]\n",
+     nullptr},
+    {"a replace answer it does not take", true, "Vantril\nall\n\nout.obj\nsure\nNo\nOK\nQUIT\n", 1,
+     "{script}:5: error: 'sure' is not an answer to \"{dir}/out.obj already exists. Replace it? "
+     "[Yes/No]\"\nFailure [Command cancelled]\n",
+     nullptr},
+    {"a selection it does not take", false, "Vantril\nall\nlayr 0\n\nout.obj\nNo\nOK\nQUIT\n", 1,
+     "{script}:3: error: 'layr 0' is not an answer to \"Select mesh objects\": unknown selection "
+     "'layr 0'\n*Cancel*\n",
+     nullptr},
+    {"a quoted path", false, "Vantril\nall\n\n\"my folder/out.obj\"\nNo\nOK\nQUIT\n", 0,
+     "Successfully exported 4 meshes", "my folder/out.obj"},
+    {"a folder that does not exist", false, "Vantril\nall\n\nnone/out.obj\nNo\nOK\nQUIT\n", 1,
+     "{script}:4: error: 'none/out.obj' is not an answer to \"Save As\": the folder '{dir}/none' "
+     "does not exist\nFailure [Command cancelled]\n",
+     nullptr},
+};
+
+TEST_F(ShellSessionTest, ScriptCases) {
+  fs::create_directory(dir / "my folder");
+  for (const ScriptCase& c : kScriptCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "out.obj");
+    if (c.outputExists) std::ofstream(dir / "out.obj") << "old";
+    const Session s = run(c.script);
+    const std::string script = (dir / ("session" + std::to_string(sessions) + ".scr")).string();
+    std::string printed = c.printed;
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{dir}", dir.string()}, {"{script}", script}})
+      for (size_t at; (at = printed.find(name)) != std::string::npos;)
+        printed.replace(at, name.size(), value);
+    EXPECT_EQ(s.status, c.status) << s.output;
+    EXPECT_NE(s.output.find(printed), std::string::npos) << s.output;
+    // A script that stopped took none of its later lines for commands.
+    if (c.status != 0) {
+      EXPECT_EQ(s.output.find("Command: OK"), std::string::npos) << s.output;
+    }
+    if (c.written) {
+      EXPECT_EQ(CountLinesStartingWith(ReadFile(dir / c.written), "o "), 4u) << c.written;
+      fs::remove(dir / c.written);
+    } else {
+      EXPECT_EQ(ReadFile(dir / "out.obj"), c.outputExists ? "old" : "");
+    }
+  }
+}

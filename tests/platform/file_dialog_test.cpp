@@ -70,7 +70,13 @@ TEST_F(PlatformFileDialog, DefaultExtensionOnlyWhenTheNameHasNone) {
       {u"./a/../b", directory + "/b.obj"},
       {u"/tmp/x y.obj", "/tmp/x y.obj"},
       {u".obj", directory + "/.obj.obj"},
+      // One pair of quotes goes, as a path pasted from a file manager has them.
+      {u"\"my part\"", directory + "/my part.obj"},
+      {u"'sub.dir/q.obj'", directory + "/sub.dir/q.obj"},
+      {u"\"\"twice\"\"", directory + "/\"twice\".obj"},
+      {u"\"unmatched'", directory + "/\"unmatched'.obj"},
   };
+  ASSERT_EQ(mkdir((directory + "/sub.dir").c_str(), 0700), 0);
   for (const Case& c : cases) {
     presenter.answerFileName(c.answer);
     CFileDialog dialog = MakeSaveAs();
@@ -133,6 +139,22 @@ TEST_F(PlatformFileDialog, DirectoryIsRefusedAndAskedAgain) {
   EXPECT_EQ(CString(presenter.messageBoxes[0].text.c_str()).ToUtf8(),
             directory + "/out.obj is a directory; choose a file name");
   EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/file.obj");
+}
+
+TEST_F(PlatformFileDialog, FolderThatDoesNotExistIsRefusedAtThePrompt) {
+  touch("plain");
+  presenter.answerFileName(u"missing/x.obj");
+  presenter.answerFileName(u"plain/x.obj");
+  presenter.answerFileName(u"x");
+  CFileDialog dialog = MakeSaveAs();
+  EXPECT_EQ(run(dialog), IDOK);
+  ASSERT_EQ(presenter.messageBoxes.size(), 2u);
+  EXPECT_EQ(CString(presenter.messageBoxes[0].text.c_str()).ToUtf8(),
+            "The folder '" + directory + "/missing' does not exist");
+  EXPECT_EQ(presenter.messageBoxes[0].caption, u"Save As");
+  EXPECT_EQ(CString(presenter.messageBoxes[1].text.c_str()).ToUtf8(),
+            "'" + directory + "/plain' is not a folder");
+  EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/x.obj");
 }
 
 TEST_F(PlatformFileDialog, WithoutPresenterCancels) {

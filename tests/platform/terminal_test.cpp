@@ -114,13 +114,55 @@ TEST(PlatformTerminal, CheckedStateIsTheDefault) {
       << run.transcript;
 }
 
-TEST(PlatformTerminal, UnrecognisedAnswerRepeatsThePrompt) {
-  const DialogRun run = RunOptions(0, {"perhaps", "n", ""});
+TEST(PlatformTerminal, UnrecognisedAnswerIsExplainedAndAskedAgain) {
+  const DialogRun run = RunOptions(0, {"perhaps", "?", "n", "okk", ""});
   EXPECT_EQ(run.transcript,
             "Vantril Options\n"
             "Y axis points upwards [Yes/No] <No>: perhaps\n"
+            "'perhaps' is not an answer; Yes or No (y, n); Enter takes No\n"
+            "Y axis points upwards [Yes/No] <No>: ?\n"
+            "Yes or No (y, n); Enter takes No\n"
             "Y axis points upwards [Yes/No] <No>: n\n"
+            "OK/Cancel <OK>: okk\n"
+            "'okk' is not an answer; OK or Cancel (o, c); Enter takes OK\n"
             "OK/Cancel <OK>: \n");
+}
+
+// A line source that gives up on the first refused answer, as a script does.
+class GivingUpLines : public FakeLines {
+ public:
+  using FakeLines::FakeLines;
+  bool refuseAnswer(std::string_view answer, std::string_view question, std::string_view why,
+                    std::string_view) override {
+    transcript += "refused '" + std::string(answer) + "' for \"" + std::string(question) + "\"";
+    if (!why.empty()) transcript += ": " + std::string(why);
+    transcript += "\n";
+    return false;
+  }
+};
+
+TEST(PlatformTerminal, ALineSourceThatGivesUpCancelsThePrompt) {
+  GivingUpLines lines({"yess", "n", ""});
+  TerminalPresenter presenter(lines);
+  ScopedPresenter installed(&presenter);
+  COptionsDlg dialog(0);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(lines.transcript,
+            "Vantril Options\n"
+            "Y axis points upwards [Yes/No] <No>: yess\n"
+            "refused 'yess' for \"Y axis points upwards [Yes/No]\"\n");
+
+  const testsupport::TempDir temp("platform_terminal");
+  GivingUpLines names({temp / "missing/x.obj", ""});
+  TerminalPresenter namesPresenter(names);
+  ScopedPresenter namesInstalled(&namesPresenter);
+  CFileDialog file(FALSE, u"obj", u"Export.obj", 6, u"Wavefront OBJ Files (*.obj)|*.obj||",
+                   nullptr);
+  EXPECT_EQ(file.DoModal(), IDCANCEL);
+  EXPECT_EQ(names.transcript,
+            "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: " + (temp / "missing/x.obj") +
+                "\nrefused '" + (temp / "missing/x.obj") + "' for \"Save As\": The folder '" +
+                (temp / "missing") + "' does not exist\n");
 }
 
 TEST(PlatformTerminal, FileDialogAndReplacePrompts) {
@@ -139,7 +181,9 @@ TEST(PlatformTerminal, FileDialogAndReplacePrompts) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   const std::string path = directory + "/Export.obj";
   EXPECT_EQ(lines.transcript, "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" + path +
-                                  " already exists. Replace it? [Yes/No] <No>: maybe\n" + path +
+                                  " already exists. Replace it? [Yes/No] <No>: maybe\n"
+                                  "'maybe' is not an answer; Yes or No (y, n); Enter takes No\n" +
+                                  path +
                                   " already exists. Replace it? [Yes/No] <No>: \n"
                                   "Save As: Wavefront OBJ Files (*.obj) <Export.obj>: \n" +
                                   path + " already exists. Replace it? [Yes/No] <No>: y\n");

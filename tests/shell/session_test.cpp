@@ -47,7 +47,6 @@ TEST_F(Session, SelectionAnswersAccumulateAndTheModuleGetsThemInOrder) {
       run("shelltestselect\n"
           "handle 3a\n"
           "layer MESH\n"
-          "bogus\n"
           "type LINE SOLID\n"
           "\n"
           "QUIT\n",
@@ -59,10 +58,6 @@ TEST_F(Session, SelectionAnswersAccumulateAndTheModuleGetsThemInOrder) {
             "1 found\n"
             "Pick things: layer MESH\n"
             "2 found (1 duplicate), 2 total\n"
-            "Pick things: bogus\n"
-            "error: unknown selection 'bogus'; answer all, layer NAME, type NAME [NAME ...], "
-            "handle H [H ...], or "
-            "an empty line to finish\n"
             "Pick things: type LINE SOLID\n"
             "2 found (1 duplicate), 3 total\n"
             "Pick things: \n"

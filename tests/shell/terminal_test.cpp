@@ -210,3 +210,36 @@ TEST_F(TerminalSession, CtrlCDuringAScriptEndsItAfterTheSessionIsClosed) {
   EXPECT_EQ(t.endingSignal(), SIGINT) << t.seen();
   EXPECT_EQ(t.seen().find("_VERNUM ="), std::string::npos) << t.seen();
 }
+
+TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
+  Terminal t(
+      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestask\r");
+  ASSERT_TRUE(t.waitFor("Yes/No <Yes>: ")) << t.seen();
+  t.send("maybe\r");
+  ASSERT_TRUE(t.waitFor("'maybe' is not an answer; Yes or No (y, n); Enter takes Yes")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Yes/No <Yes>: ")) << t.seen();
+  t.send("?\r");
+  ASSERT_TRUE(t.waitFor("Yes or No (y, n); Enter takes Yes; ^C cancels")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Yes/No <Yes>: ")) << t.seen();
+  t.send("n\r");
+  ASSERT_TRUE(t.waitFor("answer no")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestselect\r");
+  ASSERT_TRUE(t.waitFor("Pick things: ")) << t.seen();
+  t.send("?\r");
+  ASSERT_TRUE(
+      t.waitFor("answer all, layer NAME, type NAME [NAME ...], handle H [H ...], or an "
+                "empty line to finish; ^C cancels"))
+      << t.seen();
+  t.send("bogus\r");
+  ASSERT_TRUE(t.waitFor("unknown selection 'bogus'; answer all")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Pick things: ")) << t.seen();
+  t.send("\r");
+  ASSERT_TRUE(t.waitFor("picked 0:")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
