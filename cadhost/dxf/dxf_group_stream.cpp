@@ -13,6 +13,8 @@ namespace {
 
 // Pieces a worker may read ahead of the parser: enough that none waits on another's speed.
 constexpr int64_t kSlotsPerWorker = 2;
+// A slot's piece number once the stream is being destroyed.
+constexpr int64_t kStopped = std::numeric_limits<int64_t>::min();
 
 }  // namespace
 
@@ -35,11 +37,11 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
   // never grow; the pages that no pair fills are never touched and cost no memory.
   for (int64_t i = 0; i < slotCount_; ++i)
     slots_[i].data.groups.reserve(options_.pieceBytes / 2 + 1);
+  own_.groups.reserve(options_.pieceBytes / 2 + 1);
   startWorkers(static_cast<int>(workers));
   if (workers_.empty()) return;
   parallel_ = true;
-  waitFor(0);
-  enter(0, 1);
+  enter(0, pieceFor(0), 1);
 }
 
 GroupStream::~GroupStream() {
@@ -47,6 +49,11 @@ GroupStream::~GroupStream() {
   stopping_.store(true);
   released_.store(std::numeric_limits<int64_t>::max() / 2, std::memory_order_release);
   released_.notify_all();
+  // Wakes the workers that wait for a slot's previous piece.
+  for (int64_t i = 0; i < slotCount_; ++i) {
+    slots_[i].piece.store(kStopped, std::memory_order_release);
+    slots_[i].piece.notify_all();
+  }
   for (std::thread& t : workers_) t.join();
 }
 
@@ -65,26 +72,43 @@ void GroupStream::work() {
   for (;;) {
     int64_t k = nextPiece_.fetch_add(1, std::memory_order_relaxed);
     if (k >= pieceCount_) return;
+    // The slot is free once the parser is past its previous piece and that piece's worker is done
+    // with it (the parser may have read that piece itself without waiting for it).
     for (int64_t r = released_.load(std::memory_order_acquire); k >= r + slotCount_;
          r = released_.load(std::memory_order_acquire))
       released_.wait(r, std::memory_order_acquire);
-    if (stopping_.load()) return;
     Slot& slot = slots_[static_cast<size_t>(k % slotCount_)];
-    slot.data.begin = dataStart_ + static_cast<uint64_t>(k) * options_.pieceBytes;
-    slot.data.end = k + 1 == pieceCount_ ? std::numeric_limits<uint64_t>::max()
-                                         : slot.data.begin + options_.pieceBytes;
-    readPiece(input_, reader_.format(), dataStart_, slot.data);
+    const int64_t previous = k < slotCount_ ? -1 : k - slotCount_;
+    for (int64_t v = slot.piece.load(std::memory_order_acquire); v != previous;
+         v = slot.piece.load(std::memory_order_acquire)) {
+      if (stopping_.load()) return;
+      slot.piece.wait(v, std::memory_order_acquire);
+    }
+    if (stopping_.load()) return;
+    // A piece the parser has already read by itself is not read again.
+    if (k >= released_.load(std::memory_order_acquire)) setUpAndRead(k, slot.data);
     slot.piece.store(k, std::memory_order_release);
     slot.piece.notify_all();
   }
 }
 
-const Piece& GroupStream::waitFor(int64_t piece) {
+void GroupStream::setUpAndRead(int64_t piece, Piece& data) const {
+  data.begin = dataStart_ + static_cast<uint64_t>(piece) * options_.pieceBytes;
+  data.end = piece + 1 == pieceCount_ ? std::numeric_limits<uint64_t>::max()
+                                      : data.begin + options_.pieceBytes;
+  readPiece(input_, reader_.format(), dataStart_, data);
+}
+
+// A piece that no worker has finished is read here rather than waited for: a worker that the
+// system has put aside (a loaded machine) then costs no more than the reading itself.
+const Piece& GroupStream::pieceFor(int64_t piece) {
   Slot& slot = slots_[static_cast<size_t>(piece % slotCount_)];
-  for (int64_t v = slot.piece.load(std::memory_order_acquire); v != piece;
-       v = slot.piece.load(std::memory_order_acquire))
-    slot.piece.wait(v, std::memory_order_acquire);
-  return slot.data;
+  if (slot.piece.load(std::memory_order_acquire) == piece) return slot.data;
+  if (ownPiece_ != piece) {
+    setUpAndRead(piece, own_);
+    ownPiece_ = piece;
+  }
+  return own_;
 }
 
 void GroupStream::release(int64_t piece) {
@@ -93,9 +117,9 @@ void GroupStream::release(int64_t piece) {
   released_.notify_all();
 }
 
-void GroupStream::enter(int64_t piece, uint64_t line) {
-  const Piece& p = slots_[static_cast<size_t>(piece % slotCount_)].data;
+void GroupStream::enter(int64_t piece, const Piece& p, uint64_t line) {
   current_ = piece;
+  currentPiece_ = &p;
   groups_ = p.groups.data();
   count_ = p.groups.size();
   at_ = 0;
@@ -117,9 +141,9 @@ void GroupStream::showRead(const Piece& piece) {
 bool GroupStream::trySync(uint64_t at, uint64_t line) {
   while (nextUnreleased_ < pieceCount_ &&
          dataStart_ + static_cast<uint64_t>(nextUnreleased_) * options_.pieceBytes <= at) {
-    const Piece& p = waitFor(nextUnreleased_);
+    const Piece& p = pieceFor(nextUnreleased_);
     if (p.synced && p.first == at) {
-      enter(nextUnreleased_, line);
+      enter(nextUnreleased_, p, line);
       return true;
     }
     if (p.synced && p.first > at) return false;
@@ -144,7 +168,7 @@ bool GroupStream::nextSlow(Group& group) {
         fill(groups_[at_++], group);
         return true;
       }
-      const Piece& p = slots_[static_cast<size_t>(current_ % slotCount_)].data;
+      const Piece& p = *currentPiece_;
       if (p.failure || p.error) throwFailure(p, lineBase_);
       if (p.atEnd) {
         endPos_ = binary_ ? p.endPos : lineBase_ + p.endPos;
@@ -155,6 +179,7 @@ bool GroupStream::nextSlow(Group& group) {
       const uint64_t line = lineBase_ + p.lines;
       release(current_);
       current_ = -1;
+      currentPiece_ = nullptr;
       groups_ = nullptr;
       count_ = at_ = 0;
       if (options_.onDone) options_.onDone(at);

@@ -54,7 +54,7 @@ class GroupStream {
 
  private:
   struct Slot {
-    std::atomic<int64_t> piece{-1};  // the piece whose reading the slot holds, once done
+    std::atomic<int64_t> piece{-1};  // the last piece whose worker is done with the slot
     Piece data;
   };
 
@@ -72,10 +72,11 @@ class GroupStream {
   bool nextSlow(Group& group);
   void startWorkers(int workers);
   void work();
-  const Piece& waitFor(int64_t piece);
+  void setUpAndRead(int64_t piece, Piece& data) const;
+  const Piece& pieceFor(int64_t piece);
   void release(int64_t piece);
   bool trySync(uint64_t at, uint64_t line);
-  void enter(int64_t piece, uint64_t line);
+  void enter(int64_t piece, const Piece& p, uint64_t line);
   void showRead(const Piece& piece);
   [[noreturn]] void throwFailure(const Piece& piece, uint64_t line);
 
@@ -92,6 +93,9 @@ class GroupStream {
   uint64_t base_ = 0;
   uint64_t endPos_ = 0;
   int64_t current_ = -1;  // the piece handed out, or -1 while the fallback reader runs
+  const Piece* currentPiece_ = nullptr;
+  Piece own_;              // a piece read on this thread because no worker had finished it
+  int64_t ownPiece_ = -1;  // which piece own_ holds
   uint64_t lineBase_ = 0;
   std::optional<GroupReader> fallback_;  // where a guess was wrong: sequential until the next
   bool done_ = false;
