@@ -18,8 +18,8 @@ std::string ascii(std::string_view listing) {
   std::istringstream in{std::string(listing)};
   for (std::string line; std::getline(in, line);) {
     const size_t blank = line.find(' ');
-    out += line.substr(0, blank) + "\n" + (blank == std::string::npos ? "" : line.substr(blank + 1)) +
-           "\n";
+    out += line.substr(0, blank) + "\n" +
+           (blank == std::string::npos ? "" : line.substr(blank + 1)) + "\n";
   }
   return out;
 }
@@ -55,8 +55,8 @@ TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
   std::ofstream(dir / "old.dxf", std::ios::binary) << kDrawing;
   std::ofstream(dir / "export.scr") << "LIST\nVantril\nall\n\nout.obj\nNo\nOK\nQUIT\n";
   testsupport::ChildRun child;
-  child.argv = {CADHOST_FILE,       "--load",        VANTRIL_MODULE_FILE, "--script",
-                dir / "export.scr", dir / "old.dxf"};
+  child.argv = {CADHOST_FILE, "--load",           VANTRIL_MODULE_FILE,
+                "--script",   dir / "export.scr", dir / "old.dxf"};
   child.env = {{"VANTRIL_REGISTRY", dir / "registry.ini"}};
   child.workingDirectory = dir.path().string();
   const testsupport::ChildResult result = testsupport::runChild(child);
@@ -66,11 +66,17 @@ TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
   for (const std::string& line : {
            drawing + ": 2 entities in model space, 3 reader warnings (LIST shows them)\n",
            "  3 warnings from the reader:\n"
-           "    " + drawing + ":76: warning: LINE #21: expected a number for group 20, got "
-           "\"1.2.3\"; entity skipped\n"
-           "    " + drawing + ":85: warning: POLYLINE #22: 72 says 40000 faces, 2 found\n"
-           "    " + drawing + ":178: warning: 3DFACE: expected a hexadecimal handle for group 5, "
-           "got \"G7\"; entity skipped\n",
+           "    " +
+               drawing +
+               ":76: warning: LINE #21: expected a number for group 20, got "
+               "\"1.2.3\"; entity skipped\n"
+               "    " +
+               drawing +
+               ":85: warning: POLYLINE #22: 72 says 40000 faces, 2 found\n"
+               "    " +
+               drawing +
+               ":178: warning: 3DFACE: expected a hexadecimal handle for group 5, "
+               "got \"G7\"; entity skipped\n",
            std::string("Successfully exported 2 meshes"),
        })
     EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
