@@ -41,54 +41,6 @@ void ReturnTopologyBlock(std::unique_ptr<ON_MeshTopology>& block) {
 
 }  // namespace
 
-ON_Mesh::ON_Mesh() = default;
-
-ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity,
-                 bool has_vertex_normals, bool has_texture_coordinates) {
-  m_F.Reserve(initial_face_array_capacity);
-  m_V.Reserve(initial_vertex_array_capacity);
-  if (has_vertex_normals) m_N.Reserve(initial_vertex_array_capacity);
-  if (has_texture_coordinates) m_T.Reserve(initial_vertex_array_capacity);
-}
-
-// The topology is never copied or moved: it refers to its own mesh and is rebuilt on demand.
-ON_Mesh::ON_Mesh(const ON_Mesh& other)
-    : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}
-
-ON_Mesh::ON_Mesh(ON_Mesh&& other) noexcept
-    : ON_Geometry(other),
-      m_V(std::move(other.m_V)),
-      m_F(std::move(other.m_F)),
-      m_N(std::move(other.m_N)),
-      m_T(std::move(other.m_T)) {
-  other.DestroyTopology();
-}
-
-ON_Mesh& ON_Mesh::operator=(const ON_Mesh& other) {
-  if (this != &other) {
-    ON_Geometry::operator=(other);
-    m_V = other.m_V;
-    m_F = other.m_F;
-    m_N = other.m_N;
-    m_T = other.m_T;
-    DestroyTopology();
-  }
-  return *this;
-}
-
-ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
-  if (this != &other) {
-    ON_Geometry::operator=(other);
-    m_V = std::move(other.m_V);
-    m_F = std::move(other.m_F);
-    m_N = std::move(other.m_N);
-    m_T = std::move(other.m_T);
-    DestroyTopology();
-    other.DestroyTopology();
-  }
-  return *this;
-}
-
 bool ON_Mesh::Append(const ON_Mesh& other) {
   // Counts first: `other` may be this mesh, whose arrays grow below.
   const int vertex_offset = m_V.Count();
@@ -183,12 +135,6 @@ const ON_MeshTopology& ON_Mesh::Topology() const {
 }
 
 void ON_Mesh::ReleaseTopology() { ReturnTopologyBlock(m_top); }
-
-void ON_Mesh::DestroyPartition() {}
-
-void ON_Mesh::DestroyRuntimeCache(bool bDelete) { DestroyTopology(); }
-
-void ON_Mesh::InvalidateBoundingBoxes() {}
 
 bool ON_Mesh::Transform(const ON_Xform& xform) {
   for (ON_3fPoint& v : m_V) {

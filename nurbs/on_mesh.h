@@ -10,6 +10,7 @@
 #include "nurbs/on_xform.h"
 
 #include <memory>
+#include <utility>
 
 // Vertices m_V, faces m_F (each four indices into m_V), and optional per-vertex normals m_N and
 // texture coordinates m_T (either empty or one per vertex).
@@ -18,11 +19,16 @@
 // that writes m_V or m_F directly calls DestroyTopology() afterwards, as with openNURBS.
 class ON_Mesh : public ON_Geometry {
  public:
-  ON_Mesh();
+  ON_Mesh() = default;
   // Reserves room for the given numbers of faces and vertices, and for one normal and one texture
   // coordinate per vertex when asked. The arrays stay empty.
   ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity,
-          bool has_vertex_normals, bool has_texture_coordinates);
+          bool has_vertex_normals, bool has_texture_coordinates) {
+    m_F.Reserve(initial_face_array_capacity);
+    m_V.Reserve(initial_vertex_array_capacity);
+    if (has_vertex_normals) m_N.Reserve(initial_vertex_array_capacity);
+    if (has_texture_coordinates) m_T.Reserve(initial_vertex_array_capacity);
+  }
   ON_Mesh(const ON_Mesh& other);
   ON_Mesh(ON_Mesh&& other) noexcept;
   ON_Mesh& operator=(const ON_Mesh& other);
@@ -86,10 +92,10 @@ class ON_Mesh : public ON_Geometry {
   }
   // This subset keeps no face partition and no bounding box cache; the calls exist for callers
   // that drop cached data the openNURBS way.
-  void DestroyPartition();
+  void DestroyPartition() {}
   // Drops every cached derived datum (the topology).
-  void DestroyRuntimeCache(bool bDelete = true);
-  void InvalidateBoundingBoxes();
+  void DestroyRuntimeCache(bool bDelete = true) { DestroyTopology(); }
+  void InvalidateBoundingBoxes() {}
 
   // Transforms the vertices (computed in double precision, rounded to the nearest float) and the
   // normals (linear part, re-unitised).
@@ -110,7 +116,46 @@ class ON_Mesh : public ON_Geometry {
   mutable std::unique_ptr<ON_MeshTopology> m_top;
 };
 
-// The storing calls are inline: the mesh builder makes them for every corner of a drawing.
+// Copies, moves and the storing calls are inline: the mesh builder and the selection walk make
+// them for every face of a drawing.
+// The topology is never copied or moved: it refers to its own mesh and is rebuilt on demand.
+inline ON_Mesh::ON_Mesh(const ON_Mesh& other)
+    : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}
+
+inline ON_Mesh::ON_Mesh(ON_Mesh&& other) noexcept
+    : ON_Geometry(other),
+      m_V(std::move(other.m_V)),
+      m_F(std::move(other.m_F)),
+      m_N(std::move(other.m_N)),
+      m_T(std::move(other.m_T)) {
+  other.DestroyTopology();
+}
+
+inline ON_Mesh& ON_Mesh::operator=(const ON_Mesh& other) {
+  if (this != &other) {
+    ON_Geometry::operator=(other);
+    m_V = other.m_V;
+    m_F = other.m_F;
+    m_N = other.m_N;
+    m_T = other.m_T;
+    DestroyTopology();
+  }
+  return *this;
+}
+
+inline ON_Mesh& ON_Mesh::operator=(ON_Mesh&& other) noexcept {
+  if (this != &other) {
+    ON_Geometry::operator=(other);
+    m_V = std::move(other.m_V);
+    m_F = std::move(other.m_F);
+    m_N = std::move(other.m_N);
+    m_T = std::move(other.m_T);
+    DestroyTopology();
+    other.DestroyTopology();
+  }
+  return *this;
+}
+
 namespace on_detail {
 
 // The openNURBS index rule: an index equal to the count appends, a smaller one overwrites.
