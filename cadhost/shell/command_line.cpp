@@ -25,15 +25,22 @@ std::u16string questionOf(std::u16string_view prompt) {
 
 CommandLine::CommandLine(InputSource& source, std::ostream& out) : source_(source), out_(out) {}
 
-Answer CommandLine::askCommand() { return read(u"Command: ", true); }
+Answer CommandLine::askCommand() { return read(u"Command: ", PromptKind::Command); }
 
-Answer CommandLine::ask(std::u16string_view prompt) { return read(promptText(prompt), false); }
+Answer CommandLine::ask(std::u16string_view prompt) {
+  return read(promptText(prompt), PromptKind::Answer);
+}
+
+Answer CommandLine::askFileName(std::u16string_view prompt) {
+  return read(promptText(prompt), PromptKind::FileName);
+}
 
 void CommandLine::queueAnswers(std::deque<std::u16string> answers) {
   for (auto it = answers.rbegin(); it != answers.rend(); ++it) queued_.push_front(std::move(*it));
 }
 
-Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
+Answer CommandLine::read(std::u16string_view prompt, PromptKind kind) {
+  const bool commandPrompt = kind == PromptKind::Command;
   startFreshLine();
   Answer answer;
   if (!commandPrompt && UserBreakRaised()) {
@@ -51,7 +58,7 @@ Answer CommandLine::read(std::u16string_view prompt, bool commandPrompt) {
     answer.kind = Answer::Kind::EndOfInput;
   } else {
     lastAnswerQueued_ = false;
-    InputLine line = source_.readLine(ConvertUtf16ToUtf8(prompt));
+    InputLine line = source_.readLine(ConvertUtf16ToUtf8(prompt), kind);
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;
       answer.kind = Answer::Kind::EndOfInput;

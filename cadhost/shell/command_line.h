@@ -33,6 +33,8 @@ class CommandLine {
   // source's failure(), e.g. an endless line) is reported and remembered the same way at any
   // prompt, the "Command: " prompt included.
   Answer ask(std::u16string_view prompt);
+  // A prompt for a file name: the same, with file names for Tab on a terminal.
+  Answer askFileName(std::u16string_view prompt);
 
   // An answer that the prompt `question` ("Y axis points upwards [Yes/No]") does not take, for
   // `why` (empty: it is none of the answers). Interactively shows why and what the prompt takes
@@ -60,7 +62,7 @@ class CommandLine {
   std::ostream& out() { return out_; }
 
  private:
-  Answer read(std::u16string_view prompt, bool commandPrompt);
+  Answer read(std::u16string_view prompt, PromptKind kind);
   void startFreshLine();
 
   InputSource& source_;

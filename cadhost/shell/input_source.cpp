@@ -12,7 +12,7 @@ namespace cadshell {
 StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out, std::string name)
     : in_(in), out_(out), name_(std::move(name)) {}
 
-InputLine StreamInputSource::readLine(std::string_view prompt) {
+InputLine StreamInputSource::readLine(std::string_view prompt, PromptKind) {
   out_ << prompt;
   InputLine line;
   ++lineNumber_;

@@ -1,10 +1,13 @@
 // Where the shell's input lines come from: a stream (script file or pipe) or a terminal.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cadshell {
 
@@ -14,11 +17,17 @@ struct InputLine {
   std::string text;  // UTF-8 as read, without the line terminator; only for Kind::Line
 };
 
+// What a prompt asks for: on a terminal it decides what Tab completes and which history the arrow
+// keys walk (commands are kept between sessions, answers to other prompts are not).
+enum class PromptKind { Command, FileName, Answer };
+
 // Shows a prompt and reads the answer. The prompt is UTF-8 and shown as given.
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  virtual InputLine readLine(std::string_view prompt) = 0;
+  virtual InputLine readLine(std::string_view prompt, PromptKind kind) = 0;
+  // The command names Tab completes at the "Command: " prompt, asked for when completing.
+  virtual void setCommandNames(std::function<std::vector<std::string>()> names) { (void)names; }
   // True when the answers are echoed after their prompts, so a transcript reads like a session.
   virtual bool echoesAnswers() const = 0;
   // Why the input ended before its end, once readLine gave Kind::EndOfInput; empty when it ended.
@@ -36,7 +45,7 @@ class StreamInputSource : public InputSource {
  public:
   // name: what diagnostics call the input, the script's path or "<stdin>".
   StreamInputSource(std::istream& in, std::ostream& out, std::string name = "<stdin>");
-  InputLine readLine(std::string_view prompt) override;
+  InputLine readLine(std::string_view prompt, PromptKind kind) override;
   bool echoesAnswers() const override { return true; }
   std::string failure() const override { return failure_; }
   std::string position() const override { return name_ + ":" + std::to_string(lineNumber_); }
@@ -52,10 +61,13 @@ class StreamInputSource : public InputSource {
   std::string failure_;
 };
 
-// Reads a terminal with GNU readline: line editing and history. Ctrl-C while reading, or a user
-// break raised before or while the prompt waits (a SIGINT from elsewhere; installs the session's
-// interrupt handler), gives Kind::Interrupted; Ctrl-D on an empty line gives Kind::EndOfInput. Only
-// one may exist at a time.
-std::unique_ptr<InputSource> makeTerminalInputSource();
+// Reads a terminal with GNU readline: line editing, Tab completion (command names at "Command: "
+// and for the file argument of OPEN, LOAD and MENULOAD, file names at file prompts, quoted when
+// they hold spaces) and two histories, commands and answers. Command lines are appended to
+// `historyFile` (when given) as they are read and loaded from it at the start, so they outlive
+// the session. Ctrl-C while reading, or a user break raised before or while the prompt waits (a
+// SIGINT from elsewhere; installs the session's interrupt handler), gives Kind::Interrupted;
+// Ctrl-D on an empty line gives Kind::EndOfInput. Only one may exist at a time.
+std::unique_ptr<InputSource> makeTerminalInputSource(std::optional<std::string> historyFile);
 
 }  // namespace cadshell

@@ -3,6 +3,7 @@
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
+#include "cadhost/shell/user_files.h"
 #include "platform/threads/worker_threads.h"
 
 #include <cerrno>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     }
     input = std::make_unique<StreamInputSource>(script, std::cout, *options.script);
   } else if (isatty(STDIN_FILENO)) {
-    input = makeTerminalInputSource();
+    input = makeTerminalInputSource(historyFilePath());
   } else {
     input = std::make_unique<StreamInputSource>(std::cin, std::cout);
   }

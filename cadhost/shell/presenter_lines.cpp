@@ -15,6 +15,12 @@ std::optional<std::string> PresenterLines::readLine(std::string_view prompt) {
   return ConvertUtf16ToUtf8(answer.text);
 }
 
+std::optional<std::string> PresenterLines::readFileName(std::string_view prompt) {
+  const Answer answer = commandLine_.askFileName(ConvertUtf8ToUtf16(prompt));
+  if (!answer.isText()) return std::nullopt;
+  return ConvertUtf16ToUtf8(answer.text);
+}
+
 void PresenterLines::write(std::string_view text) { commandLine_.print(ConvertUtf8ToUtf16(text)); }
 
 void PresenterLines::showAnswers(std::string_view accepted) {

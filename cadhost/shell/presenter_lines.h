@@ -12,6 +12,7 @@ class PresenterLines final : public ::LineSource {
   explicit PresenterLines(CommandLine& commandLine) : commandLine_(commandLine) {}
   // nullopt for the cancel word, Ctrl-C and the end of the input.
   std::optional<std::string> readLine(std::string_view prompt) override;
+  std::optional<std::string> readFileName(std::string_view prompt) override;
   void write(std::string_view text) override;
   void showAnswers(std::string_view accepted) override;
   bool refuseAnswer(std::string_view answer, std::string_view question, std::string_view why,

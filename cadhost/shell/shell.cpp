@@ -67,6 +67,16 @@ struct Shell::Builtin {
   void (Shell::*run)(const Args& args);
 };
 
+std::vector<std::string> Shell::commandNames() const {
+  std::vector<std::string> names;
+  for (const auto& builtin : builtins()) names.push_back(ConvertUtf16ToUtf8(builtin.name));
+  OdEdCommandStackPtr stack = odedRegCmds();
+  for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next())
+    if (OdEdCommandPtr command = OdEdCommand::cast(it->object().get()))
+      names.push_back(ConvertUtf16ToUtf8(command->globalName().str()));
+  return names;
+}
+
 std::span<const Shell::Builtin> Shell::builtins() {
   static const Builtin kBuiltins[] = {
       {u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1,
@@ -254,7 +264,16 @@ void Shell::run() {
       commandLine_.printLine(u"*Cancel*");
       continue;
     }
-    runCommandLine(answer.text);
+    std::u16string line = answer.text;
+    if (const auto [word, rest] = splitFirstWord(line); !word.empty()) {
+      lastCommand_ = std::u16string(word);
+    } else if (commandLine_.interactive() && !lastCommand_.empty()) {
+      // Enter at the prompt runs the last command again, as in CAD programs; it asks for its
+      // arguments anew. A script's blank lines do nothing, so that a script reads as it is written.
+      commandLine_.printLine(lastCommand_);
+      line = lastCommand_;
+    }
+    runCommandLine(line);
     if (!UserBreakRaised()) continue;
     // Ctrl-C while the command ran: the command has ended (cancelled, or failed as the writer
     // does). A person goes on at the prompt; a script's next lines were meant for what was
@@ -269,12 +288,15 @@ void Shell::run() {
 
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
                                               std::u16string_view prompt,
-                                              std::u16string_view accepted) {
+                                              std::u16string_view accepted, bool fileName) {
   if (index < args.size()) return args[index];
-  Answer answer = commandLine_.ask(prompt);
+  const auto ask = [&] {
+    return fileName ? commandLine_.askFileName(prompt) : commandLine_.ask(prompt);
+  };
+  Answer answer = ask();
   while (answer.isText() && TrimAsciiSpace(answer.text) == u"?") {
     commandLine_.showAnswers(accepted);
-    answer = commandLine_.ask(prompt);
+    answer = ask();
   }
   if (answer.kind == Answer::Kind::Cancelled) commandLine_.printLine(u"*Cancel*");
   if (!answer.isText()) return std::nullopt;
@@ -390,7 +412,7 @@ void Shell::helpCommand(const Args&) {
 }
 
 void Shell::openCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Drawing to open:", u"the path of a DXF drawing"))
+  if (const auto path = argument(args, 0, u"Drawing to open:", u"the path of a DXF drawing", true))
     openDrawing(*path);
 }
 
@@ -441,7 +463,8 @@ void Shell::menuCommand(const Args& args) {
 }
 
 void Shell::menuLoadCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Menu file to load:", u"the path of a menu file (.mnu)"))
+  if (const auto path =
+          argument(args, 0, u"Menu file to load:", u"the path of a menu file (.mnu)", true))
     loadMenuFile(*path, false);
 }
 
@@ -471,7 +494,7 @@ void Shell::getVarCommand(const Args& args) {
 }
 
 void Shell::loadCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Module to load:", u"the path of a module (.drx)"))
+  if (const auto path = argument(args, 0, u"Module to load:", u"the path of a module (.drx)", true))
     loadModule(*path);
 }
 
@@ -494,6 +517,7 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
   int status = 0;
   {
     Shell shell(commandLine);
+    input.setCommandNames([&shell] { return shell.commandNames(); });
     if (options.vernum) cadrt::setVariable(u"_VERNUM", ConvertUtf8ToUtf16(*options.vernum));
     if (options.drawing) shell.openDrawing(ConvertUtf8ToUtf16(*options.drawing));
     for (const auto& module : options.modules) shell.loadModule(ConvertUtf8ToUtf16(module));

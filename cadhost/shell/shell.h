@@ -53,6 +53,8 @@ class Shell final : public cadrt::HostServices {
   cadrt::Database* drawing() const { return drawing_.get(); }
   const MenuBar& menuBar() const { return menuBar_; }
   CommandLine& commandLine() { return commandLine_; }
+  // The built-in commands and those of the loaded modules, as Tab completes them.
+  std::vector<std::string> commandNames() const;
 
   // cadrt::HostServices
   void print(std::u16string_view text) override;
@@ -73,7 +75,8 @@ class Shell final : public cadrt::HostServices {
   void reportEscapedException();
   // Argument `index`, or the answer to `prompt` when it was not given; "?" there shows `accepted`.
   std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
-                                         std::u16string_view prompt, std::u16string_view accepted);
+                                         std::u16string_view prompt, std::u16string_view accepted,
+                                         bool fileName = false);
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   // Shut-down, delete module, close; reports what went wrong.
@@ -99,6 +102,7 @@ class Shell final : public cadrt::HostServices {
   bool failed_ = false;
   bool quit_ = false;
   bool interrupted_ = false;    // a script ended by Ctrl-C
+  std::u16string lastCommand_;  // what Enter at the prompt runs again
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };
 

@@ -1,14 +1,20 @@
-// The terminal's line source: GNU readline in callback mode, so that Ctrl-C can end a prompt.
+// The terminal's line source: GNU readline in callback mode, so that Ctrl-C can end a prompt, with
+// completion and a command history kept in a file.
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
+#include "cadhost/shell/user_files.h"
 #include "platform/userbreak/user_break.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <readline/history.h>
 #include <readline/readline.h>
@@ -37,10 +43,85 @@ void onLine(char* text) {
     gPending->endOfInput = true;
   } else {
     gPending->text = text;
-    if (!gPending->text.empty()) add_history(text);
     std::free(text);
   }
 }
+
+// What the prompt now waiting asks for, and where Tab finds command names.
+PromptKind gKind = PromptKind::Answer;
+std::function<std::vector<std::string>()> gCommandNames;
+
+std::string foldAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// readline's generator: called with state 0 first, then until it returns null.
+char* nextCommandName(const char* text, int state) {
+  static std::vector<std::string> matches;
+  static size_t next = 0;
+  if (state == 0) {
+    matches.clear();
+    next = 0;
+    // "_" runs the English name, as typed commands do.
+    const bool underscore = text[0] == '_';
+    const std::string typed = foldAscii(text + (underscore ? 1 : 0));
+    if (gCommandNames)
+      for (const std::string& name : gCommandNames())
+        if (foldAscii(name).rfind(typed, 0) == 0) matches.push_back((underscore ? "_" : "") + name);
+  }
+  return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
+}
+
+// The built-in commands whose argument is a file.
+bool takesAFile(std::string_view command) {
+  const std::string name = foldAscii(command.starts_with('_') ? command.substr(1) : command);
+  return name == "open" || name == "load" || name == "menuload";
+}
+
+char** complete(const char* text, int start, int) {
+  rl_attempted_completion_over = 1;  // nothing but what is chosen here
+  if (gKind == PromptKind::FileName)
+    return rl_completion_matches(text, rl_filename_completion_function);
+  if (gKind != PromptKind::Command) return nullptr;
+  const std::string_view line(rl_line_buffer, static_cast<size_t>(start));
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return rl_completion_matches(text, nextCommandName);
+  const size_t end = line.find_first_of(" \t", first);
+  if (takesAFile(line.substr(first, end - first)))
+    return rl_completion_matches(text, rl_filename_completion_function);
+  return nullptr;
+}
+
+// The command history lives in readline's list while a command is typed; the answers to other
+// prompts have a list of their own, swapped in while they are asked.
+class Histories {
+ public:
+  Histories() : answers_(emptyState()) {}
+
+  void use(PromptKind kind) {
+    const bool commands = kind == PromptKind::Command;
+    if (commands == usingCommands_) return;
+    HISTORY_STATE*& wanted = commands ? commands_ : answers_;
+    HISTORY_STATE*& parked = commands ? answers_ : commands_;
+    parked = history_get_history_state();
+    history_set_history_state(wanted);
+    std::free(wanted);  // the list itself is readline's again
+    wanted = nullptr;
+    usingCommands_ = commands;
+  }
+
+ private:
+  static HISTORY_STATE* emptyState() {
+    return static_cast<HISTORY_STATE*>(std::calloc(1, sizeof(HISTORY_STATE)));
+  }
+  // The list not in use; null for the one in readline's hands.
+  HISTORY_STATE* commands_ = nullptr;
+  HISTORY_STATE* answers_;
+  bool usingCommands_ = true;
+};
 
 // Ctrl-C typed at a prompt arrives as a key, not as a signal: the terminal's interrupt character
 // is switched off while readline owns the terminal. A keyboard SIGINT would make the terminal
@@ -61,9 +142,12 @@ int onCtrlCKey(int, int) {
   return 0;
 }
 
+constexpr int kKeptCommands = 1000;
+
 class TerminalInputSource : public InputSource {
  public:
-  TerminalInputSource() {
+  explicit TerminalInputSource(std::optional<std::string> historyFile)
+      : historyFile_(std::move(historyFile)) {
     // The session's handler takes SIGINT; readline still follows window resizes.
     installInterruptHandler();
     rl_catch_signals = 0;
@@ -73,9 +157,50 @@ class TerminalInputSource : public InputSource {
     // deprep restores the settings saved before prep, the interrupt character included.
     rl_initialize();
     rl_bind_key(3, onCtrlCKey);
+    rl_attempted_completion_function = complete;
+    // A completed file name that holds spaces is put in double quotes, as OPEN and Save As read it.
+    rl_completer_quote_characters = "\"";
+    rl_filename_quote_characters = " \t";
+    rl_variable_bind("completion-ignore-case", "on");
+    stifle_history(kKeptCommands);
+    if (historyFile_) read_history(historyFile_->c_str());
   }
 
-  InputLine readLine(std::string_view prompt) override {
+  ~TerminalInputSource() override {
+    histories_.use(PromptKind::Command);
+    if (historyFile_) history_truncate_file(historyFile_->c_str(), kKeptCommands);
+  }
+
+  void setCommandNames(std::function<std::vector<std::string>()> names) override {
+    gCommandNames = std::move(names);
+  }
+
+  InputLine readLine(std::string_view prompt, PromptKind kind) override {
+    gKind = kind;
+    histories_.use(kind);
+    InputLine line = readOneLine(prompt);
+    if (line.kind == InputLine::Kind::Line &&
+        line.text.find_first_not_of(" \t") != std::string::npos) {
+      add_history(line.text.c_str());
+      if (kind == PromptKind::Command) keepCommand();
+    }
+    return line;
+  }
+
+  bool echoesAnswers() const override { return false; }
+
+ private:
+  // Appends the command just added to the history file, so that it is kept even if the session
+  // does not end well.
+  void keepCommand() {
+    if (!historyFile_ || !createParentFolders(*historyFile_)) return;
+    const int fd = ::open(historyFile_->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::close(fd);
+    append_history(1, historyFile_->c_str());
+  }
+
+  InputLine readOneLine(std::string_view prompt) {
     std::fflush(stdout);
     PendingLine pending;
     gPending = &pending;
@@ -132,13 +257,14 @@ class TerminalInputSource : public InputSource {
     return line;
   }
 
-  bool echoesAnswers() const override { return false; }
+  std::optional<std::string> historyFile_;
+  Histories histories_;
 };
 
 }  // namespace
 
-std::unique_ptr<InputSource> makeTerminalInputSource() {
-  return std::make_unique<TerminalInputSource>();
+std::unique_ptr<InputSource> makeTerminalInputSource(std::optional<std::string> historyFile) {
+  return std::make_unique<TerminalInputSource>(std::move(historyFile));
 }
 
 }  // namespace cadshell

@@ -164,7 +164,7 @@ std::optional<std::u16string> TerminalPresenter::askFileName(const FileDialogReq
   if (!request.initialName.empty())
     accepted.append("; Enter takes ").append(ConvertUtf16ToUtf8(request.initialName));
   for (;;) {
-    const std::optional<std::string> line = m_lines.readLine(prompt);
+    const std::optional<std::string> line = m_lines.readFileName(prompt);
     if (!line) return std::nullopt;
     const std::string_view name = TrimAsciiSpace(*line);
     if (name != "?") return ConvertUtf8ToUtf16(name);

@@ -15,6 +15,10 @@ class LineSource {
   // Shows `prompt` and reads one line without its line feed; nullopt at the end of input or for
   // the shell's cancel word.
   virtual std::optional<std::string> readLine(std::string_view prompt) = 0;
+  // The same for a file name (a terminal completes file names); by default readLine.
+  virtual std::optional<std::string> readFileName(std::string_view prompt) {
+    return readLine(prompt);
+  }
   virtual void write(std::string_view text) = 0;
   // "?" at a prompt: shows what the prompt takes, e.g. "Yes or No (y, n); Enter takes No". By
   // default as a line.

@@ -21,12 +21,16 @@ namespace {
 // while, so that a broken build fails instead of hanging; it measures nothing.
 class Terminal {
  public:
-  explicit Terminal(std::vector<std::string> args,
-                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+  // Runs in `home`, which also holds the history and the configuration (never the user's own).
+  Terminal(const std::filesystem::path& home, std::vector<std::string> args,
+           std::vector<std::pair<std::string, std::string>> environment = {}) {
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       setenv("TERM", "dumb", 1);
       setenv("INPUTRC", "/dev/null", 1);
+      setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      if (chdir(home.c_str()) != 0) _exit(126);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (auto& arg : args) argv.push_back(arg.data());
@@ -109,8 +113,8 @@ bool hasTemporaryFiles(const std::filesystem::path& dir) {
 }  // namespace
 
 TEST_F(TerminalSession, CtrlCCancelsThePromptHistoryRecallsAndCtrlDEnds) {
-  Terminal t(
-      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule,
+                    file("small.dxf", shelltest::kSmallDrawing)});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestselect\r");
@@ -137,8 +141,8 @@ TEST_F(TerminalSession, CtrlCCancelsThePromptHistoryRecallsAndCtrlDEnds) {
 }
 
 TEST_F(TerminalSession, CtrlCDuringTheWalkCancelsTheCommandNotTheSession) {
-  Terminal t(
-      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule,
+                    file("small.dxf", shelltest::kSmallDrawing)});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestwalk\r");
@@ -159,7 +163,7 @@ TEST_F(TerminalSession, CtrlCDuringTheWalkCancelsTheCommandNotTheSession) {
 
 TEST_F(TerminalSession, CtrlCDuringTheWriteKeepsTheOldFileAndLeavesNoTemporary) {
   const std::string target = file("out.obj", "old file\n");
-  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestwrite\r");
@@ -180,7 +184,8 @@ TEST_F(TerminalSession, CtrlCDuringTheWriteKeepsTheOldFileAndLeavesNoTemporary) 
 
 TEST_F(TerminalSession, SecondCtrlCWithinASecondEndsTheProgramAndRemovesThePartialFile) {
   const std::string partial = path(".partial.obj.x1y2z3");
-  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule}, {{"SHELL_TEST_PARTIAL", partial}});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule},
+             {{"SHELL_TEST_PARTIAL", partial}});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltesthang\r");
@@ -197,8 +202,8 @@ TEST_F(TerminalSession, SecondCtrlCWithinASecondEndsTheProgramAndRemovesTheParti
 
 TEST_F(TerminalSession, CtrlCDuringAScriptEndsItAfterTheSessionIsClosed) {
   const std::string script = file("walk.scr", "ShellTestWalk\nall\n\nGETVAR _VERNUM\n");
-  Terminal t({CADHOST_BINARY, "--load", shelltest::kModule,
-              file("small.dxf", shelltest::kSmallDrawing), "--script", script});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule,
+                    file("small.dxf", shelltest::kSmallDrawing), "--script", script});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("walking")) << t.seen();
   t.send("\x03");
@@ -212,8 +217,8 @@ TEST_F(TerminalSession, CtrlCDuringAScriptEndsItAfterTheSessionIsClosed) {
 }
 
 TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
-  Terminal t(
-      {CADHOST_BINARY, "--load", shelltest::kModule, file("small.dxf", shelltest::kSmallDrawing)});
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule,
+                    file("small.dxf", shelltest::kSmallDrawing)});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestask\r");
@@ -239,6 +244,85 @@ TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
   ASSERT_TRUE(t.waitFor("Pick things: ")) << t.seen();
   t.send("\r");
   ASSERT_TRUE(t.waitFor("picked 0:")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
+TEST_F(TerminalSession, EnterRepeatsTheLastCommand) {
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("\r");  // nothing to repeat yet
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestvernum\r");
+  ASSERT_TRUE(t.waitFor("_VERNUM is 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("\r");
+  ASSERT_TRUE(t.waitFor("shelltestvernum\r\n_VERNUM is 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("GETVAR _VERNUM\r");  // repeated by its name alone: it asks for its argument again
+  ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("  \r");
+  ASSERT_TRUE(t.waitFor("GETVAR\r\nVariable name: ")) << t.seen();
+  t.send("_vernum\r");
+  ASSERT_TRUE(t.waitFor("_vernum = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
+TEST_F(TerminalSession, TabCompletesCommandNamesAndQuotedFileNames) {
+  file("my drawing.dxf", shelltest::kSmallDrawing);
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("shelltestv\t\r");  // a module's command, any case
+  ASSERT_TRUE(t.waitFor("_VERNUM is 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("_getv\t_VERNUM\r");  // a built-in, with the leading underscore
+  ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("OPEN my\t\r");  // a file argument, quoted for its space
+  ASSERT_TRUE(t.waitFor("my drawing.dxf: 3 entities in model space")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("OPEN\r");
+  ASSERT_TRUE(t.waitFor("Drawing to open: ")) << t.seen();
+  t.send("my\t\r");  // a file prompt
+  ASSERT_TRUE(t.waitFor("my drawing.dxf: 3 entities in model space")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
+TEST_F(TerminalSession, CommandsAreKeptBetweenSessionsAndAnswersAreNot) {
+  {
+    Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("GETVAR _VERNUM\r");
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("shelltestask\r");
+    ASSERT_TRUE(t.waitFor("Yes/No <Yes>: ")) << t.seen();
+    t.send("no\r");
+    ASSERT_TRUE(t.waitFor("answer no")) << t.seen();
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("\x10\x10\r");  // Ctrl-P twice: the commands only, the answer "no" is not among them
+    ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("quit\r");
+    EXPECT_EQ(t.exitStatus(), 0);
+  }
+  std::ifstream in(dir_ / "state" / "cadhost" / "history");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "GETVAR _VERNUM\nshelltestask\nGETVAR _VERNUM\nquit\n");
+
+  Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("\x10\x10\r");  // the last session's commands: quit, then GETVAR _VERNUM
+  ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("quit\r");
   EXPECT_EQ(t.exitStatus(), 0);
