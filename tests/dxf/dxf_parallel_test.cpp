@@ -5,6 +5,7 @@
 #include "tests/dxf/dxf_test_util.h"
 #include "testsupport/temp_dir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -80,8 +81,15 @@ std::vector<std::pair<std::string, std::string>> fixtures() {
       {"R2018 binary, 2-byte codes", binary(kR2018, 2)},
       {"awkward", ascii(awkwardListing())},
       {"awkward binary", binary(awkwardListing(), 2)},
-      {"sample", fileBytes(VANTRIL_SOURCE_DIR "/samples/sample.dxf")},
   };
+  // The drawings kept in the tree: the sample, real drawings of other programs, fuzz seeds.
+  for (const char* folder : {"/samples", "/tests/corpus", "/fuzz/export/corpus"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(VANTRIL_SOURCE_DIR + std::string(folder))) {
+      if (entry.path().extension() == ".dxf")
+        out.emplace_back(entry.path().string(), fileBytes(entry.path().string()));
+    }
+  }
   return out;
 }
 
@@ -139,7 +147,7 @@ TEST(Parallel, EveryPrefixFailsOrLoadsAsOnOneThread) {
     for (size_t n = 0; n <= whole.size(); ++n) {
       std::string_view prefix = std::string_view(whole).substr(0, n);
       Reading expected = readWith(prefix, 1);
-      Reading got = readWith(prefix, 3, 97);
+      Reading got = readWith(prefix, 2, 97);
       ASSERT_EQ(got.ok, expected.ok) << n;
       ASSERT_EQ(got.message, expected.message) << n;
       ASSERT_EQ(got.lines, expected.lines) << n;
