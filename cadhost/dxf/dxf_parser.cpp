@@ -68,7 +68,7 @@ class Parser {
   // Header variables up to the section's ENDSEC (true), or, after a stray ENDSEC, up to the next
   // SECTION or EOF (false; that group is not consumed).
   bool readHeader(bool afterEndsec);
-  bool readHeaderVariable();
+  void readHeaderVariable();
   void readTables();
   void readEntities(bool blocksSection);
   void skipSection();
@@ -232,7 +232,7 @@ bool Parser::readHeader(bool afterEndsec) {
 }
 
 // Reads one "9 $NAME" and its value groups; a bad value loses the variable, not the drawing.
-bool Parser::readHeaderVariable() {
+void Parser::readHeaderVariable() {
   std::string var(trimmed(g_.text));
   Point3 point;
   bool isPoint = false;
@@ -264,13 +264,11 @@ bool Parser::readHeaderVariable() {
       }
     } catch (const BadValue& e) {
       warn(e.pos, var + ": " + e.text + "; variable skipped");
-      isPoint = false;
       for (advanceInSection(); g_.code != 9 && g_.code != 0;) advanceInSection();
-      return false;
+      return;
     }
   }
   if (isPoint) sink_.setPointVariable(var, point);
-  return true;
 }
 
 void Parser::readTables() {
