@@ -132,6 +132,46 @@ TEST(SimpleArray, AppendingOwnElementWhileGrowing) {
   EXPECT_EQ(ints[ints.Count() - 1], 11);
 }
 
+// Appends of up to four elements copy them one by one, longer ones in one block: every count onto
+// every small start, across the step from inline to heap storage.
+TEST(SimpleArray, AppendOfEveryCountKeepsEveryElement) {
+  const int source[9] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+  for (int start = 0; start <= 5; ++start) {
+    for (int count = 0; count <= 9; ++count) {
+      ON_SimpleArray<int> a;
+      for (int i = 0; i < start; ++i) a.Append(i);
+      a.Append(count, source);
+      ASSERT_EQ(a.Count(), start + count) << start << " + " << count;
+      for (int i = 0; i < start; ++i) EXPECT_EQ(a[i], i) << start << " + " << count;
+      for (int i = 0; i < count; ++i) EXPECT_EQ(a[start + i], source[i]) << start << " + " << count;
+    }
+  }
+}
+
+// A copy of an inline array takes its whole inline block, also into heap storage; a heap array
+// of few elements is copied element for element.
+TEST(SimpleArray, CopyBetweenInlineAndHeapStorage) {
+  ON_SimpleArray<ON_3fPoint> small, large;
+  for (int i = 0; i < 3; ++i) small.Append(ON_3fPoint(float(i), 1, 2));
+  for (int i = 0; i < 20; ++i) large.Append(ON_3fPoint(float(-i), 0, 0));
+  ON_SimpleArray<ON_3fPoint> target(large);
+  target = small;
+  ASSERT_EQ(target.Count(), 3);
+  EXPECT_EQ(target.Capacity(), 20) << "the heap block is kept";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(target[i], ON_3fPoint(float(i), 1, 2));
+  large.SetCount(2);
+  ON_SimpleArray<ON_3fPoint> inline_target(small);
+  inline_target = large;
+  ASSERT_EQ(inline_target.Count(), 2);
+  EXPECT_EQ(inline_target.Capacity(), ON_SimpleArray<ON_3fPoint>::kInlineCapacity);
+  EXPECT_EQ(inline_target[1], ON_3fPoint(-1, 0, 0));
+  ON_SimpleArray<ON_3fPoint> moved(std::move(target));
+  EXPECT_EQ(moved.Count(), 3);
+  ON_SimpleArray<ON_3fPoint> moved_inline(std::move(inline_target));
+  ASSERT_EQ(moved_inline.Count(), 2);
+  EXPECT_EQ(moved_inline[0], ON_3fPoint(0, 0, 0));
+}
+
 TEST(SimpleArray, CopyMoveRemoveSetCount) {
   for (int n : {3, 40}) {  // inline and heap storage
     ON_SimpleArray<int> a;
