@@ -57,7 +57,11 @@ class Parser {
  private:
   // The group stream. g_ holds the current group while has_ is true.
   bool advance() { return has_ = reader_.next(g_); }
-  void advanceInSection();
+  // Inline: it runs once a group.
+  void advanceInSection() {
+    if (!advance()) failInSection();
+  }
+  [[noreturn]] void failInSection();
   bool atRecord(std::string_view type) const { return g_.code == 0 && trimmed(g_.text) == type; }
 
   [[noreturn]] void fail(uint64_t pos, std::string text) {
@@ -156,10 +160,9 @@ void Parser::warnDropped(std::string_view what, uint64_t handle, const RecordDam
   warn(damage.pos, recordLabel(what, handle) + ": " + damage.text + "; " + consequence);
 }
 
-void Parser::advanceInSection() {
-  if (!advance())
-    fail(reader_.endPos(),
-         "unexpected end of file in the " + section_ + " section, expected 0 ENDSEC");
+void Parser::failInSection() {
+  fail(reader_.endPos(),
+       "unexpected end of file in the " + section_ + " section, expected 0 ENDSEC");
 }
 
 void Parser::checkSectionEnd() {
