@@ -23,3 +23,6 @@ install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/Vantril_Bricscad.chm
 if(EXISTS ${PROJECT_SOURCE_DIR}/samples/sample.dxf)
   install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.dxf DESTINATION share/vantril/samples)
 endif()
+# A commented start-up script to copy to $XDG_CONFIG_HOME/cadhost/startup.scr.
+install(FILES ${PROJECT_SOURCE_DIR}/cadhost/shell/startup-example.scr DESTINATION share/cadhost
+        RENAME startup.scr)

@@ -57,6 +57,10 @@ Child::Child(const ChildRun& run) {
   argv.push_back(nullptr);
   start(
       [&] {
+        // The person's own start-up script and state stay out of tests: unless the run names
+        // folders of its own, the XDG folders lie where nothing can ever be created.
+        setenv("XDG_CONFIG_HOME", "/dev/null/config", 1);
+        setenv("XDG_STATE_HOME", "/dev/null/state", 1);
         for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
         if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
         if (run.limits.addressSpaceBytes && !underAddressSanitizer()) {

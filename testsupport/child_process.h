@@ -26,10 +26,12 @@ struct ChildResult {
 };
 
 struct ChildRun {
-  std::vector<std::string> argv;                         // argv[0] is the program's path
-  std::vector<std::pair<std::string, std::string>> env;  // set in the child
-  std::string workingDirectory;                          // empty: the test's own
-  std::string standardInput;                             // a file to read; empty: /dev/null
+  std::vector<std::string> argv;  // argv[0] is the program's path
+  // Set in the child. XDG_CONFIG_HOME and XDG_STATE_HOME are set to folders that cannot exist
+  // unless given here, so no test reads or writes the person's own files.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string workingDirectory;  // empty: the test's own
+  std::string standardInput;     // a file to read; empty: /dev/null
   ChildLimits limits;
 };
 

@@ -23,7 +23,14 @@ std::u16string questionOf(std::u16string_view prompt) {
   return std::u16string(prompt);
 }
 
-CommandLine::CommandLine(InputSource& source, std::ostream& out) : source_(source), out_(out) {}
+CommandLine::CommandLine(InputSource& source, std::ostream& out) : source_(&source), out_(out) {}
+
+InputSource& CommandLine::useSource(InputSource& source) {
+  InputSource& previous = *source_;
+  source_ = &source;
+  endOfInput_ = false;
+  return previous;
+}
 
 Answer CommandLine::askCommand() { return read(u"Command: ", PromptKind::Command); }
 
@@ -58,12 +65,12 @@ Answer CommandLine::read(std::u16string_view prompt, PromptKind kind) {
     answer.kind = Answer::Kind::EndOfInput;
   } else {
     lastAnswerQueued_ = false;
-    InputLine line = source_.readLine(ConvertUtf16ToUtf8(prompt), kind);
+    InputLine line = source_->readLine(ConvertUtf16ToUtf8(prompt), kind);
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;
       answer.kind = Answer::Kind::EndOfInput;
       // Input that broke off (an endless line) did not finish what it started, whatever the prompt.
-      if (const std::string failure = source_.failure(); !failure.empty()) {
+      if (const std::string failure = source_->failure(); !failure.empty()) {
         out_ << "error: " << failure << '\n';
         out_.flush();
         inputEndedInsidePrompt_ = true;
@@ -99,7 +106,7 @@ bool CommandLine::refuseAnswer(std::u16string_view answer, std::u16string_view q
     return true;
   }
   std::u16string text;
-  if (!lastAnswerQueued_) appendAll(text, ConvertUtf8ToUtf16(source_.position()), u": ");
+  if (!lastAnswerQueued_) appendAll(text, ConvertUtf8ToUtf16(source_->position()), u": ");
   appendAll(text, u"error: '", answer, u"' is not an answer to \"", question, u"\"");
   if (!why.empty()) {
     // A reason written to be shown on its own starts with a capital; after a colon it does not.

@@ -58,14 +58,16 @@ class CommandLine {
   void printLine(std::u16string_view text);
 
   bool inputEndedInsidePrompt() const { return inputEndedInsidePrompt_; }
-  bool interactive() const { return !source_.echoesAnswers(); }
+  bool interactive() const { return !source_->echoesAnswers(); }
+  // Reads from `source` from now on, as if its input had not ended yet; returns the previous one.
+  InputSource& useSource(InputSource& source);
   std::ostream& out() { return out_; }
 
  private:
   Answer read(std::u16string_view prompt, PromptKind kind);
   void startFreshLine();
 
-  InputSource& source_;
+  InputSource* source_;
   std::ostream& out_;
   std::deque<std::u16string> queued_;
   bool atLineStart_ = true;

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     std::cerr << "cadhost: error: " << parsed.error << "\nTry 'cadhost --help'.\n";
     return 2;
   }
-  const ShellOptions& options = parsed.options;
+  ShellOptions options = parsed.options;
+  options.startupScript = startupScriptPath();
+  if (const auto history = historyFilePath())
+    options.knownCommandsFile = history->substr(0, history->rfind('/')) + "/module-commands";
   if (options.showHelp) {
     std::cout << usageText();
     return 0;

@@ -124,6 +124,28 @@ std::optional<std::u16string> MenuBar::itemMacro(int position, int item) const {
   return std::nullopt;
 }
 
+std::optional<std::u16string> MenuBar::describeCommand(std::u16string_view name) const {
+  for (const auto& slot : slots_) {
+    const PullDown* pop = pullDown(slot);
+    if (!pop) continue;
+    int number = 0;
+    for (const auto& entry : pop->items) {
+      if (entry.separator) continue;
+      ++number;
+      const std::vector<std::u16string> lines = splitMacro(entry.macro);
+      if (lines.empty()) continue;
+      std::u16string_view command = TrimAsciiSpace(lines.front());
+      if (command.size() > 1 && command.front() == u'_') command.remove_prefix(1);
+      if (!EqualsIgnoringAsciiCase(command, name)) continue;
+      std::u16string text = entry.label;
+      appendAll(text, u" (menu ", pop->title, u", ", toU16(slot.position), u".", toU16(number),
+                u")");
+      return text;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view text) {
   text = TrimAsciiSpace(text);
   if (!text.empty() && ToUpperAscii(text[0]) == u'P') text.remove_prefix(1);

@@ -32,6 +32,10 @@ class MenuBar {
   // The text MENU shows: each pull-down with its position and numbered items.
   std::u16string describe() const;
 
+  // The menu item that runs command `name` (its macro's first line, any case, "_" allowed), as
+  // HELP shows it: "Export to OBJ... (menu Vantril, 10.1)"; nullopt when no item runs it.
+  std::optional<std::u16string> describeCommand(std::u16string_view name) const;
+
   // The macro of item `item` (1-based, separators not counted) of the pull-down at `position`.
   std::optional<std::u16string> itemMacro(int position, int item) const;
 

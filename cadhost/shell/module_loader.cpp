@@ -268,4 +268,15 @@ std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded) {
   return messages;
 }
 
+std::vector<std::u16string> commandsOfModule(const LoadedModule& loaded) {
+  std::vector<std::u16string> names;
+  OdEdCommandStackPtr stack = odedRegCmds();
+  for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
+    OdEdCommandPtr command = OdEdCommand::cast(it->object().get());
+    if (command && commandBelongsTo(command.get(), loaded.base))
+      names.push_back(command->globalName().str());
+  }
+  return names;
+}
+
 }  // namespace cadshell

@@ -36,6 +36,9 @@ ModuleLoadResult loadModule(const std::string& path);
 // leftover command or a library that would not close a warning); the module is gone in every case.
 std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded);
 
+// The global names of the registered commands whose code lies in the module's library.
+std::vector<std::u16string> commandsOfModule(const LoadedModule& loaded);
+
 // The absolute path of a file, symbolic links resolved; empty with `error` set when it does not
 // exist.
 std::string resolvePath(const std::string& path, std::u16string& error);

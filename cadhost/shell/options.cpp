@@ -51,6 +51,8 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       o.showVersion = true;
     } else if (name == "--no-main-window") {
       o.noMainWindow = true;
+    } else if (name == "--no-startup") {
+      o.noStartup = true;
     } else if (name == "--load") {
       auto v = takeValue();
       if (!v) return parsed;
@@ -76,8 +78,8 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       parsed.error = "unknown option '" + arg + "'";
       return parsed;
     }
-    if (inlineValue &&
-        (name == "--help" || name == "-h" || name == "--version" || name == "--no-main-window")) {
+    if (inlineValue && (name == "--help" || name == "-h" || name == "--version" ||
+                        name == "--no-main-window" || name == "--no-startup")) {
       parsed.error = "option '" + name + "' takes no value";
       return parsed;
     }
@@ -113,6 +115,7 @@ std::string usageText() {
              "  --jobs N          use N threads to read drawings and write OBJ files (default:\n"
              "                    VANTRIL_JOBS, else every processor; 1 works sequentially)\n"
              "  --no-main-window  run as a host without a main window (dialogs have no owner)\n"
+             "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
              "  --help            show this text and exit\n"
              "  --version         show the version and exit\n"
              "\n"

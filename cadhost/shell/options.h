@@ -14,8 +14,13 @@ struct ShellOptions {
   std::optional<std::string> vernum;   // --vernum TEXT; the runtime's default otherwise
   std::optional<int> jobs;             // --jobs N; VANTRIL_JOBS or every processor otherwise
   bool noMainWindow = false;           // --no-main-window
-  bool showHelp = false;               // --help
-  bool showVersion = false;            // --version
+  bool noStartup = false;              // --no-startup: the start-up script is not run
+  // Not options: the person's own files, which main takes from the XDG folders (user_files.h);
+  // unset (as in tests of the library) they are not used.
+  std::optional<std::string> startupScript;      // run before the first prompt when it exists
+  std::optional<std::string> knownCommandsFile;  // which module gave which command, kept
+  bool showHelp = false;                         // --help
+  bool showVersion = false;                      // --version
 };
 
 struct ParsedOptions {

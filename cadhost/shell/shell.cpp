@@ -7,16 +7,24 @@
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/selection_prompt.h"
 #include "cadhost/shell/text.h"
+#include "cadhost/shell/user_files.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/ascii_text.h"
+#include "platform/mfc/replace_file.h"
 #include "platform/mfc/utf_convert.h"
 #include "platform/mfc/wnd.h"
 #include "platform/userbreak/user_break.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <map>
 #include <ostream>
+
+#include <unistd.h>
 
 namespace cadshell {
 namespace {
@@ -97,7 +105,8 @@ std::span<const Shell::Builtin> Shell::builtins() {
       {u"EXPLODE", nullptr, u"EXPLODE",
        u"replace block references by their entities, meshes by 3D faces", 0,
        &Shell::explodeCommand},
-      {u"HELP", u"?", u"HELP", u"show this text", 0, &Shell::helpCommand},
+      {u"HELP", u"?", u"HELP [NAME]", u"list the commands, or describe command NAME", 1,
+       &Shell::helpCommand},
       {u"QUIT", u"EXIT", u"QUIT", u"end the session (EXIT is the same)", 0, &Shell::quitCommand},
   };
   return kBuiltins;
@@ -201,7 +210,8 @@ void Shell::runMenuCommand(std::u16string_view text) {
 
 bool Shell::runCommandLine(std::u16string_view line) {
   const auto [word, rest] = splitFirstWord(line);
-  if (word.empty()) return !quit_;  // an empty line does nothing, so scripts may use blank lines
+  // A line starting with ";" is a comment, as in CAD scripts.
+  if (word.empty() || word.front() == u';') return !quit_;
   const std::u16string_view name = commandName(word);
   if (const Builtin* builtin = findBuiltin(name)) {
     runBuiltin(*builtin, splitWords(rest));
@@ -233,7 +243,7 @@ void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
 void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest) {
   OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
   if (!command) {
-    error(u"unknown command " + quoted(name) + u"; HELP lists the commands");
+    error(unknownCommandText(name));
     return;
   }
   if (!rest.empty()) {
@@ -266,7 +276,7 @@ void Shell::run() {
     }
     std::u16string line = answer.text;
     if (const auto [word, rest] = splitFirstWord(line); !word.empty()) {
-      lastCommand_ = std::u16string(word);
+      if (word.front() != u';') lastCommand_ = std::u16string(word);
     } else if (commandLine_.interactive() && !lastCommand_.empty()) {
       // Enter at the prompt runs the last command again, as in CAD programs; it asks for its
       // arguments anew. A script's blank lines do nothing, so that a script reads as it is written.
@@ -345,6 +355,7 @@ bool Shell::loadModule(const std::u16string& path) {
   }
   commandLine_.printLine(u"loaded module " +
                          quoted(baseName(ConvertUtf8ToUtf16(result.loaded->path))));
+  noteModuleCommands(*result.loaded);
   modules_.push_back(std::move(result.loaded));
   return true;
 }
@@ -385,7 +396,11 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   return true;
 }
 
-void Shell::helpCommand(const Args&) {
+void Shell::helpCommand(const Args& args) {
+  if (!args.empty()) {
+    describeCommand(args[0]);
+    return;
+  }
   std::u16string text = u"Built-in commands (any case; a leading _ is accepted):\n";
   for (const auto& builtin : builtins()) {
     std::u16string synopsis = builtin.synopsis;
@@ -397,18 +412,124 @@ void Shell::helpCommand(const Args&) {
   OdEdCommandStackPtr stack = odedRegCmds();
   for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
     OdEdCommandPtr command = OdEdCommand::cast(it->object().get());
-    if (command)
-      appendAll(modules, u"  ", command->globalName().str(), u"  (", command->groupName().str(),
-                u")\n");
+    if (!command) continue;
+    std::u16string name = command->globalName().str();
+    const std::optional<std::u16string> item = menuBar_.describeCommand(name);
+    name.resize(std::max<size_t>(name.size() + 2, 18), u' ');
+    appendAll(modules, u"  ", name,
+              item ? *item : u"a command of group " + quoted(command->groupName().str()), u"\n");
   }
   text += modules.empty() ? u"No module commands are loaded.\n"
-                          : u"Commands of the loaded modules:\n" + modules;
+                          : u"Commands of the loaded modules (HELP NAME tells more):\n" + modules;
   text +=
       u"At a selection prompt answer: all | layer NAME | type NAME [NAME ...] | handle H [H ...];\n"
       u"answers add up, and an empty answer ends the selection.\n"
       u"^C as an answer (or Ctrl-C on a terminal) cancels the running prompt; Ctrl-C while a\n"
       u"command runs cancels the command. ? at a prompt lists what it takes.\n";
   commandLine_.print(text);
+}
+
+void Shell::describeCommand(std::u16string_view typed) {
+  const std::u16string_view name = commandName(typed);
+  if (const Builtin* builtin = findBuiltin(name)) {
+    std::u16string text(builtin->synopsis);
+    appendAll(text, u"\n  ", builtin->description, u"\n");
+    if (builtin->alias) appendAll(text, u"  ", builtin->alias, u" is the same command\n");
+    if (builtin->maxArgs > 0)
+      text +=
+          u"  Arguments not given on the line are asked for; ? at those prompts says what they "
+          u"take\n";
+    commandLine_.print(text);
+    return;
+  }
+  OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
+  if (!command) {
+    error(unknownCommandText(name));
+    return;
+  }
+  std::u16string text = command->globalName().str();
+  appendAll(text, u"\n  a command of group ", quoted(command->groupName().str()), u"\n");
+  if (const auto item = menuBar_.describeCommand(name)) appendAll(text, u"  ", *item, u"\n");
+  text += u"  It takes nothing on its line: answer its prompts on the lines that follow\n";
+  commandLine_.print(text);
+}
+
+namespace {
+
+// The known-commands file: one "NAME<tab>MODULE PATH" line a command.
+std::map<std::u16string, std::u16string> readKnownCommands(const std::string& file) {
+  std::map<std::u16string, std::u16string> known;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    known[ToUpperAscii(ConvertUtf8ToUtf16(line.substr(0, tab)))] =
+        ConvertUtf8ToUtf16(line.substr(tab + 1));
+  }
+  return known;
+}
+
+}  // namespace
+
+std::u16string Shell::unknownCommandText(std::u16string_view name) const {
+  std::u16string text = u"unknown command " + quoted(name);
+  if (knownCommandsFile_) {
+    const auto known = readKnownCommands(*knownCommandsFile_);
+    if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
+      appendAll(text, u"; module ", quoted(it->second), u" gave it in an earlier session: LOAD \"",
+                it->second, u"\"");
+      if (startupScript_)
+        appendAll(text, u" (a LOAD line in ", ConvertUtf8ToUtf16(*startupScript_),
+                  u" loads it in every session)");
+      return text;
+    }
+  }
+  return text + u"; HELP lists the commands";
+}
+
+void Shell::noteModuleCommands(const LoadedModule& module) const {
+  if (!knownCommandsFile_) return;
+  auto known = readKnownCommands(*knownCommandsFile_);
+  const std::u16string path = ConvertUtf8ToUtf16(module.path);
+  bool changed = false;
+  for (const std::u16string& name : commandsOfModule(module)) {
+    std::u16string& entry = known[ToUpperAscii(name)];
+    changed = changed || entry != path;
+    entry = path;
+  }
+  if (!changed || !createParentFolders(*knownCommandsFile_)) return;
+  std::string text;
+  for (const auto& [name, modulePath] : known)
+    text += ConvertUtf16ToUtf8(name) + "\t" + ConvertUtf16ToUtf8(modulePath) + "\n";
+  std::string problem;
+  // A note that cannot be written costs only the hint of a later session.
+  ReplaceFileAtomically(
+      *knownCommandsFile_, 0600,
+      [&](int fd) {
+        for (size_t done = 0; done < text.size();) {
+          const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return n < 0 ? errno : EIO;
+          done += static_cast<size_t>(n);
+        }
+        return 0;
+      },
+      problem);
+}
+
+void Shell::runStartupScript(const std::string& path) {
+  std::ifstream script(path, std::ios::binary);
+  if (!script) {
+    if (errno != ENOENT && errno != ENOTDIR)  // no such file: nothing to run
+      report({Severity::Warning, u"cannot read start-up script " +
+                                     quoted(ConvertUtf8ToUtf16(path)) + u": " +
+                                     ConvertUtf8ToUtf16(std::strerror(errno))});
+    return;
+  }
+  StreamInputSource source(script, commandLine_.out(), path);
+  InputSource& previous = commandLine_.useSource(source);
+  run();
+  commandLine_.useSource(previous);
 }
 
 void Shell::openCommand(const Args& args) {
@@ -518,8 +639,11 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
   {
     Shell shell(commandLine);
     input.setCommandNames([&shell] { return shell.commandNames(); });
+    shell.setKnownCommandsFile(options.knownCommandsFile);
+    shell.setStartupScriptPath(options.startupScript);
     if (options.vernum) cadrt::setVariable(u"_VERNUM", ConvertUtf8ToUtf16(*options.vernum));
     if (options.drawing) shell.openDrawing(ConvertUtf8ToUtf16(*options.drawing));
+    if (options.startupScript && !options.noStartup) shell.runStartupScript(*options.startupScript);
     for (const auto& module : options.modules) shell.loadModule(ConvertUtf8ToUtf16(module));
     shell.run();
     shell.close();

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cadshell {
@@ -33,6 +34,16 @@ class Shell final : public cadrt::HostServices {
   bool loadModule(const std::u16string& path);
   // name: the module's file name (with or without extension) or its path, as LOAD was given it.
   bool unloadModule(std::u16string_view name);
+
+  // Runs the commands of a script file, as --script does, then goes back to the session's input;
+  // a file that does not exist is no error. Used for the start-up script.
+  void runStartupScript(const std::string& path);
+  // Where the commands of each loaded module are noted, so that a later session can say which
+  // module to load for a command it does not know; unset: nothing is noted.
+  void setKnownCommandsFile(std::optional<std::string> path) {
+    knownCommandsFile_ = std::move(path);
+  }
+  void setStartupScriptPath(std::optional<std::string> path) { startupScript_ = std::move(path); }
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();
@@ -84,6 +95,10 @@ class Shell final : public cadrt::HostServices {
   bool loadMenuFile(const std::u16string& path, bool fromModule);
 
   void helpCommand(const std::vector<std::u16string>& args);
+  void describeCommand(std::u16string_view typed);
+  // "unknown command 'X'" with how to load the module that gave X in an earlier session.
+  std::u16string unknownCommandText(std::u16string_view name) const;
+  void noteModuleCommands(const LoadedModule& module) const;
   void openCommand(const std::vector<std::u16string>& args);
   void listCommand(const std::vector<std::u16string>& args);
   void menuCommand(const std::vector<std::u16string>& args);
@@ -101,7 +116,9 @@ class Shell final : public cadrt::HostServices {
   MenuBar menuBar_;
   bool failed_ = false;
   bool quit_ = false;
-  bool interrupted_ = false;    // a script ended by Ctrl-C
+  bool interrupted_ = false;  // a script ended by Ctrl-C
+  std::optional<std::string> knownCommandsFile_;
+  std::optional<std::string> startupScript_;
   std::u16string lastCommand_;  // what Enter at the prompt runs again
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };

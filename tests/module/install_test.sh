@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 module="$prefix/lib/vantril/Vantril_Bricscad_2.05_8.drx"
 for file in "$prefix/bin/cadhost" "$module" "$prefix/lib/vantril/Vantril.mnu" \
-            "$prefix/share/vantril/samples/sample.dxf"; do
+            "$prefix/share/vantril/samples/sample.dxf" "$prefix/share/cadhost/startup.scr"; do
   [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
 done
 for file in "$prefix/bin/cadhost" "$prefix"/lib/*.so "$module"; do
@@ -26,10 +26,18 @@ mkdir -p "$work"
 cd "$work"
 printf 'Vantril\nall\n\nsample.obj\n\n\nQUIT\n' > export.scr
 output=$(env -u LD_LIBRARY_PATH VANTRIL_REGISTRY="$work/registry.ini" \
+  XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
   "$prefix/bin/cadhost" --load "$module" "$prefix/share/vantril/samples/sample.dxf" --script export.scr 2>&1) || {
   echo "$output"; echo "install_test: cadhost failed" >&2; exit 1; }
 for expected in "loaded menu group 'Vantril'" "Successfully exported"; do
   grep -qF "$expected" <<<"$output" || { echo "$output"; echo "install_test: no '$expected'" >&2; exit 1; }
 done
 grep -q '^f ' sample.obj || { echo "install_test: sample.obj holds no faces" >&2; exit 1; }
+# The example start-up script, its LOAD line pointed at this tree, loads the module by itself.
+mkdir -p "$work/config/cadhost"
+sed "s|^;LOAD .*|LOAD $module|" "$prefix/share/cadhost/startup.scr" > "$work/config/cadhost/startup.scr"
+output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+  "$prefix/bin/cadhost" --script /dev/stdin <<<"VantrilAbout" 2>&1) || {
+  echo "$output"; echo "install_test: the start-up script did not load the module" >&2; exit 1; }
+grep -qF "Vantril for Bricscad" <<<"$output" || { echo "$output"; echo "install_test: no About" >&2; exit 1; }
 echo "install_test: the installed tree exports the sample"

@@ -454,8 +454,75 @@ TEST_F(Session, HelpListsBuiltinsModuleCommandsAndTheSelectionLanguage) {
   const auto result = run("HELP\n", options);
   for (const char* text :
        {"  OPEN FILE           open a DXF drawing", "  QUIT", "  MENULOAD FILE",
-        "  ShellTestSelect  (Shell Test)\n",
+        "  ShellTestSelect   Select... (menu Shell Test, 5.1)\n",
+        "  ShellTestAsk      a command of group 'Shell Test'\n",
         "all | layer NAME | type NAME [NAME ...] | handle H [H ...]", "^C as an answer"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
   }
+}
+
+TEST_F(Session, HelpNameDescribesOneCommand) {
+  const auto result =
+      run("HELP open\nHELP shelltestvernum\n? _QUIT\nHELP NOSUCH\n", withModuleAndDrawing());
+  EXPECT_EQ(result.status, 1) << "an unknown name fails the script";
+  EXPECT_NE(
+      afterStartUp(result.out)
+          .find("Command: HELP open\n"
+                "OPEN FILE\n  open a DXF drawing in place of the open one\n"
+                "  Arguments not given on the line are asked for; ? at those prompts says "
+                "what they take\n"
+                "Command: HELP shelltestvernum\n"
+                "ShellTestVernum\n  a command of group 'Shell Test'\n"
+                "  Version (menu Shell Test, 5.2)\n"
+                "  It takes nothing on its line: answer its prompts on the lines that follow\n"
+                "Command: ? _QUIT\n"
+                "QUIT\n  end the session (EXIT is the same)\n  EXIT is the same command\n"
+                "Command: HELP NOSUCH\n"
+                "error: unknown command 'NOSUCH'; HELP lists the commands\n"),
+      std::string::npos)
+      << result.out;
+}
+
+TEST_F(Session, AnUnknownCommandThatAModuleGaveSaysHowToLoadIt) {
+  ShellOptions options = withModuleAndDrawing();
+  options.knownCommandsFile = path("state/cadhost/module-commands");
+  options.startupScript = path("config/cadhost/startup.scr");
+  EXPECT_EQ(run("QUIT\n", options).status, 0);  // the module's commands are noted as it loads
+
+  options.modules.clear();
+  const auto result = run("shelltestvernum\nQUIT\n", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(
+      result.out.find("error: unknown command 'shelltestvernum'; module '" + kModule +
+                      "' gave it in an earlier session: LOAD \"" + kModule + "\" (a LOAD line in " +
+                      path("config/cadhost/startup.scr") + " loads it in every session)\n"),
+      std::string::npos)
+      << result.out;
+}
+
+TEST_F(Session, TheStartUpScriptRunsBeforeTheFirstPromptUnlessSkipped) {
+  ShellOptions options;
+  options.drawing = file("small.dxf", kSmallDrawing);
+  options.startupScript = file("startup.scr", "; the test module, and an older host\nLOAD \"" +
+                                                  kModule + "\"\nSETVAR _VERNUM 8.0\n");
+  auto result = run("ShellTestVernum\nQUIT\n", options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Command: ; the test module, and an older host\nCommand: LOAD \"" +
+                            kModule + "\"\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(
+                "Command: SETVAR _VERNUM 8.0\nCommand: \nCommand: ShellTestVernum\n_VERNUM is 8.0"),
+            std::string::npos)
+      << result.out;
+
+  options.noStartup = true;
+  result = run("ShellTestVernum\nQUIT\n", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("error: unknown command 'ShellTestVernum'"), std::string::npos)
+      << result.out;
+
+  options.noStartup = false;
+  options.startupScript = path("none.scr");  // not there: nothing to run, nothing wrong
+  EXPECT_EQ(run("QUIT\n", options).status, 0);
 }
