@@ -100,6 +100,19 @@ char** complete(const char* text, int start, int) {
 class Histories {
  public:
   Histories() : answers_(emptyState()) {}
+  ~Histories() {
+    // The parked list is ours: its entries go with it. The one in readline's hands stays there.
+    HISTORY_STATE*& parked = usingCommands_ ? answers_ : commands_;
+    if (parked == nullptr) return;
+    HISTORY_STATE* inUse = history_get_history_state();
+    history_set_history_state(parked);
+    clear_history();
+    std::free(history_list());
+    std::free(parked);
+    parked = nullptr;
+    history_set_history_state(inUse);
+    std::free(inUse);  // a copy of readline's own state, which keeps the list
+  }
 
   void use(PromptKind kind) {
     const bool commands = kind == PromptKind::Command;
