@@ -5,7 +5,7 @@ set(VANTRIL_MODULE_FILES_DIR ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/Vantril.mnu ${VANTRIL_MODULE_FILES_DIR}/Vantril.mnu COPYONLY)
 
 set(vantril_help_sources
-  Vantril_Bricscad.hhp toc.hhc style.css
+  Vantril_Bricscad.hhp toc.hhc index.hhk style.css
   index.html selecting.html options.html obj-file.html troubleshooting.html commands.html)
 list(TRANSFORM vantril_help_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/help/ OUTPUT_VARIABLE vantril_help_inputs)
 set(VANTRIL_HELP_FILE ${VANTRIL_MODULE_FILES_DIR}/Vantril_Bricscad.chm)

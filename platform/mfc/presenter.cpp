@@ -134,14 +134,26 @@ int OpenDocumentWithOpener(const std::u16string& path) {
 
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return SE_ERR_OOM;
-  // The opener must not read the shell's script or terminal.
+  // The opener and the viewer it starts are detached from the shell: they read nothing of its
+  // script or terminal, write nothing onto its command line and hold none of its output open (a
+  // pipe after cadhost ends when cadhost does), and a Ctrl-C on the terminal does not reach them.
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return SE_ERR_OOM;
+  }
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   std::string program = opener;
   std::string argument = document;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t child = -1;
   // posix_spawnp searches PATH for a bare name; a name with "/" is used as given.
-  const int spawnError = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+  const int spawnError =
+      posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) return SE_ERR_NOASSOC;
 

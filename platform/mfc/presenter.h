@@ -106,10 +106,11 @@ class ScopedPresenter {
 };
 
 // Opens absolute `path` with $VANTRIL_OPENER, or xdg-open when that is unset or empty. The opener
-// gets the path as its one argument (an argument vector, never a shell) and standard input from
-// /dev/null. Returns 42 when it succeeded (or still runs after 3 seconds: it then runs a viewer in
-// the foreground), ERROR_FILE_NOT_FOUND (2) when the opener says the file does not exist,
-// SE_ERR_NOASSOC (31) when the opener cannot be started or finds no program for the file.
+// gets the path as its one argument (an argument vector, never a shell), runs in a session of its
+// own, and has /dev/null as standard input, output and error. Returns 42 when it succeeded (or
+// still runs after 3 seconds: it then runs a viewer in the foreground), ERROR_FILE_NOT_FOUND (2)
+// when the opener says the file does not exist, SE_ERR_NOASSOC (31) when the opener cannot be
+// started or finds no program for the file.
 int OpenDocumentWithOpener(const std::u16string& path);
 
 // The answer of a message box nobody answered: its Cancel, else No, else Abort, else OK.

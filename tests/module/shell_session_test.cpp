@@ -317,3 +317,25 @@ TEST_F(ShellSessionTest, ScriptCases) {
     }
   }
 }
+
+// The help viewer is started detached: what it prints never reaches the command line, and while
+// it stays open it holds none of cadhost's output, so a pipe after cadhost ends when cadhost does.
+TEST_F(ShellSessionTest, TheHelpViewerIsDetachedFromTheCommandLine) {
+  if (!fs::exists(kModule.parent_path() / "Vantril_Bricscad.chm"))
+    GTEST_SKIP() << "the help file was not built (no chmcmd)";
+  // A viewer that prints and lingers, as a CHM viewer run in the foreground by xdg-open does.
+  std::ofstream(opener, std::ios::trunc)
+      << "#!/bin/sh\necho $$ > \"$0.pid\"\necho 'viewer output'\necho 'viewer warning' >&2\n"
+         "exec sleep 60\n";
+  const Session s = run("VantrilHelp\nQUIT\n");  // returns once the output pipe is closed
+  std::istringstream pidText(ReadFile(opener.string() + ".pid"));
+  pid_t viewer = 0;
+  pidText >> viewer;
+  ASSERT_GT(viewer, 0) << "the viewer did not start";
+  const bool stillOpen = kill(viewer, 0) == 0;
+  kill(viewer, SIGKILL);
+  EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_TRUE(stillOpen) << "the session ended while the viewer stayed open";
+  EXPECT_EQ(s.output.find("viewer"), std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("Error displaying help file"), std::string::npos) << s.output;
+}
