@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,15 +30,17 @@ class Window {
   }
 
   // The calling thread: waits until `item` (the next to consume) is produced, producing items of
-  // its own meanwhile when the window lets it.
-  void AwaitReady(std::size_t item) {
+  // its own meanwhile when the window lets it. False when the work stopped because a produce threw.
+  bool AwaitReady(std::size_t item) {
     std::unique_lock lock(m_mutex);
     while (!m_ready[item % m_slots]) {
+      if (m_stopped) return false;
       if (Unclaimed() && Claimable())
         ProduceNext(lock);
       else
         m_is_ready.wait(lock);
     }
+    return true;
   }
 
   // The calling thread consumed `item`: its slot is free for item + slots, the one item that
@@ -59,16 +62,34 @@ class Window {
     m_may_claim.notify_all();
   }
 
+  // After the workers are joined: hands the first produce's exception to the calling thread.
+  void RethrowFailure() const {
+    if (m_failure) std::rethrow_exception(m_failure);
+  }
+
  private:
   bool Unclaimed() const { return m_claimed < m_count; }
   bool Claimable() const { return m_claimed < m_consumed + m_slots; }
 
-  // Claims the next item and produces it with the lock released.
+  // Claims the next item and produces it with the lock released. Should produce throw, the work
+  // stops and the first exception is kept for the calling thread.
   void ProduceNext(std::unique_lock<std::mutex>& lock) {
     const std::size_t item = m_claimed++;
     lock.unlock();
-    m_produce(item, item % m_slots);
+    std::exception_ptr failure;
+    try {
+      m_produce(item, item % m_slots);
+    } catch (...) {
+      failure = std::current_exception();
+    }
     lock.lock();
+    if (failure) {
+      if (!m_failure) m_failure = failure;
+      m_stopped = true;
+      m_may_claim.notify_all();
+      m_is_ready.notify_one();
+      return;
+    }
     m_ready[item % m_slots] = true;
     // Only the calling thread waits on this, and only for the next item to consume.
     if (item == m_consumed) m_is_ready.notify_one();
@@ -84,6 +105,7 @@ class Window {
   std::size_t m_claimed = 0;
   std::size_t m_consumed = 0;
   bool m_stopped = false;
+  std::exception_ptr m_failure;
 };
 
 }  // namespace
@@ -111,16 +133,25 @@ bool ProduceInOrder(std::size_t count, int threads, std::size_t slots,
       break;  // the threads already started, and the calling thread, do the work
     }
   }
+  auto stop_and_join = [&] {
+    window.Stop();
+    for (std::thread& worker : workers) worker.join();
+  };
   bool finished = true;
-  for (std::size_t item = 0; item < count; ++item) {
-    window.AwaitReady(item);
-    if (!consume(item, item % slots)) {
-      finished = false;
-      break;
+  try {
+    for (std::size_t item = 0; item < count; ++item) {
+      if (!window.AwaitReady(item)) break;  // a produce threw
+      if (!consume(item, item % slots)) {
+        finished = false;
+        break;
+      }
+      window.Release(item);
     }
-    window.Release(item);
+  } catch (...) {
+    stop_and_join();
+    throw;
   }
-  window.Stop();
-  for (std::thread& worker : workers) worker.join();
+  stop_and_join();
+  window.RethrowFailure();
   return finished;
 }

@@ -14,7 +14,9 @@
 //
 // consume returning false stops the work: produce calls that are running finish, no other item is
 // produced or consumed, and ProduceInOrder returns false; otherwise it returns true after the last
-// item. Neither function may throw. Where a thread cannot be started, fewer threads do the work.
+// item. An exception from either function stops the work the same way and, once every started
+// thread has ended, is thrown again on the calling thread (the first one, should several produce
+// calls throw). Where a thread cannot be started, fewer threads do the work.
 bool ProduceInOrder(std::size_t count, int threads, std::size_t slots,
                     const std::function<void(std::size_t item, std::size_t slot)>& produce,
                     const std::function<bool(std::size_t item, std::size_t slot)>& consume);

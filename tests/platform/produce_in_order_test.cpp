@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,48 @@ TEST(ProduceInOrder, OneThreadRunsEverythingOnTheCaller) {
       }));
   EXPECT_EQ(elsewhere, 0);
   EXPECT_EQ(consumed, 50u);
+}
+
+TEST(ProduceInOrder, AnExceptionStopsTheWorkAndReachesTheCaller) {
+  for (int threads : {1, 2, 4, 16}) {
+    for (bool in_consume : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << threads << " threads, thrown in " << (in_consume ? "consume" : "produce"));
+      std::atomic<int> running{0};
+      std::vector<std::size_t> consumed;
+      try {
+        ProduceInOrder(
+            400, threads, 8,
+            [&](std::size_t item, std::size_t) {
+              ++running;
+              if (!in_consume && item == 37) {
+                --running;
+                throw std::runtime_error("item 37");
+              }
+              --running;
+            },
+            [&](std::size_t item, std::size_t) {
+              consumed.push_back(item);
+              if (in_consume && item == 37) throw std::runtime_error("item 37");
+              return true;
+            });
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "item 37");
+      }
+      // Every thread has ended: nothing runs any more. What was consumed is a prefix, in order,
+      // that stops at the item that threw.
+      EXPECT_EQ(running, 0);
+      ASSERT_LE(consumed.size(), 38u);
+      if (in_consume) {
+        EXPECT_EQ(consumed.size(), 38u);
+      }
+      for (std::size_t i = 0; i < consumed.size(); ++i) EXPECT_EQ(consumed[i], i);
+      if (!in_consume && !consumed.empty()) {
+        EXPECT_LT(consumed.back(), 37u);
+      }
+    }
+  }
 }
 
 }  // namespace
