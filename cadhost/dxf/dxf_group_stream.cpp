@@ -12,9 +12,7 @@ namespace cad::dxf {
 namespace {
 
 // Pieces a worker may read ahead of the parser: enough that none waits on another's speed.
-constexpr int64_t kSlotsPerWorker = 2;
-// A slot's piece number once the stream is being destroyed.
-constexpr int64_t kStopped = std::numeric_limits<int64_t>::min();
+constexpr int64_t kSlotsPerThread = 2;
 
 }  // namespace
 
@@ -28,16 +26,16 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
     return;
   pieceCount_ = static_cast<int64_t>((input.size() - dataStart_ + options_.pieceBytes - 1) /
                                      options_.pieceBytes);
-  // As many workers as threads: the caller's thread mostly waits for them, and does its share of
-  // the work (the records) while they read ahead.
-  int64_t workers = std::min<int64_t>(options_.threads, pieceCount_);
-  slotCount_ = std::min<int64_t>(pieceCount_, std::max<int64_t>(workers * kSlotsPerWorker, 2));
+  // The caller's thread is one of the threads: it reads the records, and the pieces that no
+  // worker has finished when it gets to them.
+  int64_t workers = std::min<int64_t>(options_.threads - 1, pieceCount_);
+  slotCount_ = std::min<int64_t>(pieceCount_, (workers + 1) * kSlotsPerThread);
   slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
+  for (int64_t i = 0; i < slotCount_; ++i) slots_[i].freeFor.store(i);
   // Room for the most pairs a piece can start (two bytes each at the least), so that the buffers
   // never grow; the pages that no pair fills are never touched and cost no memory.
   for (int64_t i = 0; i < slotCount_; ++i)
     slots_[i].data.groups.reserve(options_.pieceBytes / 2 + 1);
-  own_.groups.reserve(options_.pieceBytes / 2 + 1);
   startWorkers(static_cast<int>(workers));
   if (workers_.empty()) return;
   parallel_ = true;
@@ -47,12 +45,9 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
 GroupStream::~GroupStream() {
   if (workers_.empty()) return;
   stopping_.store(true);
-  released_.store(std::numeric_limits<int64_t>::max() / 2, std::memory_order_release);
-  released_.notify_all();
-  // Wakes the workers that wait for a slot's previous piece.
   for (int64_t i = 0; i < slotCount_; ++i) {
-    slots_[i].piece.store(kStopped, std::memory_order_release);
-    slots_[i].piece.notify_all();
+    slots_[i].freeFor.store(std::numeric_limits<int64_t>::max(), std::memory_order_release);
+    slots_[i].freeFor.notify_all();
   }
   for (std::thread& t : workers_) t.join();
 }
@@ -72,21 +67,13 @@ void GroupStream::work() {
   for (;;) {
     int64_t k = nextPiece_.fetch_add(1, std::memory_order_relaxed);
     if (k >= pieceCount_) return;
-    // The slot is free once the parser is past its previous piece and that piece's worker is done
-    // with it (the parser may have read that piece itself without waiting for it).
-    for (int64_t r = released_.load(std::memory_order_acquire); k >= r + slotCount_;
-         r = released_.load(std::memory_order_acquire))
-      released_.wait(r, std::memory_order_acquire);
+    // The slot is free once the parser is past its previous piece.
     Slot& slot = slots_[static_cast<size_t>(k % slotCount_)];
-    const int64_t previous = k < slotCount_ ? -1 : k - slotCount_;
-    for (int64_t v = slot.piece.load(std::memory_order_acquire); v != previous;
-         v = slot.piece.load(std::memory_order_acquire)) {
-      if (stopping_.load()) return;
-      slot.piece.wait(v, std::memory_order_acquire);
-    }
+    for (int64_t f = slot.freeFor.load(std::memory_order_acquire); f < k;
+         f = slot.freeFor.load(std::memory_order_acquire))
+      slot.freeFor.wait(f, std::memory_order_acquire);
     if (stopping_.load()) return;
-    // A piece the parser has already read by itself is not read again.
-    if (k >= released_.load(std::memory_order_acquire)) setUpAndRead(k, slot.data);
+    setUpAndRead(k, slot.data);
     slot.piece.store(k, std::memory_order_release);
     slot.piece.notify_all();
   }
@@ -99,22 +86,33 @@ void GroupStream::setUpAndRead(int64_t piece, Piece& data) const {
   readPiece(input_, reader_.format(), dataStart_, data);
 }
 
-// A piece that no worker has finished is read here rather than waited for: a worker that the
-// system has put aside (a loaded machine) then costs no more than the reading itself.
+// While the piece is not read yet, this thread takes the next piece that no worker has taken (the
+// one wanted, when no worker has got to it) and reads it, rather than wait idle.
 const Piece& GroupStream::pieceFor(int64_t piece) {
   Slot& slot = slots_[static_cast<size_t>(piece % slotCount_)];
-  if (slot.piece.load(std::memory_order_acquire) == piece) return slot.data;
-  if (ownPiece_ != piece) {
-    setUpAndRead(piece, own_);
-    ownPiece_ = piece;
+  for (;;) {
+    const int64_t v = slot.piece.load(std::memory_order_acquire);
+    if (v == piece) return slot.data;
+    int64_t next = nextPiece_.load(std::memory_order_relaxed);
+    // Pieces below `piece` are all done with, so the slots up to piece + slotCount_ are free.
+    if (next < pieceCount_ && next < piece + slotCount_) {
+      if (nextPiece_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) {
+        Slot& taken = slots_[static_cast<size_t>(next % slotCount_)];
+        setUpAndRead(next, taken.data);
+        taken.piece.store(next, std::memory_order_release);
+      }
+      continue;
+    }
+    slot.piece.wait(v, std::memory_order_acquire);
   }
-  return own_;
 }
 
 void GroupStream::release(int64_t piece) {
   nextUnreleased_ = piece + 1;
-  released_.store(piece + 1, std::memory_order_release);
-  released_.notify_all();
+  // Wakes only the worker of the piece that takes the slot over.
+  Slot& slot = slots_[static_cast<size_t>(piece % slotCount_)];
+  slot.freeFor.store(piece + slotCount_, std::memory_order_release);
+  slot.freeFor.notify_all();
 }
 
 void GroupStream::enter(int64_t piece, const Piece& p, uint64_t line) {

@@ -54,7 +54,8 @@ class GroupStream {
 
  private:
   struct Slot {
-    std::atomic<int64_t> piece{-1};  // the last piece whose worker is done with the slot
+    std::atomic<int64_t> piece{-1};    // the piece whose reading the slot holds, once done
+    std::atomic<int64_t> freeFor{-1};  // the piece that may be read into the slot next
     Piece data;
   };
 
@@ -94,8 +95,6 @@ class GroupStream {
   uint64_t endPos_ = 0;
   int64_t current_ = -1;  // the piece handed out, or -1 while the fallback reader runs
   const Piece* currentPiece_ = nullptr;
-  Piece own_;              // a piece read on this thread because no worker had finished it
-  int64_t ownPiece_ = -1;  // which piece own_ holds
   uint64_t lineBase_ = 0;
   std::optional<GroupReader> fallback_;  // where a guess was wrong: sequential until the next
   bool done_ = false;
@@ -108,7 +107,6 @@ class GroupStream {
   std::unique_ptr<Slot[]> slots_;
   int64_t slotCount_ = 0;
   std::atomic<int64_t> nextPiece_{0};
-  std::atomic<int64_t> released_{0};  // pieces below it have free slots
   std::atomic<bool> stopping_{false};
 };
 
