@@ -81,6 +81,12 @@ std::vector<std::pair<std::string, std::string>> fixtures() {
       {"R2018 binary, 2-byte codes", binary(kR2018, 2)},
       {"awkward", ascii(awkwardListing())},
       {"awkward binary", binary(awkwardListing(), 2)},
+      {"R2018 with a byte-order mark", "\xEF\xBB\xBF" + ascii(kR2018)},
+      // Pieces wholly inside one line or string start no pair at all.
+      {"a long text",
+       ascii(entities("0 TEXT\n10 1\n1 " + std::string(9000, 'x') + "\n0 POINT\n10 2"))},
+      {"a long text, binary",
+       binary(entities("0 TEXT\n10 1\n1 " + std::string(9000, 'x') + "\n0 POINT\n10 2"), 2)},
   };
   // The drawings kept in the tree: the sample, real drawings of other programs, fuzz seeds.
   for (const char* folder : {"/samples", "/tests/corpus", "/fuzz/export/corpus"}) {
