@@ -107,7 +107,8 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    message = path + ": error: not a regular file";
+    message = path + (S_ISDIR(st.st_mode) ? ": error: a folder, not a drawing file"
+                                          : ": error: not a regular file");
     ::close(fd);
     return false;
   }

@@ -152,7 +152,8 @@ MenuFileResult readMenuFile(const std::u16string& path) {
   // A directory or a FIFO is no menu file; opening a FIFO would also wait for a writer.
   struct stat info {};
   if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    result.error = u"cannot read menu file '" + path + u"': not a regular file";
+    result.error = u"cannot read menu file '" + path +
+                   (S_ISDIR(info.st_mode) ? u"': it is a folder" : u"': not a regular file");
     return result;
   }
   std::ifstream in(ConvertUtf16ToUtf8(path), std::ios::binary);

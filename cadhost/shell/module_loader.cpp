@@ -80,6 +80,8 @@ std::u16string dlErrorText(const std::string& path) {
 std::optional<std::u16string> sharedObjectProblem(const std::string& path) {
   // A directory or a FIFO is no shared object; opening a FIFO would also wait for a writer.
   struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return u"it is a folder, not a module";
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return u"it is not a shared object";
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return u"it cannot be read";

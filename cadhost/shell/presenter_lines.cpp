@@ -7,6 +7,10 @@
 #include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
 
+#include <utility>
+
+#include <sys/stat.h>
+
 namespace cadshell {
 
 std::optional<std::string> PresenterLines::readLine(std::string_view prompt) {
@@ -31,6 +35,45 @@ bool PresenterLines::refuseAnswer(std::string_view answer, std::string_view ques
                                   std::string_view why, std::string_view accepted) {
   return commandLine_.refuseAnswer(ConvertUtf8ToUtf16(answer), ConvertUtf8ToUtf16(question),
                                    ConvertUtf8ToUtf16(why), ConvertUtf8ToUtf16(accepted));
+}
+
+namespace {
+
+bool statFile(const std::u16string& path, struct stat& info) {
+  return ::stat(ConvertUtf16ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+long long modifiedNanoseconds(const struct stat& info) {
+  return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+void ShellPresenter::noteFileChosen(const FileDialogRequest& request, const std::u16string& path) {
+  if (request.openFile) return;
+  Chosen chosen{path};
+  struct stat info {};
+  if (statFile(path, info)) {
+    chosen.existed = true;
+    chosen.inode = info.st_ino;
+    chosen.modified = modifiedNanoseconds(info);
+  }
+  chosen_.push_back(std::move(chosen));
+}
+
+void ShellPresenter::reportWrittenFiles() {
+  for (const Chosen& chosen : chosen_) {
+    struct stat info {};
+    if (!statFile(chosen.path, info)) continue;
+    if (chosen.existed && info.st_ino == chosen.inode &&
+        modifiedNanoseconds(info) == chosen.modified)
+      continue;  // left as it was: the command failed or was cancelled
+    std::u16string line = u"wrote ";
+    appendAll(line, quoted(chosen.path), u" (", toU16(static_cast<long long>(info.st_size)),
+              u" bytes)");
+    commandLine_.printLine(line);
+  }
+  chosen_.clear();
 }
 
 int expertLevel() {

@@ -5,6 +5,9 @@
 #include "cadhost/shell/command_line.h"
 #include "platform/mfc/terminal_presenter.h"
 
+#include <string>
+#include <vector>
+
 namespace cadshell {
 
 class PresenterLines final : public ::LineSource {
@@ -30,9 +33,21 @@ class ShellPresenter final : public TerminalPresenter {
   ShellPresenter(PresenterLines& lines, CommandLine& commandLine)
       : TerminalPresenter(lines), commandLine_(commandLine) {}
   std::optional<bool> confirmReplace(const std::u16string& path, HWND owner) override;
+  void noteFileChosen(const FileDialogRequest& request, const std::u16string& path) override;
+
+  // After a command: names each file chosen in a Save As dialog that the command then wrote,
+  // "wrote '/home/me/house.obj' (48213 bytes)", since the module's own text does not say where.
+  void reportWrittenFiles();
 
  private:
+  struct Chosen {
+    std::u16string path;
+    bool existed = false;
+    unsigned long long inode = 0;
+    long long modified = 0;  // nanoseconds
+  };
   CommandLine& commandLine_;
+  std::vector<Chosen> chosen_;
 };
 
 // The host variable EXPERT as a number; 0 when it is not one.

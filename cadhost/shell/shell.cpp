@@ -233,11 +233,14 @@ void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
     error(message);
     return;
   }
+  const char16_t* const outer = runningBuiltin_;
+  runningBuiltin_ = builtin.name;
   try {
     (this->*builtin.run)(args);
   } catch (...) {
     reportEscapedException();
   }
+  runningBuiltin_ = outer;
 }
 
 void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest) {
@@ -259,9 +262,11 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
     --moduleCommandDepth_;
     commandLine_.dropQueuedAnswers();
     reportEscapedException();
+    if (moduleCommandDepth_ == 0 && presenter_) presenter_->reportWrittenFiles();
     return;
   }
   --moduleCommandDepth_;
+  if (moduleCommandDepth_ == 0 && presenter_) presenter_->reportWrittenFiles();
 }
 
 void Shell::run() {
@@ -312,6 +317,12 @@ std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
   if (!answer.isText()) return std::nullopt;
   // A typed answer may be quoted as on the command line: "my drawing.dxf".
   const std::u16string_view text = TrimAsciiSpace(answer.text);
+  if (text.empty()) {
+    // These prompts have no default: nothing given, nothing done, and said so.
+    error(std::u16string(runningBuiltin_ ? runningBuiltin_ : u"the command") + u" needs " +
+          std::u16string(accepted) + u"; nothing was done");
+    return std::nullopt;
+  }
   const Args words = splitWords(text);
   if (words.size() == 1 && !text.empty() && text.front() == u'"') return words[0];
   return std::u16string(text);
@@ -638,6 +649,7 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
   int status = 0;
   {
     Shell shell(commandLine);
+    shell.setPresenter(&presenter);
     input.setCommandNames([&shell] { return shell.commandNames(); });
     shell.setKnownCommandsFile(options.knownCommandsFile);
     shell.setStartupScriptPath(options.startupScript);

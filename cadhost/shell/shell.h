@@ -8,6 +8,7 @@
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/module_loader.h"
 #include "cadhost/shell/options.h"
+#include "cadhost/shell/presenter_lines.h"
 
 #include <iosfwd>
 #include <memory>
@@ -44,6 +45,8 @@ class Shell final : public cadrt::HostServices {
     knownCommandsFile_ = std::move(path);
   }
   void setStartupScriptPath(std::optional<std::string> path) { startupScript_ = std::move(path); }
+  // The presenter whose Save As choices are reported after each module command; may be null.
+  void setPresenter(ShellPresenter* presenter) { presenter_ = presenter; }
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();
@@ -119,7 +122,10 @@ class Shell final : public cadrt::HostServices {
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;
   std::optional<std::string> startupScript_;
-  std::u16string lastCommand_;  // what Enter at the prompt runs again
+  std::u16string lastCommand_;
+  const char16_t* runningBuiltin_ = nullptr;
+  ShellPresenter* presenter_ =
+      nullptr;  // its name, while a built-in command runs  // what Enter at the prompt runs again
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };
 

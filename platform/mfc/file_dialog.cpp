@@ -168,6 +168,7 @@ INT_PTR CFileDialog::DoModal() {
       if (!*replace) continue;
     }
     m_path = CString(path);
+    presenter->noteFileChosen(request, path);
     return IDOK;
   }
 }

@@ -77,6 +77,11 @@ class Presenter {
   // message box titled as the dialog and asks again.
   virtual bool refuseFileName(const FileDialogRequest& request, const std::u16string& answer,
                               const std::u16string& why);
+  // The dialog ends with `path` (absolute) chosen. Nothing by default.
+  virtual void noteFileChosen(const FileDialogRequest& request, const std::u16string& path) {
+    (void)request;
+    (void)path;
+  }
 
   // Shows a message box and returns the button chosen (IDOK for MB_OK).
   virtual int showMessageBox(const MessageBoxRequest& request) = 0;

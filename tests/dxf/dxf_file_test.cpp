@@ -86,7 +86,7 @@ TEST(File, MissingFileAndDirectory) {
   EXPECT_EQ(message,
             "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
   EXPECT_FALSE(readDxfFile("/tmp", sink, message));
-  EXPECT_EQ(message, "/tmp: error: not a regular file");
+  EXPECT_EQ(message, "/tmp: error: a folder, not a drawing file");
   // A FIFO without a writer is refused at once instead of blocking the open.
   const testsupport::TempDir fifoDir("dxf_file_test_fifo");
   const std::string fifoPath = fifoDir / "house.dxf";

@@ -284,6 +284,14 @@ const ScriptCase kScriptCases[] = {
      nullptr},
     {"a quoted path", false, "Vantril\nall\n\n\"my folder/out.obj\"\nNo\nOK\nQUIT\n", 0,
      "Successfully exported 4 meshes", "my folder/out.obj"},
+    {"the host names the file the export wrote", false, "Vantril\nall\n\nout.obj\nNo\nOK\nQUIT\n",
+     0, "Successfully exported 4 meshes\nwrote '{dir}/out.obj' (", "out.obj"},
+    {"an empty answer to OPEN", false, "OPEN\n\nQUIT\n", 1,
+     "Drawing to open: \nerror: OPEN needs the path of a DXF drawing; nothing was done\n", nullptr},
+    {"a folder to OPEN", false, "OPEN sub\nQUIT\n", 1, "sub: error: a folder, not a drawing file\n",
+     nullptr},
+    {"a DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 1,
+     "house.dwg:1: error: this is a DWG drawing (version AC1027), not a DXF file\n", nullptr},
     {"a folder that does not exist", false, "Vantril\nall\n\nnone/out.obj\nNo\nOK\nQUIT\n", 1,
      "{script}:4: error: 'none/out.obj' is not an answer to \"Save As\": the folder '{dir}/none' "
      "does not exist\nFailure [Command cancelled]\n",
@@ -292,6 +300,8 @@ const ScriptCase kScriptCases[] = {
 
 TEST_F(ShellSessionTest, ScriptCases) {
   fs::create_directory(dir / "my folder");
+  fs::create_directory(dir / "sub");
+  std::ofstream(dir / "house.dwg", std::ios::binary) << std::string("AC1027\0\x01\xff\x1b[31m", 11);
   for (const ScriptCase& c : kScriptCases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir / "out.obj");
@@ -314,6 +324,7 @@ TEST_F(ShellSessionTest, ScriptCases) {
       fs::remove(dir / c.written);
     } else {
       EXPECT_EQ(ReadFile(dir / "out.obj"), c.outputExists ? "old" : "");
+      EXPECT_EQ(s.output.find("wrote '"), std::string::npos) << "nothing written, nothing named";
     }
   }
 }

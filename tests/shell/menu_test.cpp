@@ -72,7 +72,7 @@ TEST(MenuFile, MissingFileIsAnError) {
   // A directory (or a FIFO, which would block the open) is refused before it is opened.
   const auto directory = readMenuFile(u"/tmp");
   EXPECT_FALSE(directory.ok);
-  EXPECT_EQ(directory.error, u"cannot read menu file '/tmp': not a regular file");
+  EXPECT_EQ(directory.error, u"cannot read menu file '/tmp': it is a folder");
 }
 
 TEST(MenuBar, PlacesPullDownsAndFindsItems) {

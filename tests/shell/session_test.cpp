@@ -338,7 +338,7 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
                  "': it has no entry point odrxGetAPIVersion (is it a module for this host?)\n"},
       {text, "error: cannot load module '" + std::filesystem::canonical(text).string() +
                  "': it is not a shared object\n"},
-      {directory, "error: cannot load module '" + directory + "': it is not a shared object\n"},
+      {directory, "error: cannot load module '" + directory + "': it is a folder, not a module\n"},
       {cut, "error: cannot load module '" + std::filesystem::canonical(cut).string() +
                 "': the file is truncated (" + std::to_string(image.size() / 2) +
                 " bytes, its ELF headers need " + std::to_string(image.size()) + ")\n"},
