@@ -467,6 +467,22 @@ void Shell::describeCommand(std::u16string_view typed) {
 
 namespace {
 
+// Optimal string alignment distance: insertions, deletions, changes and swaps of neighbours.
+size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
 // The known-commands file: one "NAME<tab>MODULE PATH" line a command.
 std::map<std::u16string, std::u16string> readKnownCommands(const std::string& file) {
   std::map<std::u16string, std::u16string> known;
@@ -495,6 +511,23 @@ std::u16string Shell::unknownCommandText(std::u16string_view name) const {
       return text;
     }
   }
+  // A slip of the keyboard: the one known name within two edits (insert, delete, change, swap).
+  std::optional<std::string> nearest;
+  size_t best = 3;
+  bool tie = false;
+  const std::string typed = ToLowerAscii(ConvertUtf16ToUtf8(name));
+  for (const std::string& candidate : commandNames()) {
+    const size_t distance = editDistance(typed, ToLowerAscii(candidate));
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+      tie = false;
+    } else if (distance == best && nearest && !EqualsIgnoringAsciiCase(*nearest, candidate)) {
+      tie = true;
+    }
+  }
+  if (nearest && !tie)
+    return text + u"; did you mean " + quoted(ConvertUtf8ToUtf16(*nearest)) + u"?";
   return text + u"; HELP lists the commands";
 }
 

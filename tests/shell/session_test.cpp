@@ -526,3 +526,22 @@ TEST_F(Session, TheStartUpScriptRunsBeforeTheFirstPromptUnlessSkipped) {
   options.startupScript = path("none.scr");  // not there: nothing to run, nothing wrong
   EXPECT_EQ(run("QUIT\n", options).status, 0);
 }
+
+TEST_F(Session, AMistypedCommandGetsTheNearestName) {
+  struct Case {
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"shelltestvrenum",
+       "error: unknown command 'shelltestvrenum'; did you mean 'ShellTestVernum'?"},
+      {"GETVRA", "error: unknown command 'GETVRA'; did you mean 'GETVAR'?"},
+      {"lsit", "error: unknown command 'lsit'; did you mean 'LIST'?"},
+      {"frobnicate", "error: unknown command 'frobnicate'; HELP lists the commands"},
+  };
+  for (const Case& c : cases) {
+    const auto result = run(std::string(c.typed) + "\n", withModuleAndDrawing());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(std::string(c.said) + "\n"), std::string::npos) << result.out;
+  }
+}
