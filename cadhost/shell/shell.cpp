@@ -574,6 +574,9 @@ void Shell::runStartupScript(const std::string& path) {
   InputSource& previous = commandLine_.useSource(source);
   run();
   commandLine_.useSource(previous);
+  lastCommand_.clear();  // Enter at the first prompt repeats nothing the person did not type
+  // Ctrl-C cut the start-up script short: a person goes on at the prompt, a script run ends.
+  if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
 }
 
 void Shell::openCommand(const Args& args) {

@@ -250,10 +250,14 @@ TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
 }
 
 TEST_F(TerminalSession, EnterRepeatsTheLastCommand) {
+  std::filesystem::create_directories(dir_ / "config" / "cadhost");
+  file("config/cadhost/startup.scr", "GETVAR _VERNUM\n");
   Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
   ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("Command: GETVAR _VERNUM\r\n_VERNUM = 10.0")) << t.seen();  // start-up
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
-  t.send("\r");  // nothing to repeat yet
+  t.send(
+      "\r");  // nothing typed yet, so nothing to repeat: the start-up script's lines do not count
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestvernum\r");
   ASSERT_TRUE(t.waitFor("_VERNUM is 10.0")) << t.seen();
