@@ -11,7 +11,7 @@
 namespace cad::dxf {
 namespace {
 
-// Pieces a worker may read ahead of the parser: enough that none waits on another's speed.
+// Pieces in flight for each thread: enough that a thread seldom waits for a free slot.
 constexpr int64_t kSlotsPerThread = 2;
 
 }  // namespace
