@@ -140,6 +140,12 @@ void GroupReader::failTruncated(const Group& group, const char* what) {
                    group.valuePos, isBinary()};
 }
 
+void GroupReader::failLongLine(uint64_t line) const {
+  throw InputError{"line longer than " + std::to_string(kMaxLineBytes) +
+                       " bytes (a DXF line holds one group code or one value)",
+                   line, false};
+}
+
 void GroupReader::checkLineLengths(const char* base, const char* nl1, const char* nl2,
                                    const char* end) const {
   const char* codeEnd = nl1 ? nl1 : end;
@@ -155,10 +161,19 @@ bool GroupReader::nextAscii(Group& group) {
     // Hot path: both line ends of the pair are in the window.
     const char* base = in_.data() + pos_;
     size_t avail = in_.size() - pos_;
-    const char* nl1 = static_cast<const char*>(std::memchr(base, '\n', avail));
-    const char* nl2 =
-        nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', base + avail - nl1 - 1))
-            : nullptr;
+    // Line ends are looked for no further than the line limit: a whole file in memory that has
+    // no line end for a gigabyte must fail at the limit without touching every page of it.
+    const size_t cap = in_.limitsLines() ? kMaxLineBytes + 1 : SIZE_MAX;
+    const size_t look1 = std::min(avail, cap);
+    const char* nl1 = static_cast<const char*>(std::memchr(base, '\n', look1));
+    if (!nl1 && look1 < avail) failLongLine(line_);
+    const char* nl2 = nullptr;
+    if (nl1) {
+      const size_t rest = static_cast<size_t>(base + avail - nl1 - 1);
+      const size_t look2 = std::min(rest, cap);
+      nl2 = static_cast<const char*>(std::memchr(nl1 + 1, '\n', look2));
+      if (!nl2 && look2 < rest) failLongLine(line_ + 1);
+    }
     if (!nl2 && !in_.atEnd()) {
       const size_t longest = nl1 ? static_cast<size_t>(base + avail - nl1 - 1) : avail;
       if (longest > kMaxLineBytes)

@@ -98,6 +98,7 @@ class GroupReader {
   bool ensure(size_t bytes) { return in_.size() - pos_ >= bytes || refill(bytes); }
   bool refill(size_t bytes);
   void checkLineLengths(const char* base, const char* nl1, const char* nl2, const char* end) const;
+  [[noreturn]] void failLongLine(uint64_t line) const;
   [[noreturn]] void failTruncated(const Group& group, const char* what);
 
   InputWindow& in_;
