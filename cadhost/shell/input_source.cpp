@@ -13,8 +13,10 @@ StreamInputSource::StreamInputSource(std::istream& in, std::ostream& out, std::s
     : in_(in), out_(out), name_(std::move(name)) {}
 
 InputLine StreamInputSource::readLine(std::string_view prompt, PromptKind) {
-  out_ << prompt;
   InputLine line;
+  if (quietEnd_ && in_.rdbuf() != nullptr && in_.rdbuf()->sgetc() == std::char_traits<char>::eof())
+    return line;
+  out_ << prompt;
   ++lineNumber_;
   bool gotAny = false;
   bool tooLong = false;

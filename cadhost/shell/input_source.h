@@ -49,6 +49,9 @@ class StreamInputSource : public InputSource {
   bool echoesAnswers() const override { return true; }
   std::string failure() const override { return failure_; }
   std::string position() const override { return name_ + ":" + std::to_string(lineNumber_); }
+  // At the end of the input the prompt is not shown (for a start-up script, whose end is not
+  // worth a line in the session's transcript).
+  void endQuietly() { quietEnd_ = true; }
 
   static constexpr size_t kMaxLineBytes = 1u << 20;
 
@@ -57,6 +60,7 @@ class StreamInputSource : public InputSource {
   std::ostream& out_;
   std::string name_;
   bool atStart_ = true;
+  bool quietEnd_ = false;
   size_t lineNumber_ = 0;
   std::string failure_;
 };

@@ -571,6 +571,7 @@ void Shell::runStartupScript(const std::string& path) {
     return;
   }
   StreamInputSource source(script, commandLine_.out(), path);
+  source.endQuietly();
   InputSource& previous = commandLine_.useSource(source);
   run();
   commandLine_.useSource(previous);

@@ -511,9 +511,9 @@ TEST_F(Session, TheStartUpScriptRunsBeforeTheFirstPromptUnlessSkipped) {
                             kModule + "\"\n"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find(
-                "Command: SETVAR _VERNUM 8.0\nCommand: \nCommand: ShellTestVernum\n_VERNUM is 8.0"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("Command: SETVAR _VERNUM 8.0\nCommand: ShellTestVernum\n_VERNUM is 8.0"),
+      std::string::npos)
       << result.out;
 
   options.noStartup = true;
