@@ -77,9 +77,11 @@ struct Chunk {
   long long count;
 };
 
-// The number of results alive at once: twice the threads keeps every thread busy.
+// The number of results alive at once: one for each thread at work, one being written and one
+// ready after it. Each one is memory on top of the meshes, so no more than that.
 std::size_t SlotCount(std::size_t items, int threads) {
-  return std::max<std::size_t>(1, std::min(items, 2 * static_cast<std::size_t>(threads)));
+  const std::size_t wanted = threads > 1 ? static_cast<std::size_t>(threads) + 2 : 1;
+  return std::max<std::size_t>(1, std::min(items, wanted));
 }
 
 // What checking and cutting a range of meshes gave.

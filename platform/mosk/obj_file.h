@@ -29,7 +29,9 @@
 // "write to '/x/y.obj' failed: No space left on device".
 // The records (lines after the header) that make one piece of formatting work. The cut depends on
 // the meshes alone, never on the thread count; tests place meshes across it.
-inline constexpr long long kObjChunkRecords = 16384;
+// 4096 records are some 120 KB of text: small enough that a buffer for each thread stays a sliver
+// of the meshes' memory, large enough that handing chunks between threads costs little.
+inline constexpr long long kObjChunkRecords = 4096;
 
 MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                            std::string& error);

@@ -10,7 +10,7 @@
 // on the calling thread in item order, each after its item's produce returned. `slot` is
 // item % slots: the caller keeps `slots` places for results, and an item is produced into its slot
 // only after the item that used the slot before was consumed, so at most `slots` results exist at
-// once. `slots` must be at least 1; twice the thread count keeps every thread busy.
+// once. `slots` must be at least 1; the thread count and two more keep every thread busy.
 //
 // consume returning false stops the work: produce calls that are running finish, no other item is
 // produced or consumed, and ProduceInOrder returns false; otherwise it returns true after the last
