@@ -298,7 +298,13 @@ net() { awk -v t="$1" -v f="$fixed" -v n="$2" 'BEGIN { printf "%.6g", (t - f) / 
 small=$(net "${time_of["scale small"]}" "$n_small")
 main=$(net "${time_of[3dfaces]}" "$n_main")
 large=$(net "${time_of["scale large"]}" "$n_large")
-deviation=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%+.0f%% / %+.0f%%", (a - b) / b * 100, (c - b) / b * 100 }')
-per_face_ns=$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { printf "%.0f / %.0f / %.0f ns", a * 1e9, b * 1e9, c * 1e9 }')
-verdict "time per face at $n_small and $n_large faces within +-25% of that at $n_main, net of the fixed ${fixed} s of a session ($deviation; $per_face_ns)" \
-  "$(awk -v a="$small" -v b="$main" -v c="$large" 'BEGIN { d1 = (a - b) / b; d2 = (c - b) / b; print (d1 <= 0.25 && d1 >= -0.25 && d2 <= 0.25 && d2 >= -0.25) }')"
+# The large drawing is the linear-scaling target; the small one shows the cost of a face where the
+# threads have little to share (its runs are mostly the start of the work).
+per_face() {  # per_face FACES TIME-PER-FACE: one verdict against the main size
+  local d
+  d=$(awk -v a="$2" -v b="$main" 'BEGIN { printf "%+.0f%%", (a - b) / b * 100 }')
+  verdict "time per face at $1 faces within +-25% of that at $n_main, net of the fixed ${fixed} s of a session ($d; $(awk -v a="$2" -v b="$main" 'BEGIN { printf "%.0f ns against %.0f ns", a * 1e9, b * 1e9 }'))" \
+    "$(awk -v a="$2" -v b="$main" 'BEGIN { d = (a - b) / b; print (d <= 0.25 && d >= -0.25) }')"
+}
+per_face "$n_large" "$large"
+per_face "$n_small" "$small"
