@@ -267,17 +267,17 @@ bool GroupReader::nextBinary(Group& group) {
       size_t searched = 0;
       for (;;) {
         const char* base = in_.data() + pos_;
-        const void* nul = std::memchr(base + searched, '\0', in_.size() - pos_ - searched);
+        size_t span = in_.size() - pos_ - searched;
+        // As for ASCII lines: in a whole file, no further than the longest string allowed.
+        if (in_.limitsLines()) span = std::min(span, kMaxLineBytes + 1);
+        const void* nul = std::memchr(base + searched, '\0', span);
         if (nul) {
           size_t len = static_cast<size_t>(static_cast<const char*>(nul) - base);
-          if (in_.limitsLines() && len > kMaxLineBytes)
-            throw InputError{"string value longer than " + std::to_string(kMaxLineBytes) + " bytes",
-                             group.valuePos, true};
           group.text = std::string_view(base, len);
           pos_ += len + 1;
           return true;
         }
-        searched = in_.size() - pos_;
+        searched += span;
         if (searched > kMaxLineBytes)
           throw InputError{"string value longer than " + std::to_string(kMaxLineBytes) + " bytes",
                            group.valuePos, true};
