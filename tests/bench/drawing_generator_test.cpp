@@ -5,10 +5,10 @@
 #include "bench/floor/lower_bounds.h"
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/dxf/ignoring_sink.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -63,11 +63,6 @@ std::string tempPath(const std::string& name) {
   return scratch / name;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct EncodingCase {
   const char* name;
   DxfVersion version;
@@ -113,7 +108,7 @@ TEST_P(Encodings, MixedDrawingLoadsWithTheReportedCounts) {
   EXPECT_EQ(counts.faces3d, 310);
   EXPECT_EQ(counts.solids, 308);
   EXPECT_EQ(sink.faceRecords, 308);  // a polyface face is one face record
-  EXPECT_EQ(counts.bytes, readAll(path).size());
+  EXPECT_EQ(counts.bytes, testsupport::readFile(path).size());
   EXPECT_NE(scanPairs(path), 0.0);
   std::remove(path.c_str());
 }
@@ -130,8 +125,8 @@ TEST(DrawingGenerator, SameSpecGivesTheSameBytesAndTheSeedOnlyTheCoordinates) {
   writeDrawing(b, spec);
   spec.seed = 2;
   const DrawingCounts cc = writeDrawing(c, spec);
-  EXPECT_EQ(readAll(a), readAll(b));
-  EXPECT_NE(readAll(a), readAll(c));
+  EXPECT_EQ(testsupport::readFile(a), testsupport::readFile(b));
+  EXPECT_NE(testsupport::readFile(a), testsupport::readFile(c));
   EXPECT_EQ(formatCounts(ca).substr(formatCounts(ca).find(' ')),
             formatCounts(cc).substr(formatCounts(cc).find(' ')));
   for (const std::string& p : {a, b, c}) std::remove(p.c_str());
@@ -187,7 +182,7 @@ TEST(DrawingGenerator, UnusableSpecsAreRefusedWithTheReason) {
   for (const Case& c : cases) EXPECT_EQ(checkDrawingSpec(c.spec), c.problem) << c.name;
   const std::string path = tempPath("refused.dxf");
   EXPECT_THROW(writeDrawing(path, negative), std::runtime_error);
-  EXPECT_TRUE(readAll(path).empty()) << "nothing is written for a refused spec";
+  EXPECT_TRUE(testsupport::readFile(path).empty()) << "nothing is written for a refused spec";
 }
 
 TEST(FormatObj, WritesExactlyTheGivenShape) {
@@ -198,7 +193,7 @@ TEST(FormatObj, WritesExactlyTheGivenShape) {
   shape.triangles = 2;
   shape.quads = 5;
   const uint64_t bytes = formatObj(path, shape);
-  const std::string text = readAll(path);
+  const std::string text = testsupport::readFile(path);
   EXPECT_EQ(bytes, text.size());
   std::istringstream lines(text);
   int objects = 0, vertices = 0, triangles = 0, quads = 0;

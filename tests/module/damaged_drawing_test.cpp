@@ -2,6 +2,7 @@
 // a face-record reference of -32768, and two entities with bad values. It opens, LIST names each
 // dropped entity by file, line and handle, and everything else reaches the OBJ file.
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
@@ -43,13 +44,6 @@ const std::string kDrawing = ascii(
     "0 3DFACE\n5 G7\n8 0\n10 5\n20 5\n30 5\n11 6\n21 5\n31 5\n12 6\n22 6\n32 5\n"
     "0 ENDSEC\n0 EOF");
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
   testsupport::TempDir dir("vantril_damaged");
   std::ofstream(dir / "old.dxf", std::ios::binary) << kDrawing;
@@ -81,7 +75,7 @@ TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
        })
     EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
   // The face record with -32768 names no vertex: the polyface keeps its one good face.
-  EXPECT_EQ(readFile(dir / "out.obj"),
+  EXPECT_EQ(testsupport::readFile(dir / "out.obj"),
             "# Wavefront OBJ file written by MoskLib80U\n"
             "# meshes: 2\n"
             "# vertices: 7\n"

@@ -5,11 +5,11 @@
 #include "host/od_rx_module.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <dlfcn.h>
@@ -79,13 +79,6 @@ class CurrentDirectory {
  private:
   fs::path m_previous;
 };
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(EntryPointsTest, VersionIs2_5_1_0) {
   int major = -1, minor = -1, build = -1, patch = -1;
@@ -220,7 +213,7 @@ TEST_F(HelpFromCopyTest, PathWithSpacesReachesTheOpenerWhole) {
   const fs::path help = temp.path / "Vantril_Bricscad.chm";
   std::ofstream(help) << "help";
   runHelp();
-  EXPECT_EQ(ReadFile(opener.string() + ".out"), "1\n" + help.string() + "\n");
+  EXPECT_EQ(testsupport::readFile(opener.string() + ".out"), "1\n" + help.string() + "\n");
   EXPECT_TRUE(presenter.messageBoxes.empty());
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(temp.path / "pwned"));

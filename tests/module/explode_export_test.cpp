@@ -1,11 +1,11 @@
 // The recipe for drawings whose meshes sit in blocks and MESH entities: a script explodes every
 // level, then exports everything, and the OBJ holds each face where the references put it.
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,13 +42,6 @@ const char kScript[] =
     "EXPLODE\ntype MESH\n\n"    // the pentagon -> a fan of three triangles
     "Vantril\nall\n\nout.obj\nNo\nOK\nQUIT\n";
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ExplodeThenExport, EveryLevelAndTheMeshReachTheObjFile) {
   testsupport::TempDir dir("vantril_explode");
   std::ofstream(dir / "table.dxf") << kDrawing;
@@ -69,7 +62,7 @@ TEST(ExplodeThenExport, EveryLevelAndTheMeshReachTheObjFile) {
     EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
   // Leg at the origin moved to (10, 0, 0); the turned Leg, (x, y) -> (-y, x), at (15, 0, 0); the
   // pentagon 0 1 2 4 3 as the triangles 0 1 2, 0 2 4, 0 4 3.
-  EXPECT_EQ(readFile(dir / "out.obj"),
+  EXPECT_EQ(testsupport::readFile(dir / "out.obj"),
             "# Wavefront OBJ file written by MoskLib80U\n"
             "# meshes: 5\n"
             "# vertices: 17\n"

@@ -1,6 +1,7 @@
 // Shell sessions: the cadhost binary loads the built module and runs its three commands from
 // scripts, with the settings file and the document opener moved into a temporary directory.
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
@@ -17,13 +18,6 @@ namespace {
 
 const fs::path kShell = CADHOST_FILE;
 const fs::path kModule = VANTRIL_MODULE_FILE;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 size_t CountLinesStartingWith(const std::string& text, const std::string& start) {
   size_t count = 0;
@@ -113,7 +107,7 @@ TEST_F(ShellSessionTest, TheThreeCommands) {
             std::string::npos)
       << s.output;
   EXPECT_NE(s.output.find("Successfully exported 4 meshes"), std::string::npos) << s.output;
-  const std::string obj = ReadFile(dir / "out.obj");
+  const std::string obj = testsupport::readFile(dir / "out.obj");
   EXPECT_EQ(CountLinesStartingWith(obj, "o "), 4u) << obj;
   EXPECT_EQ(CountLinesStartingWith(obj, "f "), 5u) << obj;  // quad, triangle, two triangles, quad
 
@@ -121,7 +115,8 @@ TEST_F(ShellSessionTest, TheThreeCommands) {
   // ended in the error box.
   const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
   if (fs::exists(help)) {
-    EXPECT_EQ(ReadFile(opener.string() + ".out"), "1\n" + fs::canonical(help).string() + "\n");
+    EXPECT_EQ(testsupport::readFile(opener.string() + ".out"),
+              "1\n" + fs::canonical(help).string() + "\n");
     EXPECT_EQ(s.output.find("Error displaying help file"), std::string::npos) << s.output;
   } else {
     EXPECT_NE(s.output.find("Error displaying help file"), std::string::npos) << s.output;
@@ -189,7 +184,7 @@ TEST_F(ShellSessionTest, DeclinedReplaceAsksAgainAndCancelKeepsTheOldFile) {
             std::string::npos)
       << s.output;
   EXPECT_NE(s.output.find("Failure [Command cancelled]\n"), std::string::npos) << s.output;
-  EXPECT_EQ(ReadFile(dir / "out.obj"), "old");
+  EXPECT_EQ(testsupport::readFile(dir / "out.obj"), "old");
 }
 
 TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
@@ -197,13 +192,13 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
   Session s = run("Vantril\nhandle B1\n\nup.obj\nYes\nOK\nQUIT\n");
   EXPECT_EQ(s.status, 0) << s.output;
   EXPECT_NE(s.output.find("Successfully exported 1 meshes"), std::string::npos) << s.output;
-  EXPECT_NE(ReadFile(dir / "up.obj").find("v 0 -2 0\n"), std::string::npos)
-      << ReadFile(dir / "up.obj");
+  EXPECT_NE(testsupport::readFile(dir / "up.obj").find("v 0 -2 0\n"), std::string::npos)
+      << testsupport::readFile(dir / "up.obj");
 
   // Second run: the box opens checked; Enter keeps it.
   s = run("Vantril\nhandle B1\n\nagain.obj\n\n\nQUIT\n");
   EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: "), std::string::npos) << s.output;
-  EXPECT_NE(ReadFile(dir / "again.obj").find("v 0 -2 0\n"), std::string::npos);
+  EXPECT_NE(testsupport::readFile(dir / "again.obj").find("v 0 -2 0\n"), std::string::npos);
 
   // Third run: unchecked and cancelled stores nothing; the fourth still opens checked.
   s = run("Vantril\nhandle B1\n\nnot.obj\nNo\nCancel\nQUIT\n");
@@ -211,8 +206,8 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
   s = run("Vantril\nhandle B1\n\nflat.obj\nNo\nOK\nQUIT\n");
   EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <Yes>: No"), std::string::npos)
       << s.output;
-  EXPECT_NE(ReadFile(dir / "flat.obj").find("v 0 0 2\n"), std::string::npos)
-      << ReadFile(dir / "flat.obj");
+  EXPECT_NE(testsupport::readFile(dir / "flat.obj").find("v 0 0 2\n"), std::string::npos)
+      << testsupport::readFile(dir / "flat.obj");
 
   // Fifth run: the unchecked state was stored.
   s = run("Vantril\nhandle B1\n\nflat2.obj\n\n\nQUIT\n");
@@ -226,7 +221,7 @@ namespace {
 TEST(HelpFileTest, BuiltBesideTheModuleAsCompiledHtmlHelp) {
   const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
   if (!fs::exists(help)) GTEST_SKIP() << "chmcmd was not found at build time";
-  const std::string content = ReadFile(help);
+  const std::string content = testsupport::readFile(help);
   ASSERT_GE(content.size(), 4u);
   EXPECT_EQ(content.substr(0, 4), "ITSF") << "the CHM signature";
   for (const char* topic : {"/index.html", "/selecting.html", "/options.html", "/obj-file.html",
@@ -320,10 +315,11 @@ TEST_F(ShellSessionTest, ScriptCases) {
       EXPECT_EQ(s.output.find("Command: OK"), std::string::npos) << s.output;
     }
     if (c.written) {
-      EXPECT_EQ(CountLinesStartingWith(ReadFile(dir / c.written), "o "), 4u) << c.written;
+      EXPECT_EQ(CountLinesStartingWith(testsupport::readFile(dir / c.written), "o "), 4u)
+          << c.written;
       fs::remove(dir / c.written);
     } else {
-      EXPECT_EQ(ReadFile(dir / "out.obj"), c.outputExists ? "old" : "");
+      EXPECT_EQ(testsupport::readFile(dir / "out.obj"), c.outputExists ? "old" : "");
       EXPECT_EQ(s.output.find("wrote '"), std::string::npos) << "nothing written, nothing named";
     }
   }
@@ -339,7 +335,7 @@ TEST_F(ShellSessionTest, TheHelpViewerIsDetachedFromTheCommandLine) {
       << "#!/bin/sh\necho $$ > \"$0.pid\"\necho 'viewer output'\necho 'viewer warning' >&2\n"
          "exec sleep 60\n";
   const Session s = run("VantrilHelp\nQUIT\n");  // returns once the output pipe is closed
-  std::istringstream pidText(ReadFile(opener.string() + ".pid"));
+  std::istringstream pidText(testsupport::readFile(opener.string() + ".pid"));
   pid_t viewer = 0;
   pidText >> viewer;
   ASSERT_GT(viewer, 0) << "the viewer did not start";

@@ -6,6 +6,7 @@
 #include "platform/mosk/MoskOBJ.h"
 #include "platform/userbreak/user_break.h"
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,26 +28,8 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-        names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
 }
 
 ON_Mesh Triangle(ON_3dPoint a, ON_3dPoint b, ON_3dPoint c) {
@@ -120,15 +102,15 @@ class ObjFile : public testing::Test {
 TEST_F(ObjFile, SmallListGivesTheExpectedText) {
   std::string error;
   ASSERT_TRUE(WriteObjFile(SmallList(), path_, error)) << error;
-  EXPECT_EQ(ReadFile(path_), kSmallListText);
+  EXPECT_EQ(testsupport::readFile(path_), kSmallListText);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
 }
 
 TEST_F(ObjFile, EmptyListGivesOnlyTheHeader) {
   std::string error;
   ASSERT_TRUE(WriteObjFile(ON_ClassArray<ON_Mesh>(), path_, error)) << error;
-  EXPECT_EQ(ReadFile(path_),
+  EXPECT_EQ(testsupport::readFile(path_),
             "# Wavefront OBJ file written by MoskLib80U\n# meshes: 0\n# vertices: 0\n# faces: 0\n");
 }
 
@@ -150,7 +132,7 @@ TEST_F(ObjFile, EveryCoordinateReadsBackAsTheSameFloat) {
   std::string error;
   ASSERT_TRUE(WriteObjFile(meshes, path_, error)) << error;
 
-  std::istringstream in(ReadFile(path_));
+  std::istringstream in(testsupport::readFile(path_));
   std::string line;
   int read = 0;
   while (std::getline(in, line)) {
@@ -179,7 +161,8 @@ TEST_F(ObjFile, ReplacingKeepsTheModeAndANewFileHonoursTheUmask) {
   ASSERT_TRUE(WriteObjFile(ON_ClassArray<ON_Mesh>(), path_, error)) << error;
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
-  EXPECT_EQ(ReadFile(path_).find("o mesh"), std::string::npos) << "the file was replaced";
+  EXPECT_EQ(testsupport::readFile(path_).find("o mesh"), std::string::npos)
+      << "the file was replaced";
   umask(old_umask);
 }
 
@@ -192,15 +175,15 @@ TEST_F(ObjFile, SymbolicLinkIsKeptAndItsFileReplaced) {
   struct stat st {};
   ASSERT_EQ(lstat(path_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(real), kSmallListText);
-  EXPECT_EQ(DirectoryEntries(dir_).size(), 2u);
+  EXPECT_EQ(testsupport::readFile(real), kSmallListText);
+  EXPECT_EQ(testsupport::folderEntries(dir_).size(), 2u);
 }
 
 TEST_F(ObjFile, LongestFileNameStillWorks) {
   const std::string path = dir_ + "/" + std::string(251, 'n') + ".obj";
   std::string error;
   ASSERT_TRUE(WriteObjFile(SmallList(), path, error)) << error;
-  EXPECT_EQ(ReadFile(path), kSmallListText);
+  EXPECT_EQ(testsupport::readFile(path), kSmallListText);
 }
 
 TEST_F(ObjFile, EmptyPath) {
@@ -223,7 +206,7 @@ TEST_F(ObjFile, DirectoryAtThePath) {
   EXPECT_EQ(error, "cannot create '" + path_ + "': Is a directory");
   EXPECT_FALSE(WriteObjFile(SmallList(), dir_ + "/", error));
   EXPECT_EQ(error, "cannot create '" + dir_ + "/': Is a directory");
-  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
 }
 
 // Runs `body` in a forked child (for limits and identities the test itself must keep) and returns
@@ -248,8 +231,8 @@ TEST_F(ObjFile, UnwritableDirectoryLeavesTheExistingFile) {
   });
   chmod(dir_.c_str(), 0755);
   EXPECT_EQ(error, "cannot create '" + path_ + "': Permission denied");
-  EXPECT_EQ(ReadFile(path_), "old content\n");
-  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::readFile(path_), "old content\n");
+  EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
 }
 
 TEST_F(ObjFile, FullDeviceLeavesTheExistingFileAndNoTemporary) {
@@ -268,8 +251,8 @@ TEST_F(ObjFile, FullDeviceLeavesTheExistingFileAndNoTemporary) {
     return WriteObjFile(meshes, path_, text) ? std::string("written") : text;
   });
   EXPECT_EQ(error, "write to '" + path_ + "' failed: File too large");
-  EXPECT_EQ(ReadFile(path_), "old content\n");
-  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::readFile(path_), "old content\n");
+  EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
 }
 
 TEST_F(ObjFile, UserBreakStopsTheWriteAndKeepsTheExistingFile) {
@@ -285,14 +268,14 @@ TEST_F(ObjFile, UserBreakStopsTheWriteAndKeepsTheExistingFile) {
   ClearUserBreak();
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "write to '" + path_ + "' cancelled by the user");
-  EXPECT_EQ(ReadFile(path_), "old content\n");
-  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::readFile(path_), "old content\n");
+  EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
   // The temporary file was covered while it existed, and is no longer.
   EXPECT_TRUE(RegisterPartialFile((dir_ + "/other").c_str()));
   ForgetPartialFile();
 
   ASSERT_TRUE(WriteObjFile(SmallList(), path_, error)) << error;
-  EXPECT_EQ(ReadFile(path_), kSmallListText);
+  EXPECT_EQ(testsupport::readFile(path_), kSmallListText);
 }
 
 TEST_F(ObjFile, MeshesThatOBJCannotCarryAreRefusedBeforeWriting) {
@@ -307,14 +290,14 @@ TEST_F(ObjFile, MeshesThatOBJCannotCarryAreRefusedBeforeWriting) {
   EXPECT_FALSE(WriteObjFile(not_finite, path_, error));
   EXPECT_EQ(error,
             "cannot write '" + path_ + "': mesh 4, vertex 2: coordinate is not finite (6, inf, 5)");
-  EXPECT_TRUE(DirectoryEntries(dir_).empty());
+  EXPECT_TRUE(testsupport::folderEntries(dir_).empty());
 }
 
 TEST_F(ObjFile, MoskOBJWritesAndReportsFailures) {
   ON_ClassArray<ON_Mesh> meshes = SmallList();
   const CString path = CString::FromUtf8(dir_ + "/Gr\xc3\xbc\xc3\x9f\x65 \xf0\x9f\x98\x80.obj");
   EXPECT_EQ(MoskOBJ::MeshToOBJ(meshes, path, 0, 0), 1);
-  EXPECT_EQ(ReadFile(path.ToUtf8()), kSmallListText);
+  EXPECT_EQ(testsupport::readFile(path.ToUtf8()), kSmallListText);
   EXPECT_EQ(meshes.Count(), 4) << "the list is not changed";
 
   const CString missing = CString::FromUtf8(dir_ + "/missing/x.obj");
@@ -328,7 +311,7 @@ TEST_F(ObjFile, MoskOBJWritesAndReportsFailures) {
   EXPECT_EQ(MoskOBJ::MeshToOBJ(meshes, lone_surrogate, 0, 0), 0);
   EXPECT_EQ(MoskOBJ::GetError().ToUtf8(),
             "cannot create '" + dir_ + "/a\xef\xbf\xbd.obj': the path is not valid UTF-16");
-  EXPECT_EQ(DirectoryEntries(dir_).size(), 1u);
+  EXPECT_EQ(testsupport::folderEntries(dir_).size(), 1u);
 }
 
 }  // namespace

@@ -5,41 +5,22 @@
 #include "platform/mosk/obj_file.h"
 #include "platform/threads/worker_threads.h"
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <charconv>
 #include <csignal>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr int kMaxThreads = 16;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-        names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
 
 // The file as a one-pass loop over the meshes writes it: the expectation every thread count must
 // meet.
@@ -154,7 +135,7 @@ TEST_F(ParallelWriter, EveryThreadCountWritesTheSameBytes) {
       SetWorkerThreadCount(threads);
       std::string error;
       ASSERT_TRUE(WriteObjFile(list.meshes, path_, error)) << list.name << ": " << error;
-      const std::string written = ReadFile(path_);
+      const std::string written = testsupport::readFile(path_);
       // Not EXPECT_EQ: a mismatch of megabytes would drown the report; say where it starts.
       if (written != expected) {
         std::size_t at = 0;
@@ -165,7 +146,7 @@ TEST_F(ParallelWriter, EveryThreadCountWritesTheSameBytes) {
       }
     }
   }
-  EXPECT_EQ(DirectoryEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(testsupport::folderEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
 }
 
 TEST_F(ParallelWriter, TheFirstFaultInListOrderIsReportedAtEveryThreadCount) {
@@ -191,7 +172,7 @@ TEST_F(ParallelWriter, TheFirstFaultInListOrderIsReportedAtEveryThreadCount) {
     EXPECT_FALSE(WriteObjFile(meshes, path_, error));
     EXPECT_EQ(error, "cannot write '" + path_ + "': " + second) << threads << " threads";
   }
-  EXPECT_TRUE(DirectoryEntries(temp_.path().string()).empty());
+  EXPECT_TRUE(testsupport::folderEntries(temp_.path().string()).empty());
 }
 
 TEST_F(ParallelWriter, FailedWriteAmidParallelWorkKeepsTheOldFile) {
@@ -214,8 +195,9 @@ TEST_F(ParallelWriter, FailedWriteAmidParallelWorkKeepsTheOldFile) {
           return 0;
         }).output;
     EXPECT_EQ(error, "write to '" + path_ + "' failed: File too large") << threads << " threads";
-    EXPECT_EQ(ReadFile(path_), "old content\n") << threads << " threads";
-    EXPECT_EQ(DirectoryEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
+    EXPECT_EQ(testsupport::readFile(path_), "old content\n") << threads << " threads";
+    EXPECT_EQ(testsupport::folderEntries(temp_.path().string()),
+              std::vector<std::string>{"out.obj"});
   }
 }
 

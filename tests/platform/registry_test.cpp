@@ -4,12 +4,12 @@
 #include "platform/tvogui/tvo_registry.h"
 #include "platform/tvogui/tvogui_utils.h"
 #include "testsupport/child_process.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +20,6 @@
 namespace {
 
 constexpr const char16_t* kKey = u"Software\\TELVANO\\Vantril for IntelliCAD";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // "A17", "B3": the value names one writer process owns.
 CString WriterValueName(int process, int index) {
@@ -73,7 +66,7 @@ TEST_F(PlatformRegistry, MissingFileReadsTheDefault) {
 TEST_F(PlatformRegistry, RoundTripInReadableText) {
   EXPECT_EQ(write(u"Y Up", 1), 1);
   EXPECT_EQ(read(u"Y Up", 0), 1);
-  EXPECT_EQ(ReadFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n");
+  EXPECT_EQ(testsupport::readFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n");
   EXPECT_EQ(write(u"Y Up", 0), 1);
   EXPECT_EQ(read(u"Y Up", 1), 0);
   EXPECT_EQ(read(u"y up", 1), 0) << "names ignore case, as registry names do";
@@ -91,7 +84,7 @@ TEST_F(PlatformRegistry, ANewFileIsPrivateAndAReplacedOneKeepsItsMode) {
   ASSERT_EQ(write(u"Y Up", 0), 1);
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=0\n");
+  EXPECT_EQ(testsupport::readFile(path), "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=0\n");
 }
 
 TEST_F(PlatformRegistry, WriteKeepsOtherKeysValuesAndComments) {
@@ -107,7 +100,7 @@ TEST_F(PlatformRegistry, WriteKeepsOtherKeysValuesAndComments) {
   std::ofstream(path) << before;
   EXPECT_EQ(write(u"Y Up", 1), 1);
   EXPECT_EQ(write(u"Height", 480, u"Software\\Other"), 1);
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(testsupport::readFile(path),
             "; my settings\n"
             "[Software\\Other]\n"
             "Width=640\n"
@@ -130,7 +123,7 @@ TEST_F(PlatformRegistry, NamesOfAnyTextCannotBreakTheFormat) {
   EXPECT_EQ(read(u"v", -1, u"key]\n[evil"), 3);
   EXPECT_EQ(read(u"v", -1, u"evil"), -1);
   std::string error;
-  EXPECT_TRUE(ParseSettings(ReadFile(path), error).has_value()) << error;
+  EXPECT_TRUE(ParseSettings(testsupport::readFile(path), error).has_value()) << error;
 }
 
 TEST_F(PlatformRegistry, CorruptFileReadsAsDefaultsOnceSaidAndTheWriteFails) {
@@ -155,7 +148,7 @@ TEST_F(PlatformRegistry, CorruptFileReadsAsDefaultsOnceSaidAndTheWriteFails) {
   EXPECT_EQ(diagnostic, path +
                             ":3: error: expected \"[key]\" or \"name=value\"; the file was left "
                             "as it is and the setting was not saved\n");
-  EXPECT_EQ(ReadFile(path), corrupt);
+  EXPECT_EQ(testsupport::readFile(path), corrupt);
 }
 
 TEST_F(PlatformRegistry, ByteOrderMarkIsKept) {

@@ -1,12 +1,12 @@
 // ShellExecuteW with a fake opener: one argument, never a shell; missing file and missing opener.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,13 +15,6 @@
 namespace {
 
 int Code(HINSTANCE result) { return static_cast<int>(reinterpret_cast<std::intptr_t>(result)); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat info {};
@@ -61,7 +54,7 @@ class PlatformShellExecute : public ::testing::Test {
 TEST_F(PlatformShellExecute, PathWithSpacesAndShellCharactersArrivesWhole) {
   const std::string path = makeDocument("My Help; $(touch pwned) `id` 'q\" & | > x.chm");
   EXPECT_GT(Code(open(path)), 32);
-  EXPECT_EQ(ReadFile(directory + "/args"), "1\n" + path);
+  EXPECT_EQ(testsupport::readFile(directory + "/args"), "1\n" + path);
   EXPECT_FALSE(Exists(directory + "/pwned"));
   EXPECT_FALSE(Exists(directory + "/x.chm"));
 }
@@ -71,7 +64,8 @@ TEST_F(PlatformShellExecute, RelativeFileIsTakenAgainstTheDirectory) {
   const CString dir = CString::FromUtf8(directory);
   EXPECT_GT(Code(ShellExecuteW(nullptr, u"open", u"-rf.chm", nullptr, dir.GetString(), SW_SHOW)),
             32);
-  EXPECT_EQ(ReadFile(directory + "/args"), "1\n" + path) << "absolute, never an option";
+  EXPECT_EQ(testsupport::readFile(directory + "/args"), "1\n" + path)
+      << "absolute, never an option";
 }
 
 TEST_F(PlatformShellExecute, MissingFileGivesTwoWithoutRunningTheOpener) {
