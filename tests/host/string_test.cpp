@@ -1,6 +1,10 @@
 // OdString: narrow text through code page 45, wide text, comparison, UTF-8 with surrogate pairs.
 #include "host/od_string.h"
 
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +68,43 @@ TEST(String, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(OdString::fromUtf8("\xE2\x82").str(), u"\uFFFD");        // truncated sequence
   EXPECT_EQ(OdString::fromUtf8("\xED\xA0\x80").str(),
             u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate: one per byte, as browsers decode it
+}
+
+TEST(String, CopiesShareTheTextAndAChangeLeavesTheOthersAlone) {
+  const OdString original(u"AcDbPolyFaceMesh");
+  OdString copy = original;
+  EXPECT_EQ(copy.c_str(), original.c_str());  // one text, no second allocation
+  copy += OdString(u"Vertex");
+  EXPECT_EQ(original.str(), u"AcDbPolyFaceMesh");
+  EXPECT_EQ(copy.str(), u"AcDbPolyFaceMeshVertex");
+
+  OdString twice(u"ab");
+  twice += twice;
+  EXPECT_EQ(twice.str(), u"abab");
+  OdString fromEmpty;
+  fromEmpty += original;
+  EXPECT_EQ(fromEmpty, original);
+  EXPECT_EQ((OdString(u"x") + OdString::kEmpty).str(), u"x");
+
+  OdString moved = std::move(copy);
+  EXPECT_EQ(moved.str(), u"AcDbPolyFaceMeshVertex");
+  EXPECT_TRUE(OdString(u"").isEmpty());
+  EXPECT_EQ(OdString(u"").str(), u"");
+  EXPECT_EQ(OdString::kEmpty.view().size(), 0u);
+}
+
+TEST(String, OneTextCopiedAndDroppedOnManyThreads) {
+  const OdString shared(u"AcDbPolygonMesh");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 10000; ++i) {
+        OdString copy = shared;
+        if (copy.getLength() != 15) std::abort();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(shared.str(), u"AcDbPolygonMesh");
 }
 
 }  // namespace
