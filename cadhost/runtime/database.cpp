@@ -27,7 +27,7 @@ void grow(DrawingStore& s, const cad::Point3& p) {
 
 uint32_t pushPoint(DrawingStore& s, const cad::Point3& p) {
   const auto at = static_cast<uint32_t>(s.coords.size());
-  s.coords.insert(s.coords.end(), {p.x, p.y, p.z});
+  s.coords.append({p.x, p.y, p.z});
   return at;
 }
 
@@ -310,7 +310,7 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Ar
   const uint32_t offset = pushPoint(s, arc.centre);
   s.coords.push_back(arc.radius);
   pushPoint(s, arc.extrusion);
-  s.coords.insert(s.coords.end(), {arc.startDeg, arc.endDeg});
+  s.coords.append({arc.startDeg, arc.endDeg});
   addRecord(s, common, Kind::Arc, offset);
   if (counts(s, s.lastEntity))
     growCircle(s, arc.centre, arc.radius, arc.extrusion);  // the whole circle: a safe bound
@@ -319,7 +319,7 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Ar
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Ellipse& ellipse) {
   const uint32_t offset = pushPoint(s, ellipse.centre);
   pushPoint(s, ellipse.majorAxis);
-  s.coords.insert(s.coords.end(), {ellipse.ratio, ellipse.startParam, ellipse.endParam});
+  s.coords.append({ellipse.ratio, ellipse.startParam, ellipse.endParam});
   pushPoint(s, ellipse.extrusion);
   addRecord(s, common, Kind::Ellipse, offset);
   if (counts(s, s.lastEntity)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadhost/runtime/affine.h"
+#include "cadhost/runtime/growing_array.h"
 #include "cadhost/runtime/runtime.h"
 
 #include <cstdint>
@@ -113,11 +114,11 @@ struct Fault {
 
 struct DrawingStore {
   std::string name;
-  std::vector<EntityRecord> records;
-  std::vector<double> coords;
+  GrowingArray<EntityRecord> records;
+  GrowingArray<double> coords;
   std::vector<PolyRecord> polys;
-  std::vector<uint32_t> entries;
-  std::vector<int16_t> faceRefs;
+  GrowingArray<uint32_t> entries;
+  GrowingArray<int16_t> faceRefs;
   std::vector<InsertRecord> inserts;
   std::vector<TextRecord> texts;
   std::vector<SubDMeshRecord> subDMeshes;

@@ -1,0 +1,101 @@
+// An array of plain values for the drawing's large flat storage (entity records, coordinates,
+// entries) that grows and shrinks with realloc. For a large block the C library moves or trims the
+// pages (mremap) instead of copying them, so a drawing of a million entities is not copied while
+// its arrays double, nor when the unused reserve is given back after reading: with std::vector both
+// copied everything read so far, and faulted in every new buffer once more.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace cadrt {
+
+template <class T>
+class GrowingArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "the values are moved by realloc");
+
+ public:
+  GrowingArray() = default;
+  ~GrowingArray() { std::free(m_data); }
+  GrowingArray(GrowingArray&& other) noexcept
+      : m_data(std::exchange(other.m_data, nullptr)),
+        m_size(std::exchange(other.m_size, 0)),
+        m_capacity(std::exchange(other.m_capacity, 0)) {}
+  GrowingArray& operator=(GrowingArray&& other) noexcept {
+    if (this != &other) {
+      std::free(m_data);
+      m_data = std::exchange(other.m_data, nullptr);
+      m_size = std::exchange(other.m_size, 0);
+      m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+  }
+  GrowingArray(const GrowingArray&) = delete;
+  GrowingArray& operator=(const GrowingArray&) = delete;
+
+  size_t size() const { return m_size; }
+  size_t capacity() const { return m_capacity; }
+  bool empty() const { return m_size == 0; }
+  T& operator[](size_t i) { return m_data[i]; }
+  const T& operator[](size_t i) const { return m_data[i]; }
+  T& back() { return m_data[m_size - 1]; }
+  const T& back() const { return m_data[m_size - 1]; }
+  T* begin() { return m_data; }
+  T* end() { return m_data + m_size; }
+  const T* begin() const { return m_data; }
+  const T* end() const { return m_data + m_size; }
+
+  void push_back(const T& value) {
+    if (m_size == m_capacity) {
+      const T copy = value;  // `value` may live in the storage about to move
+      growFor(m_size + 1);
+      m_data[m_size++] = copy;
+      return;
+    }
+    m_data[m_size++] = value;
+  }
+  void append(std::initializer_list<T> values) {
+    if (values.size() > m_capacity - m_size) growFor(m_size + values.size());
+    std::copy(values.begin(), values.end(), m_data + m_size);
+    m_size += values.size();
+  }
+  void reserve(size_t capacity) {
+    if (capacity > m_capacity) reallocate(capacity);
+  }
+  void shrink_to_fit() {
+    if (m_capacity > m_size) reallocate(m_size);
+  }
+
+ private:
+  void growFor(size_t needed) {
+    constexpr size_t kFirstCapacity = 64;
+    const size_t doubled = m_capacity > SIZE_MAX / 2 ? SIZE_MAX : m_capacity * 2;
+    reallocate(std::max({needed, doubled, kFirstCapacity}));
+  }
+  void reallocate(size_t capacity) {
+    if (capacity == 0) {
+      std::free(m_data);
+      m_data = nullptr;
+      m_capacity = 0;
+      return;
+    }
+    if (capacity > SIZE_MAX / 2 / sizeof(T)) throw std::bad_alloc();
+    void* grown = std::realloc(m_data, capacity * sizeof(T));
+    if (!grown) throw std::bad_alloc();
+    m_data = static_cast<T*>(grown);
+    m_capacity = capacity;
+  }
+
+  T* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
+}  // namespace cadrt
