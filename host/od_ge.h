@@ -3,6 +3,8 @@
 
 #include "host/od_types.h"
 
+#include <cmath>
+
 // Tolerances: two points are equal when their distance is at most equalPoint(); two vectors when
 // the distance of their ends is at most equalVector(). Both default to 1e-10.
 class ODHOST_API OdGeTol {
@@ -29,7 +31,8 @@ class ODHOST_API OdGeVector3d {
  public:
   OdGeVector3d() = default;
   OdGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
-  double length() const;
+  // Inline, as the comparisons below: the mesh converters compare corners for every face.
+  double length() const { return std::sqrt(x * x + y * y + z * z); }
   // This vector scaled to length 1; the zero vector stays zero.
   OdGeVector3d normal() const;
   OdGeVector3d crossProduct(const OdGeVector3d& other) const;
@@ -47,9 +50,13 @@ class ODHOST_API OdGePoint3d {
     x = xx, y = yy, z = zz;
     return *this;
   }
-  double distanceTo(const OdGePoint3d& other) const;
+  double distanceTo(const OdGePoint3d& other) const {
+    return OdGeVector3d(x - other.x, y - other.y, z - other.z).length();
+  }
   // Equal within tol.equalPoint() (distance at most that value).
-  bool isEqualTo(const OdGePoint3d& other, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGePoint3d& other, const OdGeTol& tol = OdGeContext::gTol) const {
+    return distanceTo(other) <= tol.equalPoint();
+  }
   // Exactly equal coordinates.
   friend bool operator==(const OdGePoint3d& a, const OdGePoint3d& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;

@@ -7,9 +7,12 @@
 #include "host/host.h"
 #include "platform/userbreak/user_break.h"
 
-namespace cadrt {
+#include <array>
 
-OdRxClass* classOfKind(Kind kind) {
+namespace cadrt {
+namespace {
+
+OdRxClass* lookUpClassOfKind(Kind kind) {
   const EntityClasses& c = entityClasses();
   switch (kind) {
     case Kind::Face:
@@ -52,6 +55,20 @@ OdRxClass* classOfKind(Kind kind) {
       return OdDbEntity::desc();
   }
   return OdDbEntity::desc();
+}
+
+}  // namespace
+
+OdRxClass* classOfKind(Kind kind) {
+  // Every open asks for its entity's class: looked up once per kind, then read from the table.
+  constexpr size_t kKinds = size_t(Kind::Other) + 1;
+  static const std::array<OdRxClass*, kKinds> classes = [] {
+    std::array<OdRxClass*, kKinds> table{};
+    for (size_t k = 0; k < kKinds; ++k) table[k] = lookUpClassOfKind(Kind(k));
+    return table;
+  }();
+  const size_t index = size_t(kind);
+  return index < kKinds ? classes[index] : OdDbEntity::desc();
 }
 
 namespace {
@@ -278,36 +295,51 @@ bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& ent
   return entry <= s.polys[r.data].entryCount;
 }
 
+// The rare paths of an open, kept out of the common one: opening for write, a test's planted fault
+// and layer table records.
+[[noreturn, gnu::cold, gnu::noinline]] void throwReadOnly(const DrawingStore& s) {
+  throw OdError(eNotOpenForWrite, OdString(u"drawing ") + OdString::fromUtf8(s.name) +
+                                      OdString(u" can be opened for read only"));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void throwNoObject(const DrawingStore& s) {
+  throw OdError(eKeyNotFound,
+                OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
+}
+
+// True when a planted fault decides the open: it throws, or `result` is the null object.
+[[gnu::cold, gnu::noinline]] bool applyFault(const DrawingStore& s, uint64_t key) {
+  auto it = s.faults.find(key);
+  if (it == s.faults.end()) return false;
+  if (it->second.error) std::rethrow_exception(it->second.error);
+  return it->second.opensAsNull;
+}
+
+[[gnu::cold, gnu::noinline]] OdDbObjectPtr openLayerRecord(Database* db, uint64_t key) {
+  const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
+  if (layer >= db->store().layerNames.size()) throwNoObject(db->store());
+  LayerRecordView* view = FreeList<LayerRecordView>::take();
+  view->init(db, layer);
+  return OdDbObjectPtr(view);
+}
+
+[[gnu::cold, gnu::noinline]] OdRxClass* overriddenClass(const DrawingStore& s, uint64_t key,
+                                                        OdRxClass* builtin) {
+  auto it = s.classOverrides.find(key);
+  return it != s.classOverrides.end() ? it->second : builtin;
+}
+
 }  // namespace
 
 OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*openErasedOne*/) {
   DrawingStore& s = *m_store;
-  if (mode != OdDb::kForRead)
-    throw OdError(eNotOpenForWrite, OdString(u"drawing ") + OdString::fromUtf8(s.name) +
-                                        OdString(u" can be opened for read only"));
-  if (!s.faults.empty()) {
-    if (auto it = s.faults.find(key); it != s.faults.end()) {
-      if (it->second.error) std::rethrow_exception(it->second.error);
-      if (it->second.opensAsNull) return OdDbObjectPtr();
-    }
-  }
-  if (keyEntryPlusOne(key) == kLayerRecordMark) {
-    const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
-    if (layer >= s.layerNames.size())
-      throw OdError(eKeyNotFound,
-                    OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
-    LayerRecordView* view = FreeList<LayerRecordView>::take();
-    view->init(this, layer);
-    return OdDbObjectPtr(view);
-  }
+  if (mode != OdDb::kForRead) throwReadOnly(s);
+  if (!s.faults.empty() && applyFault(s, key)) return OdDbObjectPtr();
+  if (keyEntryPlusOne(key) == kLayerRecordMark) return openLayerRecord(this, key);
   uint32_t entity = 0, entry = 0;
-  if (!decode(s, key, entity, entry))
-    throw OdError(eKeyNotFound,
-                  OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
-  OdRxClass* cls = builtinClass(s, entity, entry);
-  OdRxClass* const builtin = cls;
-  if (!s.classOverrides.empty())
-    if (auto it = s.classOverrides.find(key); it != s.classOverrides.end()) cls = it->second;
+  if (!decode(s, key, entity, entry)) throwNoObject(s);
+  OdRxClass* const builtin = builtinClass(s, entity, entry);
+  OdRxClass* const cls = s.classOverrides.empty() ? builtin : overriddenClass(s, key, builtin);
   if (entry != 0) {
     if (builtin == OdDbPolygonMeshVertex::desc())
       return openView<PolygonMeshVertexView>(this, entity, entry, cls);

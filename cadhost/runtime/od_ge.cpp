@@ -6,8 +6,6 @@
 OdGeTol OdGeContext::gTol;
 const OdGePoint3d OdGePoint3d::kOrigin;
 
-double OdGeVector3d::length() const { return std::sqrt(x * x + y * y + z * z); }
-
 OdGeVector3d OdGeVector3d::normal() const {
   const double len = length();
   if (len == 0 || !std::isfinite(len)) return *this;
@@ -22,12 +20,4 @@ double OdGeVector3d::dotProduct(const OdGeVector3d& o) const { return x * o.x + 
 
 bool OdGeVector3d::isEqualTo(const OdGeVector3d& o, const OdGeTol& tol) const {
   return OdGeVector3d(x - o.x, y - o.y, z - o.z).length() <= tol.equalVector();
-}
-
-double OdGePoint3d::distanceTo(const OdGePoint3d& o) const {
-  return OdGeVector3d(x - o.x, y - o.y, z - o.z).length();
-}
-
-bool OdGePoint3d::isEqualTo(const OdGePoint3d& o, const OdGeTol& tol) const {
-  return distanceTo(o) <= tol.equalPoint();
 }
