@@ -5,8 +5,8 @@
 #include "host/od_rx_object.h"
 
 #include <cassert>
+#include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace cadrt {
 
@@ -37,32 +37,28 @@ class Counted : public Interface {
   long m_refs = 0;
 };
 
-// Released objects of one type kept for the next open. Never destroyed (it may be used by static
-// destructors of other objects); the objects it holds stay reachable, so leak checkers are quiet.
+// Released objects of one type kept for the next open. Plain static storage, initialised before
+// any code runs and never destroyed: it may be used by static destructors of other objects, it
+// costs no initialisation check per open, and the objects it holds stay reachable, so leak
+// checkers are quiet.
 template <class T>
 class FreeList {
  public:
   static T* take() {
-    auto& list = items();
-    if (list.empty()) return new T;
-    T* object = list.back();
-    list.pop_back();
-    return object;
+    if (s_count == 0) return new T;
+    return s_items[--s_count];
   }
   static void give(T* object) {
-    auto& list = items();
-    if (list.size() < kMaxKept)
-      list.push_back(object);
+    if (s_count < kMaxKept)
+      s_items[s_count++] = object;
     else
       delete object;
   }
 
  private:
   static constexpr size_t kMaxKept = 256;
-  static std::vector<T*>& items() {
-    static auto* list = new std::vector<T*>;
-    return *list;
-  }
+  static inline constinit T* s_items[kMaxKept] = {};
+  static inline constinit size_t s_count = 0;
 };
 
 // A new counted object in a smart pointer (one reference).

@@ -57,16 +57,20 @@ OdRxClass* lookUpClassOfKind(Kind kind) {
   return OdDbEntity::desc();
 }
 
+constexpr size_t kKinds = size_t(Kind::Other) + 1;
+
+// Out of line, so that the common path of classOfKind saves no registers for it.
+[[gnu::noinline]] std::array<OdRxClass*, kKinds> classesOfKinds() {
+  std::array<OdRxClass*, kKinds> table{};
+  for (size_t k = 0; k < kKinds; ++k) table[k] = lookUpClassOfKind(Kind(k));
+  return table;
+}
+
 }  // namespace
 
 OdRxClass* classOfKind(Kind kind) {
   // Every open asks for its entity's class: looked up once per kind, then read from the table.
-  constexpr size_t kKinds = size_t(Kind::Other) + 1;
-  static const std::array<OdRxClass*, kKinds> classes = [] {
-    std::array<OdRxClass*, kKinds> table{};
-    for (size_t k = 0; k < kKinds; ++k) table[k] = lookUpClassOfKind(Kind(k));
-    return table;
-  }();
+  static const std::array<OdRxClass*, kKinds> classes = classesOfKinds();
   const size_t index = size_t(kind);
   return index < kKinds ? classes[index] : OdDbEntity::desc();
 }
