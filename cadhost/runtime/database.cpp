@@ -9,17 +9,18 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace cadrt {
 namespace {
 
-void grow(DrawingStore& s, const cad::Point3& p) {
+void startExtents(DrawingStore& s, const cad::Point3& p) { s.extents = Extents{p, p}; }
+
+// Inline: it runs for every point of the drawing.
+inline void grow(DrawingStore& s, const cad::Point3& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
-  if (!s.extents) {
-    s.extents = Extents{p, p};
-    return;
-  }
+  if (!s.extents) return startExtents(s, p);
   Extents& e = *s.extents;
   e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
   e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
@@ -51,7 +52,13 @@ uint16_t lookUpLayer(DrawingStore& s, std::u16string_view name) {
 
 uint16_t internLayer(DrawingStore& s, std::u16string_view name) {
   // Files run many entities on one layer in a row: skip the hash lookup and its key copy then.
-  if (s.lastLayer < s.layerNames.size() && s.layerNames[s.lastLayer] == name) return s.lastLayer;
+  // The bytes are compared at once (std::u16string's == compares character by character).
+  if (s.lastLayer < s.layerNames.size()) {
+    const std::u16string& last = s.layerNames[s.lastLayer];
+    if (last.size() == name.size() &&
+        std::memcmp(last.data(), name.data(), name.size() * sizeof(char16_t)) == 0)
+      return s.lastLayer;
+  }
   const uint16_t index = lookUpLayer(s, name);
   s.lastLayer = index;
   return index;
@@ -208,7 +215,9 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Fa
   const auto offset = static_cast<uint32_t>(s.coords.size());
   const bool triangle =
       corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
-  for (int i = 0; i < (triangle ? 3 : 4); ++i) pushPoint(s, corners[i]);
+  s.coords.append({corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
+                   corners[1].z, corners[2].x, corners[2].y, corners[2].z});
+  if (!triangle) pushPoint(s, corners[3]);
   EntityRecord& r = addRecord(s, common, Kind::Face, offset);
   if (triangle) r.flags |= flag::kTriangle;
   r.flags |= static_cast<uint8_t>((face.invisibleEdges & 0xF) << flag::kEdgeShift);
