@@ -319,39 +319,47 @@ bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& ent
   return it->second.opensAsNull;
 }
 
-[[gnu::cold, gnu::noinline]] OdDbObjectPtr openLayerRecord(Database* db, uint64_t key) {
-  const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
-  if (layer >= db->store().layerNames.size()) throwNoObject(db->store());
-  LayerRecordView* view = FreeList<LayerRecordView>::take();
-  view->init(db, layer);
-  return OdDbObjectPtr(view);
-}
-
 [[gnu::cold, gnu::noinline]] OdRxClass* overriddenClass(const DrawingStore& s, uint64_t key,
                                                         OdRxClass* builtin) {
   auto it = s.classOverrides.find(key);
   return it != s.classOverrides.end() ? it->second : builtin;
 }
 
-}  // namespace
-
-OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*openErasedOne*/) {
-  DrawingStore& s = *m_store;
-  if (mode != OdDb::kForRead) throwReadOnly(s);
-  if (!s.faults.empty() && applyFault(s, key)) return OdDbObjectPtr();
-  if (keyEntryPlusOne(key) == kLayerRecordMark) return openLayerRecord(this, key);
+// A layer table record, or a vertex or face record of a mesh: apart from the entities' path, which
+// every walk over a drawing takes once per entity.
+[[gnu::noinline]] OdDbObjectPtr openOtherObject(Database* db, uint64_t key) {
+  const DrawingStore& s = db->store();
+  if (keyEntryPlusOne(key) == kLayerRecordMark) {
+    const uint32_t layer = uint32_t(key & 0xFFFFFFFFu) - 1;
+    if (layer >= s.layerNames.size()) throwNoObject(s);
+    LayerRecordView* view = FreeList<LayerRecordView>::take();
+    view->init(db, layer);
+    return OdDbObjectPtr(view);
+  }
   uint32_t entity = 0, entry = 0;
   if (!decode(s, key, entity, entry)) throwNoObject(s);
   OdRxClass* const builtin = builtinClass(s, entity, entry);
   OdRxClass* const cls = s.classOverrides.empty() ? builtin : overriddenClass(s, key, builtin);
-  if (entry != 0) {
-    if (builtin == OdDbPolygonMeshVertex::desc())
-      return openView<PolygonMeshVertexView>(this, entity, entry, cls);
-    if (builtin == OdDbFaceRecord::desc())
-      return openView<FaceRecordView>(this, entity, entry, cls);
-    return openView<PolyFaceVertexView>(this, entity, entry, cls);
-  }
-  switch (s.records[entity].kind) {
+  if (builtin == OdDbPolygonMeshVertex::desc())
+    return openView<PolygonMeshVertexView>(db, entity, entry, cls);
+  if (builtin == OdDbFaceRecord::desc()) return openView<FaceRecordView>(db, entity, entry, cls);
+  return openView<PolyFaceVertexView>(db, entity, entry, cls);
+}
+
+}  // namespace
+
+OdDbObjectPtr Database::openObject(uint64_t key, OdDb::OpenMode mode, bool /*openErasedOne*/) {
+  const DrawingStore& s = *m_store;
+  if (mode != OdDb::kForRead) throwReadOnly(s);
+  if (!s.faults.empty() && applyFault(s, key)) return OdDbObjectPtr();
+  if (keyEntryPlusOne(key) != 0) return openOtherObject(this, key);
+  const uint32_t low = uint32_t(key & 0xFFFFFFFFu);
+  if (low == 0 || low > s.records.size()) throwNoObject(s);
+  const uint32_t entity = low - 1;
+  const Kind kind = s.records[entity].kind;
+  OdRxClass* cls = classOfKind(kind);
+  if (!s.classOverrides.empty()) cls = overriddenClass(s, key, cls);
+  switch (kind) {
     case Kind::Face:
       return openView<FaceView>(this, entity, 0, cls);
     case Kind::Solid:

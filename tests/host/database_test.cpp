@@ -236,6 +236,40 @@ TEST(Database, InjectedFaultsAndNullOpens) {
   EXPECT_EQ(cadrt::liveObjectCount(), before);
 }
 
+TEST(Database, KeysThatNameNothingFailToOpen) {
+  DrawingBuilder b;
+  b.addLine({0, 0, 0}, {1, 0, 0});
+  const OdDbObjectId pf = b.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0)});
+  b.onLayer(u"Mesh").addPoint({0, 0, 0});
+  auto db = b.finish();
+  // Keys as the runtime makes them: entry + 1 in the high half (all ones for a layer record),
+  // entity or layer + 1 in the low half.
+  const OdUInt64 entryOne = OdUInt64(1) << 32, layerMark = OdUInt64(0xFFFFFFFFu) << 32;
+  const OdUInt64 pfLow = pf.key() & 0xFFFFFFFFu;
+  struct Case {
+    const char* what;
+    OdUInt64 key;
+  } const cases[] = {
+      {"entity beyond the drawing", 4},
+      {"entry of an entity without entries", entryOne | 1},
+      {"entry beyond the mesh's entries", (3 * entryOne) | pfLow},
+      {"layer beyond the table", layerMark | 9},
+  };
+  const long before = cadrt::liveObjectCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      OdDbObjectId(db.get(), c.key).safeOpenObject();
+      FAIL();
+    } catch (const OdError& e) {
+      EXPECT_EQ(e.code(), eKeyNotFound);
+      EXPECT_EQ(e.description().toUtf8(), "no object of that id in drawing test.dxf");
+    }
+  }
+  EXPECT_FALSE(OdDbObjectId(db.get(), (2 * entryOne) | pfLow).safeOpenObject().isNull());
+  EXPECT_EQ(cadrt::liveObjectCount(), before);
+}
+
 TEST(Database, LayerRecordsAreObjectsButNoEntities) {
   DrawingBuilder b;
   b.onLayer(u"Mesh").addPoint({0, 0, 0});
