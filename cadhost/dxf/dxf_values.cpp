@@ -110,12 +110,20 @@ int32_t int32Value(const Group& g) {
   return static_cast<int32_t>(v);
 }
 
+// Every entity has a handle: a plain loop reads its few digits in a fraction of from_chars' time.
 uint64_t handleValue(const Group& g) {
   std::string_view s = trimmed(g.text);
-  if (s.empty()) return 0;
   uint64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || p != s.data() + s.size()) failValue(g, "a hexadecimal handle");
+  for (const char c : s) {
+    unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) {
+      digit = (static_cast<unsigned char>(c) | 0x20u) - unsigned{'a'};  // either case
+      if (digit > 5) failValue(g, "a hexadecimal handle");
+      digit += 10;
+    }
+    if (v >> 60) failValue(g, "a hexadecimal handle");  // a 17th significant digit
+    v = v << 4 | digit;
+  }
   return v;
 }
 

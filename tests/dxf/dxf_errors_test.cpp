@@ -1,6 +1,7 @@
 // Damaged input. Broken structure is refused with one exact message naming file, line or byte
 // offset, and what was expected; every prefix of a valid file is refused, only the whole file
 // loads. A bad value costs only its entity, which is dropped with a warning.
+#include "cadhost/dxf/dxf_values.h"
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
 
@@ -272,6 +273,42 @@ TEST(Damaged, EveryPrefixOfBinaryFailsButTheWhole) {
   for (int width : {1, 2}) {
     std::string whole = binary(kR2018, width);
     checkPrefixes(whole, whole.size());
+  }
+}
+
+// Handles: hexadecimal in either case, up to 16 significant digits, empty as 0; anything else is
+// a bad value with the exact text.
+TEST(Damaged, HandlesAreHexadecimalUpToSixteenDigits) {
+  const struct {
+    const char* text;
+    uint64_t value;
+  } good[] = {{"2F", 0x2F},
+              {"abcDEF", 0xABCDEF},
+              {" 1a \r", 0x1A},
+              {"", 0},
+              {"0000000000000000000000001", 1},
+              {"FFFFFFFFFFFFFFFF", std::numeric_limits<uint64_t>::max()},
+              {"0123456789", 0x123456789}};
+  for (const auto& c : good) {
+    dxf::Group g;
+    g.code = 5;
+    g.text = c.text;
+    EXPECT_EQ(dxf::handleValue(g), c.value) << c.text;
+  }
+  for (const char* bad :
+       {"xyz", "10000000000000000", "-1", "+1", "0x1F", "1G", "@", "`", "1 2", "g", "\xc3\xa9"}) {
+    dxf::Group g;
+    g.code = 330;
+    g.text = bad;
+    g.valuePos = 12;
+    try {
+      dxf::handleValue(g);
+      ADD_FAILURE() << bad << " read as a handle";
+    } catch (const dxf::BadValue& e) {
+      EXPECT_EQ(e.text,
+                "expected a hexadecimal handle for group 330, got " + dxf::quotedForMessage(bad));
+      EXPECT_EQ(e.pos, 12u);
+    }
   }
 }
 
