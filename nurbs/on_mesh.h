@@ -19,7 +19,10 @@
 // that writes m_V or m_F directly calls DestroyTopology() afterwards, as with openNURBS.
 class ON_Mesh : public ON_Geometry {
  public:
-  ON_Mesh() = default;
+  // User-provided, so that a value-initialised mesh (an ON_ClassArray's new element) is not first
+  // zero-filled: every member initialises itself, and what an array keeps in its unused inline
+  // room does not matter.
+  ON_Mesh() noexcept {}
   // Reserves room for the given numbers of faces and vertices, and for one normal and one texture
   // coordinate per vertex when asked. The arrays stay empty.
   ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity,
