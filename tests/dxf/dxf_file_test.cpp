@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <fcntl.h>
@@ -194,6 +195,31 @@ TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
     std::string message;
     EXPECT_FALSE(readDxfFile(file.path(), sink, message));
     EXPECT_EQ(message, file.path() + c.expected);
+  }
+}
+
+// A binary string's end is found in any position of the bytes read at a time, last in the input
+// or not, and also when the first NUL of those bytes is followed by more of them.
+TEST(File, BinaryStringsOfEveryShortLengthEndAtTheirNul) {
+  for (size_t length = 0; length <= 40; ++length) {
+    for (const char* after : {"", "2 \n", "2 X\n"}) {
+      const std::string value(length, char('a' + length % 26));
+      const std::string bytes = binary("0 SECTION\n1 " + value + "\n" + std::string(after), 2);
+      dxf::InputWindow input(std::span<const char>(bytes.data(), bytes.size()));
+      dxf::GroupReader reader(input);
+      dxf::Group g;
+      ASSERT_TRUE(reader.next(g));
+      EXPECT_EQ(g.text, "SECTION");
+      ASSERT_TRUE(reader.next(g)) << length;
+      EXPECT_EQ(g.code, 1);
+      EXPECT_EQ(g.text, value) << length << " " << after;
+      if (*after) {
+        ASSERT_TRUE(reader.next(g)) << length;
+        EXPECT_EQ(g.code, 2);
+        EXPECT_EQ(g.text, std::string_view(after).substr(2, std::strlen(after) - 3));
+      }
+      EXPECT_FALSE(reader.next(g)) << length << " " << after;
+    }
   }
 }
 
