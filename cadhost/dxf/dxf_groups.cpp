@@ -79,7 +79,7 @@ std::string quotedForMessage(std::string_view text) {
   return out + "\"";
 }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedEnds(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;

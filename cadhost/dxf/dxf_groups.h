@@ -107,8 +107,15 @@ class GroupReader {
   uint64_t line_ = 1;  // line of the next code (ASCII)
 };
 
-// Leading and trailing blanks (and a stray CR) removed: record types, names, numbers.
-std::string_view trimmed(std::string_view text);
+std::string_view trimmedEnds(std::string_view text);
+// Leading and trailing blanks (and a stray CR) removed: record types, names, numbers. Inline for
+// the common case of nothing to remove: it runs for every record and every handle.
+inline std::string_view trimmed(std::string_view text) {
+  if (!text.empty() && text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
+      text.back() != '\t' && text.back() != '\r')
+    return text;
+  return trimmedEnds(text);
+}
 // Quoted for a message, shortened and with control bytes escaped.
 std::string quotedForMessage(std::string_view text);
 
