@@ -8,7 +8,7 @@
 namespace cadshell {
 
 // $XDG_STATE_HOME/cadhost/history, else ~/.local/state/cadhost/history; nullopt without a home.
-// A relative XDG value is ignored, as the specification of the variables asks.
+// A relative XDG value is ignored: the base directories are absolute paths or nothing.
 std::optional<std::string> historyFilePath();
 // $XDG_CONFIG_HOME/cadhost/startup.scr, else ~/.config/cadhost/startup.scr; nullopt without a
 // home.
