@@ -11,7 +11,6 @@ namespace cadrt {
 using Vec3 = cad::Point3;
 
 inline Vec3 add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 scaled(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 inline double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 cross(const Vec3& a, const Vec3& b) {
@@ -34,7 +33,6 @@ struct Affine {
     return add(add(scaled(col[0], v.x), scaled(col[1], v.y)), scaled(col[2], v.z));
   }
   Vec3 apply(const Vec3& p) const { return add(applyToVector(p), t); }
-  double determinant() const { return dot(col[0], cross(col[1], col[2])); }
 };
 
 // a after b: (a * b)(p) = a(b(p)).

@@ -1,24 +1,14 @@
 // Blocks for exploding: entity ranges, names, self-reference and instance placement.
 #include "cadhost/runtime/block_table.h"
 
+#include "platform/mfc/ascii_text.h"
+
 #include <numbers>
 
 namespace cadrt {
-namespace {
-
-std::u16string upperAscii(std::u16string_view name) {
-  std::u16string key(name);
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
-}
-
-bool isReference(Kind kind) { return kind == Kind::Insert || kind == Kind::MInsert; }
-
-}  // namespace
 
 std::optional<uint32_t> BlockTable::find(std::u16string_view name) const {
-  auto it = byName.find(upperAscii(name));
+  auto it = byName.find(ToUpperAscii(name));
   if (it == byName.end()) return std::nullopt;
   return it->second;
 }
@@ -39,7 +29,7 @@ BlockTable buildBlockTable(const DrawingStore& s) {
       ++next;
     }
     table.ranges[b].count = count;
-    table.byName.emplace(upperAscii(s.blocks[b].name), static_cast<uint32_t>(b));
+    table.byName.emplace(ToUpperAscii(s.blocks[b].name), static_cast<uint32_t>(b));
   }
   return table;
 }

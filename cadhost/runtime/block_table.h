@@ -31,6 +31,9 @@ BlockTable buildBlockTable(const DrawingStore& s);
 bool referencesItself(const DrawingStore& s, const BlockTable& table, uint32_t block);
 
 // Rows and columns of a reference (a plain INSERT has one of each).
+// A block reference: an INSERT or a MINSERT.
+inline bool isReference(Kind kind) { return kind == Kind::Insert || kind == Kind::MInsert; }
+
 inline int rowsOf(const InsertRecord& r) { return r.data.rows > 1 ? r.data.rows : 1; }
 inline int columnsOf(const InsertRecord& r) { return r.data.columns > 1 ? r.data.columns : 1; }
 

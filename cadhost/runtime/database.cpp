@@ -357,8 +357,7 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common,
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Insert& insert) {
-  InsertRecord record{std::u16string(insert.blockName), insert, std::nullopt,
-                      static_cast<uint32_t>(insert.attributeCount)};
+  InsertRecord record{std::u16string(insert.blockName), insert, std::nullopt};
   record.data.blockName = {};
   s.inserts.push_back(std::move(record));
   const bool multiple = insert.columns > 1 || insert.rows > 1;

@@ -81,7 +81,6 @@ struct InsertRecord {
   // A reference copied out of an exploded block keeps its own data (in that block's coordinates)
   // and gets the placement of the block's instance here, applied after its own transform.
   std::optional<Affine> outer;
-  uint32_t attributeCount = 0;  // ATTRIB records that followed it (not kept)
 };
 
 struct TextRecord {

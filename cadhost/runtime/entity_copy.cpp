@@ -195,11 +195,9 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
       const InsertRecord ref = s.inserts[r.data];
       cad::Insert data = ref.data;
       data.blockName = ref.blockName;
-      data.attributeCount = static_cast<int>(ref.attributeCount);
       m_db.addEntity(common("INSERT", layer), data);
       InsertRecord& copied = s.inserts.back();
       copied.outer = ref.outer ? compose(m, *ref.outer) : m;
-      copied.attributeCount = ref.attributeCount;
       return;
     }
     case Kind::Text:

@@ -240,7 +240,7 @@ class Planner {
                             std::to_string(perInstance) + " entities each)"
                       : "block " + quotedName(ref.blockName);
     if (!admit(e, Action::Reference, *block, cost, what)) return;
-    m_result.attributesSkipped += ref.attributeCount;
+    m_result.attributesSkipped += static_cast<size_t>(ref.data.attributeCount);
   }
 
   // Takes the step unless its parts would not fit the drawing or the machine.

@@ -57,7 +57,7 @@ class MeshCounter {
     for (uint32_t e = range.first; e < range.first + range.count; ++e) {
       const Kind kind = m_s.records[e].kind;
       if (isMeshKind(kind)) count = plus(count, 1);
-      if (kind == Kind::Insert || kind == Kind::MInsert) count = plus(count, ofReference(e));
+      if (isReference(kind)) count = plus(count, ofReference(e));
     }
     m_state[block] = kDone;
     m_count[block] = count;
@@ -83,7 +83,7 @@ HiddenMeshContent findHiddenMeshContent(const Database& db) {
       ++content.subDMeshes;
       content.subDMeshFaces =
           plus(content.subDMeshFaces, subDMeshFaces(s.subDMeshes[s.records[e].data]));
-    } else if (kind == Kind::Insert || kind == Kind::MInsert) {
+    } else if (isReference(kind)) {
       if (!counter) counter.emplace(s);
       const uint64_t meshes = counter->ofReference(e);
       if (meshes == 0) continue;

@@ -31,18 +31,6 @@ std::u16string padRight(std::u16string text, size_t width) {
   return text;
 }
 
-std::u16string plural(size_t count, std::u16string_view one, std::u16string_view many) {
-  std::u16string text = toU16(static_cast<long long>(count));
-  appendAll(text, u" ", count == 1 ? one : many);
-  return text;
-}
-
-std::u16string count64(uint64_t count, std::u16string_view one, std::u16string_view many) {
-  std::u16string text = toU16(std::to_string(count));
-  appendAll(text, u" ", count == 1 ? one : many);
-  return text;
-}
-
 // "6 block references hold 138 mesh entities: EXPLODE them to export", each line after indent.
 std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_view indent) {
   const cadrt::HiddenMeshContent hidden = cadrt::findHiddenMeshContent(db);
@@ -51,13 +39,13 @@ std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_vi
     const bool one = hidden.references == 1;
     appendAll(text, indent, plural(hidden.references, u"block reference", u"block references"),
               one ? u" holds " : u" hold ",
-              count64(hidden.meshEntities, u"mesh entity", u"mesh entities"),
+              plural(hidden.meshEntities, u"mesh entity", u"mesh entities"),
               one ? u": EXPLODE it to export\n" : u": EXPLODE them to export\n");
   }
   if (hidden.subDMeshes > 0) {
     const bool one = hidden.subDMeshes == 1;
     appendAll(text, indent, plural(hidden.subDMeshes, u"MESH entity", u"MESH entities"),
-              one ? u" holds " : u" hold ", count64(hidden.subDMeshFaces, u"face", u"faces"),
+              one ? u" holds " : u" hold ", plural(hidden.subDMeshFaces, u"face", u"faces"),
               one ? u": EXPLODE it to export\n" : u": EXPLODE them to export\n");
   }
   return text;

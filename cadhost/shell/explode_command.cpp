@@ -8,20 +8,14 @@
 namespace cadshell {
 namespace {
 
-std::u16string count(size_t n, std::u16string_view one, std::u16string_view many) {
-  std::u16string text = toU16(static_cast<long long>(n));
-  appendAll(text, u" ", n == 1 ? one : many);
-  return text;
-}
-
 // "3 exploded, 30 entities created, 2 attributes not copied"
 std::u16string summary(const cadrt::ExplodeResult& result) {
   std::u16string text = toU16(static_cast<long long>(result.exploded));
   text += u" exploded";
   if (result.exploded > 0)
-    appendAll(text, u", ", count(result.created, u"entity", u"entities"), u" created");
+    appendAll(text, u", ", plural(result.created, u"entity", u"entities"), u" created");
   if (result.attributesSkipped > 0)
-    appendAll(text, u", ", count(result.attributesSkipped, u"attribute", u"attributes"),
+    appendAll(text, u", ", plural(result.attributesSkipped, u"attribute", u"attributes"),
               u" not copied");
   return text;
 }

@@ -541,24 +541,14 @@ void Shell::noteModuleCommands(const LoadedModule& module) const {
     changed = changed || entry != path;
     entry = path;
   }
-  if (!changed || !createParentFolders(*knownCommandsFile_)) return;
+  std::string problem;
+  if (!changed || !CreateParentFolders(*knownCommandsFile_, problem)) return;
   std::string text;
   for (const auto& [name, modulePath] : known)
     text += ConvertUtf16ToUtf8(name) + "\t" + ConvertUtf16ToUtf8(modulePath) + "\n";
-  std::string problem;
   // A note that cannot be written costs only the hint of a later session.
   ReplaceFileAtomically(
-      *knownCommandsFile_, 0600,
-      [&](int fd) {
-        for (size_t done = 0; done < text.size();) {
-          const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) return n < 0 ? errno : EIO;
-          done += static_cast<size_t>(n);
-        }
-        return 0;
-      },
-      problem);
+      *knownCommandsFile_, 0600, [&](int fd) { return WriteAll(fd, text); }, problem);
 }
 
 void Shell::runStartupScript(const std::string& path) {

@@ -122,10 +122,9 @@ class Shell final : public cadrt::HostServices {
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;
   std::optional<std::string> startupScript_;
-  std::u16string lastCommand_;
-  const char16_t* runningBuiltin_ = nullptr;
-  ShellPresenter* presenter_ =
-      nullptr;  // its name, while a built-in command runs  // what Enter at the prompt runs again
+  std::u16string lastCommand_;                // what Enter at the prompt runs again
+  const char16_t* runningBuiltin_ = nullptr;  // its name, while a built-in command runs
+  ShellPresenter* presenter_ = nullptr;
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };
 

@@ -3,6 +3,8 @@
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/user_files.h"
+#include "platform/mfc/ascii_text.h"
+#include "platform/mfc/replace_file.h"
 #include "platform/userbreak/user_break.h"
 
 #include <cerrno>
@@ -51,13 +53,6 @@ void onLine(char* text) {
 PromptKind gKind = PromptKind::Answer;
 std::function<std::vector<std::string>()> gCommandNames;
 
-std::string foldAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // readline's generator: called with state 0 first, then until it returns null.
 char* nextCommandName(const char* text, int state) {
   static std::vector<std::string> matches;
@@ -67,18 +62,20 @@ char* nextCommandName(const char* text, int state) {
     next = 0;
     // "_" runs the English name, as typed commands do.
     const bool underscore = text[0] == '_';
-    const std::string typed = foldAscii(text + (underscore ? 1 : 0));
+    const std::string typed = ToLowerAscii(text + (underscore ? 1 : 0));
     if (gCommandNames)
       for (const std::string& name : gCommandNames())
-        if (foldAscii(name).rfind(typed, 0) == 0) matches.push_back((underscore ? "_" : "") + name);
+        if (ToLowerAscii(name).starts_with(typed))
+          matches.push_back((underscore ? "_" : "") + name);
   }
   return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
 }
 
 // The built-in commands whose argument is a file.
 bool takesAFile(std::string_view command) {
-  const std::string name = foldAscii(command.starts_with('_') ? command.substr(1) : command);
-  return name == "open" || name == "load" || name == "menuload";
+  const std::string_view name = command.starts_with('_') ? command.substr(1) : command;
+  return EqualsIgnoringAsciiCase(name, "open") || EqualsIgnoringAsciiCase(name, "load") ||
+         EqualsIgnoringAsciiCase(name, "menuload");
 }
 
 char** complete(const char* text, int start, int) {
@@ -206,7 +203,8 @@ class TerminalInputSource : public InputSource {
   // Appends the command just added to the history file, so that it is kept even if the session
   // does not end well.
   void keepCommand() {
-    if (!historyFile_ || !createParentFolders(*historyFile_)) return;
+    std::string problem;
+    if (!historyFile_ || !CreateParentFolders(*historyFile_, problem)) return;
     const int fd = ::open(historyFile_->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     ::close(fd);

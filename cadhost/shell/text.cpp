@@ -63,4 +63,10 @@ std::u16string toU16(std::string_view ascii) { return std::u16string(ascii.begin
 
 std::u16string toU16(long long number) { return toU16(std::to_string(number)); }
 
+std::u16string plural(uint64_t count, std::u16string_view one, std::u16string_view many) {
+  std::u16string text = toU16(std::to_string(count));
+  appendAll(text, u" ", count == 1 ? one : many);
+  return text;
+}
+
 }  // namespace cadshell

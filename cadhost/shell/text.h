@@ -37,5 +37,7 @@ std::optional<int> parseNumber(std::u16string_view digits);
 // Readable UTF-16 in messages: u"text" + number.
 std::u16string toU16(std::string_view ascii);
 std::u16string toU16(long long number);
+// "1 entity", "3 entities": the count and the noun that fits it.
+std::u16string plural(uint64_t count, std::u16string_view one, std::u16string_view many);
 
 }  // namespace cadshell

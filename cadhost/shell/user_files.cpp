@@ -31,13 +31,4 @@ std::optional<std::string> startupScriptPath() {
   return *base + "/cadhost/startup.scr";
 }
 
-bool createParentFolders(const std::string& file) {
-  for (size_t slash = file.find('/', 1); slash != std::string::npos;
-       slash = file.find('/', slash + 1)) {
-    const std::string folder = file.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
 }  // namespace cadshell

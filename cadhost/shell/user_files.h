@@ -14,7 +14,4 @@ std::optional<std::string> historyFilePath();
 // home.
 std::optional<std::string> startupScriptPath();
 
-// Creates the folders leading to `file` (mode 0700, as private state); false when that fails.
-bool createParentFolders(const std::string& file);
-
 }  // namespace cadshell

@@ -18,18 +18,6 @@ std::string ErrnoText(int error_number) { return std::system_category().message(
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-// A path that is a symbolic link to an existing file names that file: the file is replaced and the
-// link kept, as when the file is overwritten in place. Anything else is taken as it is.
-std::string ResolveSymbolicLink(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
-
 // Opens a new file ".<name>.XXXXXX" in `directory`. Long names are shortened so that the
 // temporary name still fits the file system's limit.
 int CreateTemporary(const std::string& directory, const std::string& full_name, mode_t mode,
@@ -99,7 +87,8 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
   if (failure != 0) {
     ::unlink(temp_path.c_str());
     if (covered) ForgetPartialFile();
-    error = "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
+    error = failure == ECANCELED ? "write to " + Quoted(path) + " cancelled by the user"
+                                 : "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
     return false;
   }
   const bool renamed = ::rename(temp_path.c_str(), target.c_str()) == 0;
@@ -111,5 +100,40 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
     return false;
   }
   SyncDirectory(directory);
+  return true;
+}
+
+std::string ResolveSymbolicLink(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+bool CreateParentFolders(const std::string& path, std::string& error) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot create '" + folder + "': " + ErrnoText(errno);
+      return false;
+    }
+  }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -18,7 +19,20 @@
 //
 // Returns true on success; false with `error` naming `path` as given, one of
 // "cannot create '<path>': <reason>" (no temporary, or `path` is a folder),
-// "write to '<path>' failed: <reason>" (writing or flushing) and
+// "write to '<path>' failed: <reason>" (writing or flushing), "write to '<path>' cancelled by the
+// user" (`write` returned ECANCELED, its answer to a user break) and
 // "cannot replace '<path>': <reason>" (the rename).
 bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
                            const std::function<int(int fd)>& write, std::string& error);
+
+// Writes all of `text` to `fd`, retrying short and interrupted writes; 0, or the errno value of the
+// failure. The usual `write` of ReplaceFileAtomically.
+int WriteAll(int fd, std::string_view text);
+
+// A path that is a symbolic link to an existing file names that file; anything else is returned as
+// it is.
+std::string ResolveSymbolicLink(const std::string& path);
+
+// Creates the missing folders leading to the file `path` (mode 0700: private to the user). False
+// with `error` ("cannot create '<folder>': <reason>") when one cannot be made.
+bool CreateParentFolders(const std::string& path, std::string& error);

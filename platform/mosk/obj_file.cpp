@@ -31,21 +31,6 @@ bool IsFinite(const ON_3fPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Writes all of `size` bytes; 0, or the errno value of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 char* PutFloat(char* p, float value) {
   *p++ = ' ';
   // -0 (from the Y-up turn of a zero z, for one) reads back as 0 anyway; users expect "0".
@@ -229,7 +214,8 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
       "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
       meshes.Count(), vertex_total, face_total);
   if (UserBreakRaised()) return ECANCELED;
-  if (const int failure = WriteAll(fd, header, static_cast<std::size_t>(header_size)))
+  if (const int failure =
+          WriteAll(fd, std::string_view(header, static_cast<std::size_t>(header_size))))
     return failure;
 
   const std::size_t slot_count = SlotCount(chunks.size(), threads);
@@ -245,7 +231,9 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
         sizes[slot] = static_cast<std::size_t>(FormatChunk(meshes, chunks[chunk], begin) - begin);
       },
       [&](std::size_t, std::size_t slot) {
-        failure = UserBreakRaised() ? ECANCELED : WriteAll(fd, buffers[slot].get(), sizes[slot]);
+        failure = UserBreakRaised()
+                      ? ECANCELED
+                      : WriteAll(fd, std::string_view(buffers[slot].get(), sizes[slot]));
         written += static_cast<off_t>(sizes[slot]);
         // Start the disk writes of what is written so far, so that the fsync at the end has little
         // left to wait for. Only a hint: where it is not supported, fsync does all of it.
@@ -267,15 +255,8 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
   std::vector<Chunk> chunks;
   if (!CheckMeshes(meshes, utf8Path, threads, vertex_total, face_total, chunks, error))
     return false;
-  int failure = 0;
-  if (ReplaceFileAtomically(
-          utf8Path, 0666,
-          [&](int fd) {
-            failure = WriteMeshes(meshes, vertex_total, face_total, chunks, threads, fd);
-            return failure;
-          },
-          error))
-    return true;
-  if (failure == ECANCELED) error = "write to " + Quoted(utf8Path) + " cancelled by the user";
-  return false;
+  return ReplaceFileAtomically(
+      utf8Path, 0666,
+      [&](int fd) { return WriteMeshes(meshes, vertex_total, face_total, chunks, threads, fd); },
+      error);
 }

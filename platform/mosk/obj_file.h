@@ -27,11 +27,11 @@
 // Returns true on success; false with `error` set to what failed and where, for example
 // "cannot create '/x/y.obj': Permission denied" or
 // "write to '/x/y.obj' failed: No space left on device".
+MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
+                           std::string& error);
+
 // The records (lines after the header) that make one piece of formatting work. The cut depends on
 // the meshes alone, never on the thread count; tests place meshes across it.
 // 4096 records are some 120 KB of text: small enough that a buffer for each thread stays a sliver
 // of the meshes' memory, large enough that handing chunks between threads costs little.
 inline constexpr long long kObjChunkRecords = 4096;
-
-MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
-                           std::string& error);

@@ -7,10 +7,6 @@
 
 namespace {
 
-std::string_view Trim(std::string_view text) { return TrimAsciiSpace(text); }
-
-bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -30,11 +26,12 @@ std::optional<std::size_t> FindValueLine(const SettingsDocument& document, std::
                                          std::string_view name) {
   for (std::size_t k = 0; k < document.lines.size(); ++k) {
     const SettingsLine& keyLine = document.lines[k];
-    if (keyLine.kind != SettingsLine::Kind::Key || !SameName(keyLine.name, key)) continue;
+    if (keyLine.kind != SettingsLine::Kind::Key || !EqualsIgnoringAsciiCase(keyLine.name, key))
+      continue;
     const std::size_t end = SectionEnd(document, k);
     for (std::size_t i = k + 1; i < end; ++i)
       if (document.lines[i].kind == SettingsLine::Kind::Value &&
-          SameName(document.lines[i].name, name))
+          EqualsIgnoringAsciiCase(document.lines[i].name, name))
         return i;
   }
   return std::nullopt;
@@ -42,7 +39,8 @@ std::optional<std::size_t> FindValueLine(const SettingsDocument& document, std::
 
 std::optional<std::size_t> FindKeyLine(const SettingsDocument& document, std::string_view key) {
   for (std::size_t i = 0; i < document.lines.size(); ++i)
-    if (document.lines[i].kind == SettingsLine::Kind::Key && SameName(document.lines[i].name, key))
+    if (document.lines[i].kind == SettingsLine::Kind::Key &&
+        EqualsIgnoringAsciiCase(document.lines[i].name, key))
       return i;
   return std::nullopt;
 }
@@ -104,7 +102,7 @@ std::optional<SettingsDocument> ParseSettings(std::string_view text, std::string
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     SettingsLine line;
     line.text = std::string(raw);
-    const std::string_view trimmed = Trim(raw);
+    const std::string_view trimmed = TrimAsciiSpace(raw);
     auto fail = [&](const char* what) {
       error = std::to_string(lineNumber) + ": " + what;
       return std::nullopt;
@@ -126,11 +124,12 @@ std::optional<SettingsDocument> ParseSettings(std::string_view text, std::string
       const std::size_t equals = trimmed.find('=');
       if (equals == std::string_view::npos) return fail("expected \"[key]\" or \"name=value\"");
       if (!inKey) return fail("a value before the first \"[key]\"");
-      std::optional<std::string> name = UnescapeSettingsName(Trim(trimmed.substr(0, equals)));
+      std::optional<std::string> name =
+          UnescapeSettingsName(TrimAsciiSpace(trimmed.substr(0, equals)));
       if (!name) return fail("malformed \"%\" escape in a value name");
       line.kind = SettingsLine::Kind::Value;
       line.name = std::move(*name);
-      line.value = std::string(Trim(trimmed.substr(equals + 1)));
+      line.value = std::string(TrimAsciiSpace(trimmed.substr(equals + 1)));
     }
     document.lines.push_back(std::move(line));
   }
@@ -161,7 +160,7 @@ std::optional<std::string> FindSettingsValue(const SettingsDocument& document, s
 
 void AddSettingsKey(SettingsDocument& document, std::string_view key) {
   if (HasSettingsKey(document, key)) return;
-  if (!document.lines.empty() && !Trim(document.lines.back().text).empty())
+  if (!document.lines.empty() && !TrimAsciiSpace(document.lines.back().text).empty())
     document.lines.push_back({SettingsLine::Kind::Other, "", "", ""});
   // Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + temporary string.
   std::string text = "[";
@@ -186,7 +185,7 @@ void SetSettingsValue(SettingsDocument& document, std::string_view key, std::str
   std::size_t insertAt = SectionEnd(document, keyLine);
   // Before the blank lines that separate this section from the next.
   while (insertAt > keyLine + 1 && document.lines[insertAt - 1].kind == SettingsLine::Kind::Other &&
-         Trim(document.lines[insertAt - 1].text).empty())
+         TrimAsciiSpace(document.lines[insertAt - 1].text).empty())
     --insertAt;
   document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                         std::move(line));

@@ -36,21 +36,6 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 
 void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-// Creates the directories of `path` that are missing (private to the user).
-bool MakeParentDirectories(const std::string& path, std::string& error) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string directory = path.substr(0, slash);
-    struct stat info {};
-    if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot create '" + directory + "': " + ErrnoText(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
 // Reads the whole file; a missing file is empty text.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
   text.clear();
@@ -74,27 +59,6 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
   }
   close(fd);
   return true;
-}
-
-// Writes all of `text`; 0, or the errno value of the failure.
-int WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-// The file a symbolic link at `path` points to, so that a linked settings file stays linked.
-std::string ResolveLink(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
 }
 
 // Holds an exclusive lock on "<path>.lock" for its lifetime.
@@ -138,9 +102,9 @@ using Edit = void (*)(SettingsDocument&, const std::string&, const std::string&,
 // diagnostic on stderr when any step fails; the file is then as it was.
 bool UpdateSettings(const std::string& key, const std::string& name, const std::string& value,
                     Edit edit) {
-  const std::string path = ResolveLink(TVORegistry::SettingsPath());
+  const std::string path = ResolveSymbolicLink(TVORegistry::SettingsPath());
   std::string error;
-  if (!MakeParentDirectories(path, error)) {
+  if (!CreateParentFolders(path, error)) {
     Report("settings: error: " + error + "; setting not saved");
     return false;
   }

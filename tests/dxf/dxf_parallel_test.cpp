@@ -3,11 +3,11 @@
 #include "cadhost/dxf/dxf_reader.h"
 #include "tests/dxf/dxf_sample_drawings.h"
 #include "tests/dxf/dxf_test_util.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -39,11 +39,6 @@ void expectSame(const Reading& got, const Reading& expected) {
   EXPECT_EQ(got.message, expected.message);
   EXPECT_EQ(got.lines, expected.lines);
   EXPECT_EQ(got.warnings, expected.warnings);
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every record kind the reader knows, some warnings, comments, all-integer stretches and a stretch
@@ -93,7 +88,7 @@ std::vector<std::pair<std::string, std::string>> fixtures() {
     for (const auto& entry :
          std::filesystem::directory_iterator(VANTRIL_SOURCE_DIR + std::string(folder))) {
       if (entry.path().extension() == ".dxf")
-        out.emplace_back(entry.path().string(), fileBytes(entry.path().string()));
+        out.emplace_back(entry.path().string(), testsupport::readFile(entry.path()));
     }
   }
   return out;

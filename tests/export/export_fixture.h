@@ -7,13 +7,13 @@
 #include "platform/mfc/scripted_presenter.h"
 #include "platform/tvogui/tvo_registry.h"
 #include "tests/convert/test_support.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,10 +60,7 @@ class ExportTest : public ::testing::Test {
     return OdString::fromUtf8((dir / (std::string(300, 'x') + ".obj")).string()).str();
   }
   std::string ReadOutput(const char* name = "out.obj") const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testsupport::readFile(dir / name);
   }
   bool OutputExists(const char* name = "out.obj") const {
     return std::filesystem::exists(dir / name);

@@ -1,9 +1,10 @@
 // The fixture of the fault tests: scratch directory, DXF text, cadhost runs.
 #include "tests/faults/fault_fixture.h"
 
+#include "testsupport/files.h"
+
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -62,17 +63,10 @@ std::string FaultTest::file(const std::string& name, const std::string& contents
   return p;
 }
 
-std::string FaultTest::read(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string FaultTest::read(const std::string& p) { return testsupport::readFile(p); }
 
 std::vector<std::string> FaultTest::listing(const std::string& sub) const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? dir_ : dir_ / sub))
-    names.push_back(entry.path().filename().string());
+  std::vector<std::string> names = testsupport::folderEntries(sub.empty() ? dir_ : dir_ / sub);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -1,13 +1,14 @@
 // cadhost on a terminal (a pseudo-terminal): readline editing and history, Ctrl-C cancelling a
 // prompt or a running command, Ctrl-D ending the session.
 #include "session_fixture.h"
+#include "testsupport/files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -105,9 +106,9 @@ class Terminal {
 class TerminalSession : public shelltest::SessionTest {};
 
 bool hasTemporaryFiles(const std::filesystem::path& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().filename().string().starts_with(".")) return true;
-  return false;
+  const std::vector<std::string> names = testsupport::folderEntries(dir);
+  return std::any_of(names.begin(), names.end(),
+                     [](const std::string& name) { return name.starts_with("."); });
 }
 
 }  // namespace
@@ -177,8 +178,7 @@ TEST_F(TerminalSession, CtrlCDuringTheWriteKeepsTheOldFileAndLeavesNoTemporary) 
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("quit\r");
   EXPECT_EQ(t.exitStatus(), 0);
-  std::ifstream in(target);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old file\n");
+  EXPECT_EQ(testsupport::readFile(target), "old file\n");
   EXPECT_FALSE(hasTemporaryFiles(dir_));
 }
 
@@ -318,8 +318,7 @@ TEST_F(TerminalSession, CommandsAreKeptBetweenSessionsAndAnswersAreNot) {
     t.send("quit\r");
     EXPECT_EQ(t.exitStatus(), 0);
   }
-  std::ifstream in(dir_ / "state" / "cadhost" / "history");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+  EXPECT_EQ(testsupport::readFile(dir_ / "state" / "cadhost" / "history"),
             "GETVAR _VERNUM\nshelltestask\nGETVAR _VERNUM\nquit\n");
 
   Terminal t(dir_, {CADHOST_BINARY, "--load", shelltest::kModule});
