@@ -1,45 +1,74 @@
-// AddTriangle and AddQuad: one face through a temporary one-face mesh, cleaned by openNURBS and
-// appended to the target only when its topology holds.
+// AddTriangle and AddQuad: one face into the target, with the outcome of openNURBS's way for one
+// face (a temporary one-face mesh, Compact, the topology test, Append) worked out directly.
+//
+// That way costs more than everything else a 3D face's conversion does, and for a single face its
+// outcome follows from which corners coincide alone: Compact keeps, repairs or removes the face
+// by the rules of ON_Mesh::CullDegenerateFaces, keeps exactly the vertices the face still uses,
+// and the topology of a mesh whose one face has three or four corners in range is always valid.
+// The builder's tests hold this against the temporary-mesh way for every coincidence pattern.
 #include "convert/mesh_builder.h"
 
 namespace {
 
-// Drops the temporary mesh's cached derived data before Compact, the openNURBS way.
-void DropCaches(ON_Mesh& face) {
-  face.DestroyTopology();
-  face.DestroyPartition();
-  face.DestroyRuntimeCache(true);
-  face.InvalidateBoundingBoxes();
+// The corners of the one face that survive Compact, in their order; none when it is removed.
+struct KeptCorners {
+  int count;
+  int corner[4];
+};
+
+// Corners coincide when their single-precision coordinates are equal (-0 equals +0, a NaN equals
+// nothing), as for Compact.
+KeptCorners KeepTriangle(const ON_3fPoint* v) {
+  if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) return {0, {}};
+  return {3, {0, 1, 2}};
 }
 
-// The one-face mesh lives on the stack and its arrays fit their inline storage, so a face costs no
-// heap allocation of its own.
-int CompactAndAppend(ON_Mesh& target, ON_Mesh& face) {
-  DropCaches(face);
-  face.Compact();
-  if (!face.Topology().IsValid()) return 0;
-  target.Append(face);
+KeptCorners KeepQuad(const ON_3fPoint* v) {
+  const bool same01 = v[0] == v[1];
+  const bool same12 = v[1] == v[2];
+  const bool same23 = v[2] == v[3];
+  const bool same30 = v[3] == v[0];
+  const bool same02 = v[0] == v[2];
+  const bool same13 = v[1] == v[3];
+  const int same_pairs = same01 + same12 + same23 + same30 + same02 + same13;
+  if (same_pairs == 0) return {4, {0, 1, 2, 3}};
+  // Two or more coinciding pairs leave at most two distinct corners.
+  if (same_pairs > 1) return {0, {}};
+  // Exactly one pair: openNURBS keeps a quad whose last two corners meet as it is stored, drops
+  // one whose opposite corners meet, and otherwise drops the first corner of the pair (corner 0
+  // for the pair of the last and the first).
+  if (same23) return {4, {0, 1, 2, 3}};
+  if (same02 || same13) return {0, {}};
+  if (same12) return {3, {0, 2, 3}};
+  return {3, {1, 2, 3}};
+}
+
+// What Append of the compacted one-face mesh does to the target: its kept vertices behind the
+// target's, its face with shifted indices, and no normals or texture coordinates kept (the face
+// mesh has none).
+int AppendKept(ON_Mesh& target, const ON_3fPoint* v, const KeptCorners& kept) {
+  if (kept.count == 0) return 0;
+  const int offset = target.m_V.Count();
+  ON_3fPoint vertices[4];
+  for (int k = 0; k < kept.count; ++k) vertices[k] = v[kept.corner[k]];
+  target.m_V.Append(kept.count, vertices);
+  target.m_N.Destroy();
+  target.m_T.Destroy();
+  const int last = offset + kept.count - 1;
+  target.m_F.Append(ON_MeshFace{{offset, offset + 1, offset + 2, last}});
+  target.DestroyTopology();
   return 1;
 }
 
 }  // namespace
 
 int AddTriangle(ON_Mesh& target, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
-  ON_Mesh face(1, 3, false, false);
-  face.SetVertex(0, a);
-  face.SetVertex(1, b);
-  face.SetVertex(2, c);
-  face.SetTriangle(0, 0, 1, 2);
-  return CompactAndAppend(target, face);
+  const ON_3fPoint v[3] = {ON_3fPoint(a), ON_3fPoint(b), ON_3fPoint(c)};
+  return AppendKept(target, v, KeepTriangle(v));
 }
 
 int AddQuad(ON_Mesh& target, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
             const ON_3dPoint& d) {
-  ON_Mesh face(1, 4, false, false);
-  face.SetVertex(0, a);
-  face.SetVertex(1, b);
-  face.SetVertex(2, c);
-  face.SetVertex(3, d);
-  face.SetQuad(0, 0, 1, 2, 3);
-  return CompactAndAppend(target, face);
+  const ON_3fPoint v[4] = {ON_3fPoint(a), ON_3fPoint(b), ON_3fPoint(c), ON_3fPoint(d)};
+  return AppendKept(target, v, KeepQuad(v));
 }
