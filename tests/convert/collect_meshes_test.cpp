@@ -7,6 +7,9 @@
 #include "convert/select_meshes.h"
 #include "tests/convert/test_support.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +158,32 @@ TEST(SelectMeshes, ObjectThatCannotBeOpenedStopsTheWalk) {
   EXPECT_EQ(walk.result, 0);
   EXPECT_EQ(LastErrorText, u"object #101 could not be read");
   EXPECT_EQ(walk.meshes.Count(), 1);  // collected before the error, left in the list
+}
+
+// The walk converts each entity inside the list: one that an exception other than a host error
+// leaves half converted must not stay there, and the meshes before it must.
+TEST(CollectMeshes, ExceptionInsideAConversionPassesAndLeavesOnlyFinishedMeshes) {
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId first = builder.addFace(a, b, c, d);
+  const OdDbObjectId polyface = builder.addPolyFaceMesh(
+      {vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0), faceRecord(1, 2, 3, 0)});
+  const OdDbObjectId last = builder.addFace(a, b, c, c);
+  const auto db = builder.finish();
+  db->setOpenFaultException(db->subEntityIds(polyface)[1],
+                            std::make_exception_ptr(std::runtime_error("tape jammed")));
+  cadrt::testing::RecordingHostServices host;
+  host.queueSelection({first, polyface, last});
+  const long live = cadrt::liveObjectCount();
+  ON_ClassArray<ON_Mesh> meshes;
+  vt::WithUserIO(*db, [&](OdDbUserIOPtr io) {
+    EXPECT_THROW(
+        CollectMeshes(meshes, io->select(OdString(u"x"), 0, nullptr, OdString::kEmpty, nullptr)),
+        std::runtime_error);
+  });
+  ASSERT_EQ(meshes.Count(), 1);
+  EXPECT_EQ(meshes[0].VertexCount(), 4);
+  EXPECT_EQ(meshes[0].FaceCount(), 1);
+  EXPECT_EQ(cadrt::liveObjectCount(), live);
 }
 
 TEST(SelectMeshes, ObjectThatOpensAsNothingIsSkipped) {
