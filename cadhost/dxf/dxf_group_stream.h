@@ -49,6 +49,20 @@ class GroupStream {
     return nextSlow(group);
   }
 
+  // As GroupReader::takeReals; from pieces, also the ASCII numbers they parsed already.
+  // takesReals: whether it can take any (binary input, or pieces), for callers to skip the call.
+  bool takesReals() const { return binary_ || parallel_; }
+  template <class Take>
+  void takeReals(Take&& take) {
+    if (!parallel_) return reader_.takeReals(take);
+    for (; at_ < count_; ++at_) {
+      const PieceGroup& t = groups_[at_];
+      if (valueTypeOf(t.code) != ValueType::Real || !(binary_ || (t.ready & kRealReady))) return;
+      const double value = std::bit_cast<double>(t.number);
+      if (!(value - value == 0) || !take(static_cast<int>(t.code), value)) return;
+    }
+  }
+
   // As GroupReader::endPos, once next has returned false.
   uint64_t endPos() const { return parallel_ ? endPos_ : reader_.endPos(); }
 

@@ -85,12 +85,44 @@ class GroupReader {
     return isBinary() ? nextBinary(group) : nextAscii(group);
   }
 
+  // Binary files: takes the pairs that follow while they hold finite doubles that
+  // `take(code, value)` accepts (it returns false for a code it does not store as a plain number),
+  // without making a Group of each, since coordinates are most of a drawing's pairs. Stops before
+  // any other pair, before a value that is not finite (its reading by next() gives the message),
+  // and where the window runs out; reads nothing from ASCII files.
+  template <class Take>
+  void takeReals(Take&& take) {
+    if (format_ == Format::Binary2)
+      takeRealsOfWidth<2>(take);
+    else if (format_ == Format::Binary1)
+      takeRealsOfWidth<1>(take);
+  }
+
   // Position of the next unread byte, for messages about the end of the input.
   uint64_t endPos() const;
   // Offset in the input of the next unread byte, where the next pair starts.
   uint64_t offset() const { return in_.start() + pos_; }
 
  private:
+  template <int CodeBytes, class Take>
+  void takeRealsOfWidth(Take& take) {
+    const char* const data = in_.data();
+    const size_t size = in_.size();
+    size_t pos = pos_;
+    while (size - pos >= CodeBytes + 8) {
+      const char* p = data + pos;
+      // 1-byte codes: 0xFF escapes a 2-byte code, which is no coordinate of an entity.
+      const unsigned code = CodeBytes == 2 ? static_cast<unsigned char>(p[0]) |
+                                                 (static_cast<unsigned char>(p[1]) << 8)
+                                           : static_cast<unsigned char>(p[0]);
+      if (code > kMaxGroupCode || kValueTypes[code] != ValueType::Real) break;
+      double value;
+      std::memcpy(&value, p + CodeBytes, 8);
+      if (!(value - value == 0) || !take(static_cast<int>(code), value)) break;
+      pos += CodeBytes + 8;
+    }
+    pos_ = pos;
+  }
   bool nextAscii(Group& group);
   bool nextBinary(Group& group);
   // At least `bytes` unread bytes, refilling; false at the end of the input. Inline: it runs

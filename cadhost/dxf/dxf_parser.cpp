@@ -45,7 +45,11 @@ struct OpenEntity {
 class Parser {
  public:
   Parser(InputWindow& input, const StreamOptions& options, std::string_view name, DrawingSink& sink)
-      : reader_(input, options), name_(name), sink_(sink), binary_(reader_.isBinary()) {
+      : reader_(input, options),
+        name_(name),
+        sink_(sink),
+        binary_(reader_.isBinary()),
+        takesReals_(reader_.takesReals()) {
     for (RecordScratch* s : {&scratch_, &childScratch_, &sectionScratch_}) {
       s->binary = binary_;
       s->decoder = &decoder_;
@@ -100,6 +104,7 @@ class Parser {
   std::string name_;
   DrawingSink& sink_;
   bool binary_;
+  bool takesReals_;  // the stream can hand over numbers without a Group each
   Group g_;
   bool has_ = false;
 
@@ -419,6 +424,16 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
   bool damaged = false;
   char* const target = static_cast<char*>(base);
   uint64_t seen = 0;
+  // A coordinate of the record, or a number it does not read, taken without a Group of its own.
+  const auto takeReal = [&](int code, double value) {
+    const int index = rules.ruleIndex(code);
+    if (index < 0) return true;
+    const GroupRule& rule = rules.rule(index);
+    if (rule.fill != Fill::Real) return false;
+    if (index < 64) seen |= uint64_t{1} << index;
+    std::memcpy(target + rule.offset, &value, sizeof value);
+    return true;
+  };
   for (;;) {
     try {
       for (advanceInSection(); g_.code != 0; advanceInSection()) {
@@ -432,6 +447,8 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
             if (rule.fill == Fill::Real) {
               const double v = realValue(g_);
               std::memcpy(target + rule.offset, &v, sizeof v);
+              // Coordinates come in runs (10/20/30, 11/21/31, ...).
+              if (takesReals_) reader_.takeReals(takeReal);
             } else {
               fill(rule, target, s);
             }

@@ -250,6 +250,48 @@ TEST(Damaged, BinaryInputsGiveByteOffsets) {
             "entity skipped");
 }
 
+// The coordinates after the first of a run are read without a Group each: a bad one anywhere in
+// the run is named at its own offset, its entity alone is lost, and a number the record does not
+// read (39 of a 3DFACE) or any other group between them changes nothing.
+TEST(Damaged, BinaryCoordinatesAnywhereInARun) {
+  const char* const codes[] = {"10", "20", "30", "11", "21", "31", "12", "22", "32", "13", "23"};
+  const std::string kept = "POINT #AA [0] (7,0,0)\n";
+  for (int width : {1, 2}) {
+    SCOPED_TRACE(width);
+    std::string face = "0 3DFACE\n5 2F\n";
+    for (size_t i = 0; i < std::size(codes); ++i)
+      face += std::string(codes[i]) + " " + std::to_string(i + 1) + (i == 4 ? "\n39 5\n" : "\n");
+    face += "70 3\n33 12\n";
+    ReadResult whole = readBytes(binary(entities(face + "0 POINT\n5 AA\n10 7"), width), "b.dxf");
+    ASSERT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(withoutPositions(whole.sink),
+              "3DFACE #2F [0] (1,2,3)(4,5,6)(7,8,9)(10,11,12) edges 3\n" + kept);
+    EXPECT_TRUE(whole.sink.warnings.empty());
+    // Sentinel 22, then "0 SECTION", "2 ENTITIES", "0 3DFACE" and "5 2F": the first coordinate's
+    // code starts there; each coordinate is a code and 8 bytes.
+    const size_t firstCode = 22 + (width + 8) + (width + 9) + (width + 7) + (width + 3);
+    for (size_t bad = 0; bad < std::size(codes); ++bad) {
+      for (const char* value : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(std::string(codes[bad]) + " " + value);
+        std::string listing = "0 3DFACE\n5 2F\n";
+        for (size_t i = 0; i < std::size(codes); ++i)
+          listing += std::string(codes[i]) + " " + (i == bad ? value : "1") + "\n";
+        ReadResult r = readBytes(binary(entities(listing + "0 POINT\n5 AA\n10 7"), width), "b.dxf");
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(withoutPositions(r.sink), kept);
+        const size_t valueAt = firstCode + bad * (width + 8) + width;
+        ASSERT_EQ(r.sink.warnings.size(), 1u);
+        EXPECT_EQ(r.sink.warnings[0], "b.dxf:offset " + std::to_string(valueAt) +
+                                          ": warning: 3DFACE #2F: expected a finite number for "
+                                          "group " +
+                                          codes[bad] + ", got " +
+                                          (value[0] == 'n' ? "NaN" : "infinity") +
+                                          "; entity skipped");
+      }
+    }
+  }
+}
+
 // Every prefix of a valid file: only the whole file (give or take its final line end) loads, and
 // none crashes (the sanitizer build checks memory safety).
 void checkPrefixes(const std::string& whole, size_t shortestLoading) {
