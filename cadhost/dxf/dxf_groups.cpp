@@ -157,6 +157,20 @@ void GroupReader::checkLineLengths(const char* base, const char* nl1, const char
                      longCode ? line_ : line_ + 1, false};
 }
 
+int GroupReader::codeOfOddLine(const char* base, const char* codeEnd, bool endsLine) const {
+  std::string_view codeText = trimmed(std::string_view(base, static_cast<size_t>(codeEnd - base)));
+  int code = 0;
+  auto [p, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+  if (ec != std::errc() || p != codeText.data() + codeText.size() || codeText.empty()) {
+    // A blank last line after the final pair is no pair.
+    if (!endsLine && codeText.empty()) return -1;
+    throw InputError{"expected a group code, got " + quotedForMessage(codeText), line_, false};
+  }
+  if (code < 0 || code > kMaxGroupCode)
+    throw InputError{"group code " + std::to_string(code) + " is out of range", line_, false};
+  return code;
+}
+
 bool GroupReader::nextAscii(Group& group) {
   for (;;) {
     // Hot path: both line ends of the pair are in the window.
@@ -191,21 +205,13 @@ bool GroupReader::nextAscii(Group& group) {
     // does.
     if (in_.limitsLines()) checkLineLengths(base, nl1, nl2, end);
     const char* codeEnd = nl1 ? nl1 : end;
-    std::string_view codeText =
-        trimmed(std::string_view(base, static_cast<size_t>(codeEnd - base)));
     group.binary = false;
     group.realReady = group.intReady = false;
     group.codePos = line_;
     group.valuePos = line_ + 1;
-    int code = 0;
-    auto [p, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-    if (ec != std::errc() || p != codeText.data() + codeText.size() || codeText.empty()) {
-      // A blank last line after the final pair is no pair.
-      if (!nl1 && codeText.empty()) return false;
-      throw InputError{"expected a group code, got " + quotedForMessage(codeText), line_, false};
-    }
-    if (code < 0 || code > kMaxGroupCode)
-      throw InputError{"group code " + std::to_string(code) + " is out of range", line_, false};
+    int code = codeOfLine(base, codeEnd);
+    if (code < 0) code = codeOfOddLine(base, codeEnd, nl1 != nullptr);
+    if (code < 0) return false;
     group.code = code;
     if (!nl1 || (!nl2 && nl1 + 1 == end)) {
       throw InputError{"unexpected end of file after group code " + std::to_string(code) +

@@ -123,6 +123,25 @@ class GroupReader {
     }
     pos_ = pos;
   }
+  // The group code of an ASCII code line as writers put it (right-aligned in three columns: at
+  // most four digits after blanks, maybe a CR), or -1 for any other line, which codeOfOddLine
+  // reads: its whole work (trimming, from_chars) costs more than the rest of a pair.
+  static int codeOfLine(const char* p, const char* end) {
+    while (p != end && *p == ' ') ++p;
+    unsigned code = 0;
+    const char* digits = p;
+    for (; p != end && p - digits < 4; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) break;
+      code = code * 10 + digit;
+    }
+    if (p == digits || code > kMaxGroupCode) return -1;
+    if (p != end && !(*p == '\r' && p + 1 == end)) return -1;
+    return static_cast<int>(code);
+  }
+  // Any code line: the code, or -1 for the blank line that may end a file (`endsLine` false).
+  // Throws InputError for a line that holds no group code.
+  int codeOfOddLine(const char* base, const char* codeEnd, bool endsLine) const;
   bool nextAscii(Group& group);
   bool nextBinary(Group& group);
   // At least `bytes` unread bytes, refilling; false at the end of the input. Inline: it runs

@@ -65,6 +65,48 @@ TEST(Damaged, AsciiInputsGiveTheirMessages) {
   }
 }
 
+// Code lines as writers pad them and every other way: the same code or the same message, whether
+// the line is the usual right-aligned one or not.
+TEST(Damaged, AsciiCodeLinesEveryWay) {
+  const struct {
+    const char* line;
+    const char* message;  // nullptr: the line reads as code 10
+  } cases[] = {
+      {"10", nullptr},
+      {" 10", nullptr},
+      {"       10", nullptr},
+      {"010", nullptr},
+      {"00010", nullptr},
+      {"10\r", nullptr},
+      {" 10 ", nullptr},
+      {"\t10", nullptr},
+      {"10\t", nullptr},
+      {"10 \r", nullptr},
+      {"10\r\r", nullptr},
+      {"1072", "house.dxf:7: error: group code 1072 is out of range"},
+      {"10710", "house.dxf:7: error: group code 10710 is out of range"},
+      {"-1", "house.dxf:7: error: group code -1 is out of range"},
+      {"99999999999", "house.dxf:7: error: expected a group code, got \"99999999999\""},
+      {"1 0", "house.dxf:7: error: expected a group code, got \"1 0\""},
+      {"10x", "house.dxf:7: error: expected a group code, got \"10x\""},
+      {"+10", "house.dxf:7: error: expected a group code, got \"+10\""},
+      {"", "house.dxf:7: error: expected a group code, got \"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ReadResult r = readBytes("  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n" + std::string(c.line) +
+                                 "\n7\n  0\nENDSEC\n  0\nEOF\n",
+                             "house.dxf");
+    if (c.message) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.message, c.message);
+    } else {
+      ASSERT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(withoutPositions(r.sink), "POINT [0] (7,0,0)\n");
+    }
+  }
+}
+
 // A bad value spoils its entity only: the entity is dropped with a warning naming the line of the
 // value and the entity's handle (when it has a good one), and the POINT after it still loads.
 struct SpoiledCase {
