@@ -10,18 +10,27 @@ namespace {
 
 ON_3dPoint ToPoint(const OdGePoint3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
 
-// A triangle when the last two corners meet, else the quad with the corners in `quadOrder`.
+// Leaves `mesh` as assigning it a new, empty mesh would: no vertices, faces, normals or texture
+// coordinates, no heap memory, no cached topology (ON_Geometry holds nothing of its own).
+void MakeEmpty(ON_Mesh& mesh) {
+  mesh.m_V.Destroy();
+  mesh.m_F.Destroy();
+  mesh.m_N.Destroy();
+  mesh.m_T.Destroy();
+  mesh.DestroyTopology();
+}
+
+// A triangle when the last two corners meet, else the quad with the corners in `quadOrder`. The
+// output is replaced in full, as by assigning it a scratch mesh that received the face, but the
+// face is built where it stays: every 3D face of a drawing comes through here.
 void BuildFlatMesh(const OdGePoint3d (&c)[4], const int (&quadOrder)[4], ON_Mesh& mesh) {
-  ON_Mesh scratch;
+  MakeEmpty(mesh);
   if (c[2].isEqualTo(c[3], OdGeContext::gTol)) {
-    AddTriangle(scratch, ToPoint(c[0]), ToPoint(c[1]), ToPoint(c[2]));
+    AddTriangle(mesh, ToPoint(c[0]), ToPoint(c[1]), ToPoint(c[2]));
   } else {
-    AddQuad(scratch, ToPoint(c[quadOrder[0]]), ToPoint(c[quadOrder[1]]), ToPoint(c[quadOrder[2]]),
+    AddQuad(mesh, ToPoint(c[quadOrder[0]]), ToPoint(c[quadOrder[1]]), ToPoint(c[quadOrder[2]]),
             ToPoint(c[quadOrder[3]]));
   }
-  // The scratch mesh ends here: moved into the output, it replaces the output in full as a copy
-  // would, without copying its arrays.
-  mesh = std::move(scratch);
 }
 
 }  // namespace

@@ -58,14 +58,23 @@ TEST_P(FlatEntity, GivesItsFace) {
   const auto db = builder.finish();
   const long live = cadrt::liveObjectCount();
 
-  // The output is replaced in full, whatever it held.
+  // The output is replaced in full, whatever it held: here more vertices and faces than its
+  // inline room, normals and texture coordinates.
   ON_Mesh mesh;
-  mesh.SetVertex(0, ON_3dPoint(9, 9, 9));
+  for (int v = 0; v < 6; ++v) {
+    mesh.SetVertex(v, ON_3dPoint(9, v, 9));
+    mesh.m_N.Append(ON_3fVector(0, 0, 1));
+    mesh.m_T.Append(ON_2fPoint(0.5f, 0.5f));
+  }
+  mesh.SetQuad(0, 0, 1, 2, 3);
+  mesh.SetTriangle(1, 3, 4, 5);
   const int result = fc.kind == Kind::Face ? ConvertFace(vt::OpenAs<OdDbFace>(id), mesh)
                                            : ConvertSolid(vt::OpenAs<OdDbSolid>(id), mesh);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(vt::FacesOf(mesh), fc.out);
   EXPECT_EQ(mesh.VertexCount(), fc.out.empty() ? 0 : static_cast<int>(fc.out[0].size()));
+  EXPECT_EQ(mesh.m_N.Count(), 0);
+  EXPECT_EQ(mesh.m_T.Count(), 0);
   if (!fc.out.empty()) {
     const int n = static_cast<int>(fc.out[0].size());
     EXPECT_EQ(vt::IndicesOf(mesh)[0], (std::array<int, 4>{0, 1, 2, n == 3 ? 2 : 3}));
