@@ -5,6 +5,7 @@
 #include "platform/mfc/ascii_text.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace cadshell {
 namespace {
@@ -92,7 +93,16 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
   Added added;
   const size_t count = table_.size();
   if (std::holds_alternative<SelectAll>(answer)) {
-    for (size_t i = 0; i < count; ++i) take(i, added);
+    if (selected_.empty()) {
+      // The usual answer, first and alone: every entity in table order, with nothing to look up or
+      // to skip. A million-entity drawing is selected without a check an entity.
+      selected_.resize(count);
+      std::iota(selected_.begin(), selected_.end(), size_t{0});
+      taken_.assign(count, true);
+      added.found = count;
+    } else {
+      for (size_t i = 0; i < count; ++i) take(i, added);
+    }
   } else if (const auto* layer = std::get_if<SelectLayer>(&answer)) {
     for (size_t i = 0; i < count; ++i) {
       if (EqualsIgnoringAsciiCase(table_.entity(i).layer, layer->name)) take(i, added);

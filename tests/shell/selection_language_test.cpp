@@ -75,6 +75,27 @@ TEST(Selection, ReportsFoundDuplicatesAndTotal) {
             u"no entity with handle 999 in model space\n1 found (1 duplicate), 3 total");
 }
 
+TEST(Selection, AllFirstMarksEveryEntityAsTaken) {
+  SelectionBuilder builder(kDrawing);
+  auto added = builder.add(parseSelectionAnswer(u"all"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"5 found");
+  added = builder.add(parseSelectionAnswer(u"layer Mesh"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"2 found (2 duplicates), 5 total");
+  added = builder.add(parseSelectionAnswer(u"handle 3B"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"1 found (1 duplicate), 5 total");
+  added = builder.add(parseSelectionAnswer(u"all"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"5 found (5 duplicates), 5 total");
+  EXPECT_EQ(builder.selected(), (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(Selection, AllOfAnEmptyDrawingFindsNothing) {
+  const FakeTable empty({});
+  SelectionBuilder builder(empty);
+  const auto added = builder.add(parseSelectionAnswer(u"all"));
+  EXPECT_EQ(describeAdded(added, builder.selected().size()), u"0 found");
+  EXPECT_TRUE(builder.selected().empty());
+}
+
 TEST(Selection, RejectsBadAnswersWithAReason) {
   struct Case {
     const char16_t* answer;
