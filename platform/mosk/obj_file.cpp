@@ -8,6 +8,7 @@
 #include "platform/userbreak/user_break.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -51,7 +52,7 @@ char* PutIndex(char* p, long long value) {
 constexpr long long kChunkRecords = kObjChunkRecords;
 constexpr std::size_t kChunkCapacity = kChunkRecords * kMaxRecord;
 constexpr int kRangeMeshes = 8192;
-constexpr off_t kStartWritebackBytes = 8 << 20;
+constexpr off_t kStartWritebackBytes = kObjWritebackBytes;
 
 // A chunk: `count` records from record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
 // vertices, V + 1 to V + F its faces), whose vertex 0 has the file index `first_index`.
@@ -202,10 +203,30 @@ char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const Chunk& chunk, char
   return p;
 }
 
+// Where the disk writes of the file stand: what is written so far, and up to where writeback
+// was started. Writeback is started in steps of kStartWritebackBytes, so that the fsync at the end
+// has little left to wait for, by a formatting thread rather than by the one writing, whose write
+// calls are what the whole file waits for. Only a hint: where it is not supported, fsync does all
+// of it.
+struct Writeback {
+  std::atomic<off_t> written{0};
+  std::atomic<off_t> started{0};
+};
+
+void StartWriteback(int fd, Writeback& writeback) {
+  off_t started = writeback.started.load(std::memory_order_relaxed);
+  const off_t written = writeback.written.load(std::memory_order_relaxed);
+  if (written - started < kStartWritebackBytes) return;
+  // Should two threads see the same step, one of them starts it.
+  if (!writeback.started.compare_exchange_strong(started, written, std::memory_order_relaxed))
+    return;
+  (void)::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+}
+
 // Writes the whole text to `fd`: the header, then the chunks, formatted on `threads` threads into
-// one buffer per slot and written in order by this thread. 0, or the errno value of the first
-// failed write (after which nothing more is written). A user break counts as a failure
-// (ECANCELED), noticed before the header and each chunk is written.
+// one buffer per slot and written in order, one at a time, by whichever thread is free. 0, or the
+// errno value of the first failed write (after which nothing more is written). A user break counts
+// as a failure (ECANCELED), noticed before the header and each chunk is written.
 int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
                 const std::vector<Chunk>& chunks, int threads, int fd) {
   char header[256];
@@ -222,10 +243,12 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
   std::vector<std::unique_ptr<char[]>> buffers(slot_count);
   std::vector<std::size_t> sizes(slot_count);
   int failure = 0;
-  off_t written = header_size, flushing = header_size;
+  Writeback writeback;
+  writeback.written.store(header_size, std::memory_order_relaxed);
   ProduceInOrder(
       chunks.size(), threads, slot_count,
       [&](std::size_t chunk, std::size_t slot) {
+        StartWriteback(fd, writeback);
         if (!buffers[slot]) buffers[slot].reset(new char[kChunkCapacity]);
         char* const begin = buffers[slot].get();
         sizes[slot] = static_cast<std::size_t>(FormatChunk(meshes, chunks[chunk], begin) - begin);
@@ -234,13 +257,8 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
         failure = UserBreakRaised()
                       ? ECANCELED
                       : WriteAll(fd, std::string_view(buffers[slot].get(), sizes[slot]));
-        written += static_cast<off_t>(sizes[slot]);
-        // Start the disk writes of what is written so far, so that the fsync at the end has little
-        // left to wait for. Only a hint: where it is not supported, fsync does all of it.
-        if (failure == 0 && written - flushing >= kStartWritebackBytes) {
-          (void)::sync_file_range(fd, flushing, written - flushing, SYNC_FILE_RANGE_WRITE);
-          flushing = written;
-        }
+        if (failure == 0)
+          writeback.written.fetch_add(static_cast<off_t>(sizes[slot]), std::memory_order_relaxed);
         return failure == 0;
       });
   return failure;

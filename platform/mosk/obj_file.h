@@ -13,13 +13,13 @@
 // an object without records.
 //
 // The text is formatted in chunks on GetWorkerThreadCount() threads (platform/threads) and written
-// in order by the calling thread, the same bytes for any thread count, into a temporary file
-// beside the target, flushed to disk and renamed over the target only when all of it was written;
-// on failure the temporary file is removed and an existing file at the path is left as it was. A
-// user break (user_break.h) seen before a chunk is written fails the write in the same way:
-// "write to '/x/y.obj' cancelled by the user". A new file gets the mode that the umask allows; a
-// replaced file keeps its permission bits. A path that is a symbolic link to a file replaces that
-// file and keeps the link.
+// in order, one chunk at a time, by whichever of them is free, the same bytes for any thread count,
+// into a temporary file beside the target, flushed to disk and renamed over the target only when
+// all of it was written; on failure the temporary file is removed and an existing file at the path
+// is left as it was. A user break (user_break.h) seen before a chunk is written fails the write in
+// the same way: "write to '/x/y.obj' cancelled by the user". A new file gets the mode that the
+// umask allows; a replaced file keeps its permission bits. A path that is a symbolic link to a file
+// replaces that file and keeps the link.
 //
 // Meshes are checked before anything is written: a face index outside its mesh's vertices or a
 // coordinate that is not finite (which OBJ cannot express) fails the write.
@@ -32,6 +32,10 @@ MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::stri
 
 // The records (lines after the header) that make one piece of formatting work. The cut depends on
 // the meshes alone, never on the thread count; tests place meshes across it.
-// 4096 records are some 120 KB of text: small enough that a buffer for each thread stays a sliver
+// 8192 records are some 240 KB of text: small enough that a buffer for each thread stays a sliver
 // of the meshes' memory, large enough that handing chunks between threads costs little.
-inline constexpr long long kObjChunkRecords = 4096;
+inline constexpr long long kObjChunkRecords = 8192;
+
+// The steps in which the disk writes of what is written so far are started, while the rest is
+// formatted and written, so that the flush at the end has little left to wait for.
+inline constexpr long long kObjWritebackBytes = 8 << 20;

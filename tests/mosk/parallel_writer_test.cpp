@@ -149,6 +149,24 @@ TEST_F(ParallelWriter, EveryThreadCountWritesTheSameBytes) {
   EXPECT_EQ(testsupport::folderEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
 }
 
+TEST_F(ParallelWriter, AFileOfSeveralWritebackStepsWritesTheSameBytes) {
+  // Past kObjWritebackBytes the formatting threads start the disk writes while another thread
+  // writes: a file of a few such steps, in meshes of a few chunks each.
+  ON_ClassArray<ON_Mesh> meshes;
+  for (int i = 0; i < 30; ++i)
+    meshes.Append(MakeMesh(static_cast<int>(2 * kObjChunkRecords),
+                           static_cast<int>(kObjChunkRecords / 2), static_cast<unsigned>(i)));
+  const std::string expected = SequentialText(meshes);
+  ASSERT_GT(expected.size(), static_cast<std::size_t>(2 * kObjWritebackBytes));
+  for (int threads : {1, 2, 7, 16}) {
+    SetWorkerThreadCount(threads);
+    std::string error;
+    ASSERT_TRUE(WriteObjFile(meshes, path_, error)) << error;
+    EXPECT_TRUE(testsupport::readFile(path_) == expected) << threads << " threads";
+  }
+  EXPECT_EQ(testsupport::folderEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
+}
+
 TEST_F(ParallelWriter, TheFirstFaultInListOrderIsReportedAtEveryThreadCount) {
   // Meshes are checked in ranges on several threads: a fault in a later range, found sooner, must
   // not win over the first in the list.

@@ -1,5 +1,5 @@
-// Tests of ProduceInOrder: every item produced once, consumed in order after its produce, no two
-// live items in one slot, and a stop that leaves nothing running.
+// Tests of ProduceInOrder: every item produced once, consumed in order after its produce, one
+// consume at a time, no two live items in one slot, and a stop that leaves nothing running.
 #include "platform/threads/produce_in_order.h"
 
 #include <atomic>
@@ -22,7 +22,8 @@ struct Trace {
   std::unique_ptr<std::atomic<long long>[]> slot_owner;  // the live item in each slot, or -1
   std::atomic<int> faults{0};
   std::atomic<int> produce_calls{0};
-  std::vector<std::size_t> consumed;  // only the calling thread appends
+  std::atomic<int> consuming{0};      // consume calls running at the moment
+  std::vector<std::size_t> consumed;  // consumes never overlap: one thread at a time appends
 };
 
 bool RunTraced(Trace& trace, std::size_t count, int threads, std::size_t slots,
@@ -38,11 +39,13 @@ bool RunTraced(Trace& trace, std::size_t count, int threads, std::size_t slots,
         ++trace.produced[item];
       },
       [&](std::size_t item, std::size_t slot) {
+        if (++trace.consuming != 1) ++trace.faults;
         if (slot != item % slots || trace.produced[item] != 1 ||
             trace.slot_owner[slot] != static_cast<long long>(item))
           ++trace.faults;
         trace.slot_owner[slot] = -1;
         trace.consumed.push_back(item);
+        --trace.consuming;
         return item != stop_after;
       });
 }
