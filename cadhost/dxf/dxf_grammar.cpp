@@ -17,6 +17,7 @@ RuleSet::RuleSet(std::initializer_list<std::vector<GroupRule>> parts) {
     assert(code >= 0 && code <= kMaxGroupCode && index_[static_cast<size_t>(code)] == 0 &&
            "one rule a group code");
     index_[static_cast<size_t>(code)] = static_cast<uint8_t>(i + 1);
+    rules_[i].seenBit = i < 64 ? uint64_t{1} << i : 0;
   }
 }
 

@@ -40,7 +40,8 @@ struct GroupRule {
   int code = 0;
   Fill fill = Fill::Real;
   uint8_t slot = 0;
-  uint32_t offset = 0;  // of the member in the record (lists: the code that starts a vertex)
+  uint32_t offset = 0;   // of the member in the record (lists: the code that starts a vertex)
+  uint64_t seenBit = 0;  // its bit in RecordScratch::seen (set by RuleSet; 0 past the 64th rule)
 };
 
 // The rules of one record type, with an index by group code so that the parser finds a group's

@@ -259,32 +259,14 @@ bool GroupReader::nextBinary(Group& group) {
       throw InputError{"binary group code " + std::to_string(code) + " has no known value type",
                        group.codePos, true};
     case ValueType::String: {
-      // Names and handles are short: eight bytes at a time, then byte by byte, beats a call to
-      // memchr for them.
       {
         const char* base = in_.data() + pos_;
-        size_t limit = std::min<size_t>(in_.size() - pos_, 32);
-        size_t len = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-          for (; len + 8 <= limit; len += 8) {
-            uint64_t word;
-            std::memcpy(&word, base + len, 8);
-            // The lowest zero byte sets its high bit here; a false mark can only appear above it.
-            const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-            if (zeros) {
-              len += static_cast<size_t>(std::countr_zero(zeros)) / 8;
-              group.text = std::string_view(base, len);
-              pos_ += len + 1;
-              return true;
-            }
-          }
-        }
-        for (; len < limit; ++len) {
-          if (base[len] == '\0') {
-            group.text = std::string_view(base, len);
-            pos_ += len + 1;
-            return true;
-          }
+        const size_t limit = std::min<size_t>(in_.size() - pos_, kShortString);
+        const size_t len = shortStringLength(base, limit);
+        if (len < limit) {
+          group.text = std::string_view(base, len);
+          pos_ += len + 1;
+          return true;
         }
       }
       size_t searched = 0;

@@ -4,6 +4,7 @@
 #include "cadhost/dxf/dxf_input.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -52,6 +53,27 @@ struct Group {
 
 enum class Format : uint8_t { Ascii, Binary1, Binary2 };
 
+// Binary strings up to this length (names and handles nearly all) are looked for without memchr.
+constexpr size_t kShortString = 32;
+
+// Bytes before the first NUL in base[0, limit), or `limit` when there is none. Names and handles
+// are short: eight bytes at a time, then byte by byte, beats a call to memchr for them.
+inline size_t shortStringLength(const char* base, size_t limit) {
+  size_t len = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; len + 8 <= limit; len += 8) {
+      uint64_t word;
+      std::memcpy(&word, base + len, 8);
+      // The lowest zero byte sets its high bit here; a false mark can only appear above it.
+      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+      if (zeros) return len + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+  }
+  for (; len < limit; ++len)
+    if (base[len] == '\0') return len;
+  return limit;
+}
+
 class GroupReader {
  public:
   // Looks at the first bytes: binary sentinel and code width, UTF-8 byte-order mark, DWG.
@@ -67,18 +89,34 @@ class GroupReader {
   // Reads the next pair into `group`; false at the end of the input (between pairs).
   // 999 comments are skipped. Throws InputError on a truncated or malformed pair.
   bool next(Group& group) {
-    // Fast path for the commonest pair of current binary files, a 2-byte code and a double.
-    if (format_ == Format::Binary2 && in_.size() - pos_ >= 10) {
+    // Fast path for the commonest pairs of current binary files, with room for the longest that
+    // the usual names and handles make: no check for the end of the window at each step.
+    if (format_ == Format::Binary2 && in_.size() - pos_ >= 2 + kShortString) {
       const char* p = in_.data() + pos_;
-      int code = static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
-      if (valueTypeOf(code) == ValueType::Real) {
+      const int code = static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
+      const char* value = p + 2;
+      const ValueType type = valueTypeOf(code);
+      size_t bytes = 0;  // of the value, and its NUL for a string
+      if (type == ValueType::Real) {
+        std::memcpy(&group.real, value, 8);
+        group.text = std::string_view(value, 8);
+        bytes = 8;
+      } else if (type == ValueType::String) {
+        const size_t len = shortStringLength(value, kShortString);
+        group.text = std::string_view(value, len);
+        bytes = len < kShortString ? len + 1 : 0;
+      } else if (type == ValueType::Int16) {
+        group.integer = static_cast<int16_t>(static_cast<unsigned char>(value[0]) |
+                                             (static_cast<unsigned char>(value[1]) << 8));
+        group.text = std::string_view(value, 2);
+        bytes = 2;
+      }
+      if (bytes != 0) {
         group.binary = true;
         group.code = code;
         group.codePos = in_.start() + pos_;
         group.valuePos = group.codePos + 2;
-        std::memcpy(&group.real, p + 2, 8);
-        group.text = std::string_view(p + 2, 8);
-        pos_ += 10;
+        pos_ += 2 + bytes;
         return true;
       }
     }

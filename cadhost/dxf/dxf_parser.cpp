@@ -425,12 +425,14 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
   char* const target = static_cast<char*>(base);
   uint64_t seen = 0;
   // A coordinate of the record, or a number it does not read, taken without a Group of its own.
+  // The run's seen bits are its own: nothing in the run throws, so they stay in a register.
+  uint64_t runSeen = 0;
   const auto takeReal = [&](int code, double value) {
     const int index = rules.ruleIndex(code);
     if (index < 0) return true;
     const GroupRule& rule = rules.rule(index);
     if (rule.fill != Fill::Real) return false;
-    if (index < 64) seen |= uint64_t{1} << index;
+    runSeen |= rule.seenBit;
     std::memcpy(target + rule.offset, &value, sizeof value);
     return true;
   };
@@ -442,13 +444,17 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
         if (mode == Mode::Normal && !positional) {
           if (index >= 0) {
             const GroupRule& rule = rules.rule(index);
-            if (index < 64) seen |= uint64_t{1} << index;
+            seen |= rule.seenBit;
             // Coordinates are most of a drawing's groups: no jump through fill's switch for them.
             if (rule.fill == Fill::Real) {
               const double v = realValue(g_);
               std::memcpy(target + rule.offset, &v, sizeof v);
               // Coordinates come in runs (10/20/30, 11/21/31, ...).
-              if (takesReals_) reader_.takeReals(takeReal);
+              if (takesReals_) {
+                runSeen = 0;
+                reader_.takeReals(takeReal);
+                seen |= runSeen;
+              }
             } else {
               fill(rule, target, s);
             }
@@ -483,7 +489,7 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
         }
         if (positional->positional(entity_, s, g_)) continue;
         if (index < 0) continue;
-        if (index < 64) seen |= uint64_t{1} << index;
+        seen |= rules.rule(index).seenBit;
         fill(rules.rule(index), target, s);
       }
       s.seen = seen;

@@ -199,10 +199,12 @@ TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
 }
 
 // A binary string's end is found in any position of the bytes read at a time, last in the input
-// or not, and also when the first NUL of those bytes is followed by more of them.
+// or not, and also when the first NUL of those bytes is followed by more of them, or by a long
+// string (then the pair is read without checking for the end of the input at each step).
 TEST(File, BinaryStringsOfEveryShortLengthEndAtTheirNul) {
+  const std::string longAfter = "2 " + std::string(48, 'L') + "\n";
   for (size_t length = 0; length <= 40; ++length) {
-    for (const char* after : {"", "2 \n", "2 X\n"}) {
+    for (const char* after : {"", "2 \n", "2 X\n", longAfter.c_str()}) {
       const std::string value(length, char('a' + length % 26));
       const std::string bytes = binary("0 SECTION\n1 " + value + "\n" + std::string(after), 2);
       dxf::InputWindow input(std::span<const char>(bytes.data(), bytes.size()));
