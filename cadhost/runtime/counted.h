@@ -13,18 +13,36 @@ namespace cadrt {
 void noteObjectAlive();
 void noteObjectDead();
 
+// The part of the live-object count (liveObjectCount) that opened objects make: the views and
+// iterators an open hands out from the free lists below. Those lists are plain, unshared storage,
+// so opening is for one thread at a time anyway; a plain counter then does, without the two atomic
+// operations an open and its release would cost otherwise (a walk opens every entity of a
+// drawing).
+inline constinit long g_liveOpenedObjects = 0;
+
+// How a counted object enters and leaves the live-object count: any thread's (atomic), or, for
+// objects from the free lists, the opening thread's (plain).
+struct AnyThreadLiveCount {
+  static void alive() { noteObjectAlive(); }
+  static void dead() { noteObjectDead(); }
+};
+struct OpenedLiveCount {
+  static void alive() { ++g_liveOpenedObjects; }
+  static void dead() { --g_liveOpenedObjects; }
+};
+
 // Implements counting for a host interface. An object starts with no reference; the first addRef
 // makes it live, the last release hands it to recycle() (by default: delete).
-template <class Interface>
+template <class Interface, class LiveCount = AnyThreadLiveCount>
 class Counted : public Interface {
  public:
   void addRef() override {
-    if (m_refs++ == 0) noteObjectAlive();
+    if (m_refs++ == 0) LiveCount::alive();
   }
   void release() override {
     assert(m_refs > 0 && "release without a reference");
     if (--m_refs == 0) {
-      noteObjectDead();
+      LiveCount::dead();
       recycle();
     }
   }

@@ -100,7 +100,9 @@ class CommandContext final : public Counted<OdDbCommandContext> {
 
 void noteObjectAlive() { g_liveObjects.fetch_add(1, std::memory_order_relaxed); }
 void noteObjectDead() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
-long liveObjectCount() { return g_liveObjects.load(std::memory_order_relaxed); }
+long liveObjectCount() {
+  return g_liveObjects.load(std::memory_order_relaxed) + g_liveOpenedObjects;
+}
 
 void setHostServices(HostServices* services) { g_services = services; }
 

@@ -85,7 +85,7 @@ void checkIndex(int index) {
 
 // Common part of every view: where it looks, its class, and the recycling of the object.
 template <class Interface, class Self>
-class View : public Counted<Interface> {
+class View : public Counted<Interface, OpenedLiveCount> {
  public:
   void init(Database* db, uint32_t entity, uint32_t entryPlusOne, OdRxClass* cls) {
     m_db = db;
@@ -155,7 +155,7 @@ class SolidView final : public View<OdDbSolid, SolidView> {
 };
 
 // Walks the entries of one mesh in stored order; ids name the entries.
-class EntryIterator final : public Counted<OdDbObjectIterator> {
+class EntryIterator final : public Counted<OdDbObjectIterator, OpenedLiveCount> {
  public:
   void init(Database* db, uint32_t entity, uint32_t count) {
     m_db = db;
@@ -242,7 +242,7 @@ class PolygonMeshVertexView final : public View<OdDbPolygonMeshVertex, PolygonMe
 class EntityView final : public View<OdDbEntity, EntityView> {};
 
 // A layer table record: an object of the drawing that is not an entity.
-class LayerRecordView final : public Counted<OdDbObject> {
+class LayerRecordView final : public Counted<OdDbObject, OpenedLiveCount> {
  public:
   void init(Database* db, uint32_t layer) {
     m_db = db;
