@@ -3,6 +3,7 @@
 
 #include "cadhost/dxf/dxf_input.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -120,6 +121,7 @@ class GroupReader {
         return true;
       }
     }
+    if (format_ == Format::Ascii && nextUsualAscii(group)) return true;
     return isBinary() ? nextBinary(group) : nextAscii(group);
   }
 
@@ -177,6 +179,39 @@ class GroupReader {
     if (p != end && !(*p == '\r' && p + 1 == end)) return -1;
     return static_cast<int>(code);
   }
+  // The usual ASCII pair: a code line that codeOfLine reads, of less than eight bytes, and a value
+  // line of a few hundred bytes at most, both whole in the window. False, with nothing read, for
+  // any other (a comment too): nextAscii reads that, with its checks and messages.
+  bool nextUsualAscii(Group& group) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    const char* const base = in_.data() + pos_;
+    const size_t avail = in_.size() - pos_;
+    if (avail < 8) return false;
+    uint64_t word;
+    std::memcpy(&word, base, 8);
+    const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;  // line ends become zero bytes
+    const uint64_t ends = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+    if (ends == 0) return false;
+    const size_t codeBytes = static_cast<size_t>(std::countr_zero(ends)) / 8;
+    const int code = codeOfLine(base, base + codeBytes);
+    if (code < 0 || code == 999) return false;
+    const char* const valueBegin = base + codeBytes + 1;
+    const size_t rest = std::min<size_t>(avail - codeBytes - 1, kUsualValueBytes);
+    const char* const valueEnd = static_cast<const char*>(std::memchr(valueBegin, '\n', rest));
+    if (!valueEnd) return false;
+    const char* textEnd = valueEnd;
+    if (textEnd > valueBegin && textEnd[-1] == '\r') --textEnd;
+    group.binary = false;
+    group.realReady = group.intReady = false;
+    group.code = code;
+    group.codePos = line_;
+    group.valuePos = line_ + 1;
+    group.text = std::string_view(valueBegin, static_cast<size_t>(textEnd - valueBegin));
+    pos_ = static_cast<size_t>(valueEnd + 1 - in_.data());
+    line_ += 2;
+    return true;
+  }
+  static constexpr size_t kUsualValueBytes = 4096;
   // Any code line: the code, or -1 for the blank line that may end a file (`endsLine` false).
   // Throws InputError for a line that holds no group code.
   int codeOfOddLine(const char* base, const char* codeEnd, bool endsLine) const;

@@ -19,6 +19,12 @@ namespace cad::dxf {
 namespace {
 
 constexpr int kMaxWarnings = 1000;
+
+// Equal bytes. The record type and the layer are compared once a record: a call to string_view's
+// compare is more than the comparison of their few bytes.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
 constexpr int kMaxTalliedTypes = 256;
 
 struct TypeTally {
@@ -337,7 +343,7 @@ void Parser::readEntities(bool blocksSection) {
     // Records of a type come in runs: sort the type out, and look its grammar up, only when it
     // changes.
     std::string_view next = trimmed(g_.text);
-    if (next != recordType_ || recordType_.empty()) classifyRecordType(next);
+    if (!sameBytes(next, recordType_) || next.empty()) classifyRecordType(next);
     if (recordClass_ == RecordClass::EndOfSection) break;
     if (recordClass_ == RecordClass::NextSection) checkSectionEnd();
     // Every record names its type; without this a run of empty pairs (zeros in a binary file)
@@ -551,7 +557,7 @@ void Parser::fill(const GroupRule& rule, char* base, RecordScratch& s) {
       return;
     case Fill::Layer:
       // Most entities repeat the layer of the one before: keep its bytes and decoding then.
-      if (s.layer != g_.text) {
+      if (!sameBytes(s.layer, g_.text)) {
         s.layer.assign(g_.text);
         s.layerChanged = true;
       }
@@ -568,7 +574,7 @@ void Parser::fill(const GroupRule& rule, char* base, RecordScratch& s) {
 }
 
 void Parser::readEntity(const KindGrammar& kind) {
-  if (entityType_ != recordType_) entityType_ = recordType_;
+  if (!sameBytes(entityType_, recordType_)) entityType_ = recordType_;
   void* base = kind.start(entity_, recordType_);
   bool ok = readRecord(kind.rules, base, scratch_, kind.positional ? &kind : nullptr);
   if (ok && kind.finish) {
