@@ -35,7 +35,8 @@ cad::Point3 HashedPoint(std::uint32_t i) {
 // A command whose execution runs the walk over `ids` once, for the benchmark loop.
 class WalkCommand : public OdStaticRxObject<OdEdCommand> {
  public:
-  // reserveList: the mesh list gets its final capacity up front, to show what its growth costs.
+  // reserveList: the mesh list gets its final capacity before the walk (which reserves room for
+  // the selection's count itself, so that this should change nothing).
   WalkCommand(benchmark::State& state, const std::vector<OdDbObjectId>& ids, int expectedMeshes,
               bool reserveList)
       : m_state(state), m_ids(ids), m_expected(expectedMeshes), m_reserveList(reserveList) {}
@@ -152,8 +153,9 @@ void BM_PolygonMeshClosed256(benchmark::State& state) {
 
 }  // namespace
 
-// Argument 1: the same walk into a list reserved up front (growth of a list of 1,000,000 meshes
-// moves them several times and touches fresh pages each time).
+// Argument 1: the same walk into a list reserved up front. The walk reserves for the selection
+// itself (growth of a list of 1,000,000 meshes would move them several times and touch fresh pages
+// each time), so the two should take the same time.
 BENCHMARK(BM_Faces3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Faces3DOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PolyFaceMeshes)->Unit(benchmark::kMillisecond)->Repetitions(3);
