@@ -20,11 +20,12 @@ void ReserveForSelection(ON_ClassArray<ON_Mesh>& meshes, const OdSelectionSet& s
 // Converts into a new last element of the list, dropped again when the entity does not convert
 // or an exception passes: a converted mesh is made where it stays, not copied there from a scratch
 // mesh. Every converter replaces its output in full, so the element's start does not matter.
-void AppendConverted(ON_ClassArray<ON_Mesh>& meshes, const OdDbEntityPtr& entity) {
+// Hands the entity's reference over to the conversion.
+void AppendConverted(ON_ClassArray<ON_Mesh>& meshes, OdDbEntityPtr entity) {
   ON_Mesh& mesh = meshes.AppendNew();
   int converted = 0;
   try {
-    converted = ConvertEntity(entity, mesh);
+    converted = ConvertEntity(std::move(entity), mesh);
   } catch (...) {
     meshes.Remove();
     throw;
@@ -37,15 +38,14 @@ void AppendConverted(ON_ClassArray<ON_Mesh>& meshes, const OdDbEntityPtr& entity
 int CollectMeshes(ON_ClassArray<ON_Mesh>& meshes, OdSelectionSetPtr selection) {
   const OdSelectionSetPtr held = std::move(selection);
   OdSelectionSetIteratorPtr iterator;
-  OdDbEntityPtr entity;  // the current entity, kept until the next object is opened and cast
   try {
     ReserveForSelection(meshes, *held);
     iterator = held->newIterator();
     while (!iterator->done()) {
       OdDbObjectPtr object = iterator->objectId().safeOpenObject(OdDb::kForRead, false);
-      entity = OdDbEntity::cast(object.get());
+      OdDbEntityPtr entity = OdDbEntity::cast(object.get());
       object.release();
-      if (entity) AppendConverted(meshes, entity);
+      if (entity) AppendConverted(meshes, std::move(entity));
       iterator->next();
     }
     return 1;
