@@ -69,6 +69,12 @@ double realValueOfText(const Group& g) {
                      g.valuePos, true};
     return v;
   }
+  // Nearly every number is written plainly: then from_chars reads the whole text as it stands,
+  // and trimming, a leading '+' and the range's edges need no look.
+  const char* const end = g.text.data() + g.text.size();
+  if (const auto [p, ec] = std::from_chars(g.text.data(), end, v);
+      ec == std::errc() && p == end && std::isfinite(v))
+    return v;
   if (!parseDouble(numberText(g.text), v)) failValue(g, "a number");
   if (!std::isfinite(v)) failValue(g, "a finite number");
   return v;

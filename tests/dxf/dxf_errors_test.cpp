@@ -107,6 +107,58 @@ TEST(Damaged, AsciiCodeLinesEveryWay) {
   }
 }
 
+// Number texts as writers put them and every other way: plain ones and padded ones read the same,
+// a bad one is named with its exact text.
+TEST(Damaged, AsciiNumbersEveryWay) {
+  const struct {
+    const char* text;
+    const char* x;  // the POINT's X as read, or nullptr: the text is bad
+    const char* message;
+  } cases[] = {
+      {"1.5", "1.5", nullptr},
+      {"-1.5", "-1.5", nullptr},
+      {" 1.5", "1.5", nullptr},
+      {"1.5 ", "1.5", nullptr},
+      {"\t1.5\t", "1.5", nullptr},
+      {"+1.5", "1.5", nullptr},
+      {"+1e3", "1000", nullptr},
+      {"1E3", "1000", nullptr},
+      {".5", "0.5", nullptr},
+      {"5.", "5", nullptr},
+      {"-0", "-0", nullptr},
+      {"1e-400", "0", nullptr},
+      {"-1e-400", "0", nullptr},
+      {"12345678901234567890", "12345678901234567168", nullptr},
+      {"", nullptr, "expected a number for group 10, got \"\""},
+      {" ", nullptr, "expected a number for group 10, got \" \""},
+      {"1.5x", nullptr, "expected a number for group 10, got \"1.5x\""},
+      {"1 5", nullptr, "expected a number for group 10, got \"1 5\""},
+      {"+-1", nullptr, "expected a number for group 10, got \"+-1\""},
+      {"++1", nullptr, "expected a number for group 10, got \"++1\""},
+      {"0x10", nullptr, "expected a number for group 10, got \"0x10\""},
+      {"nan", nullptr, "expected a finite number for group 10, got \"nan\""},
+      {"-inf", nullptr, "expected a finite number for group 10, got \"-inf\""},
+      {"1e999", nullptr, "expected a finite number for group 10, got \"1e999\""},
+      {"-1e999", nullptr, "expected a finite number for group 10, got \"-1e999\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ReadResult r = readBytes("  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n" +
+                                 std::string(c.text) + "\n  0\nENDSEC\n  0\nEOF\n",
+                             "house.dxf");
+    ASSERT_TRUE(r.ok) << r.message;
+    if (c.x) {
+      EXPECT_EQ(withoutPositions(r.sink), "POINT [0] (" + std::string(c.x) + ",0,0)\n");
+      EXPECT_TRUE(r.sink.warnings.empty());
+    } else {
+      EXPECT_EQ(withoutPositions(r.sink), "");
+      ASSERT_EQ(r.sink.warnings.size(), 1u);
+      EXPECT_EQ(r.sink.warnings[0],
+                "house.dxf:8: warning: POINT: " + std::string(c.message) + "; entity skipped");
+    }
+  }
+}
+
 // A bad value spoils its entity only: the entity is dropped with a warning naming the line of the
 // value and the entity's handle (when it has a good one), and the POINT after it still loads.
 struct SpoiledCase {
