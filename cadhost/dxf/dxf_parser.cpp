@@ -20,11 +20,31 @@ namespace {
 
 constexpr int kMaxWarnings = 1000;
 
-// Equal bytes. The record type and the layer are compared once a record: a call to string_view's
-// compare is more than the comparison of their few bytes.
+// Equal bytes. The record type and the layer are compared once a record, and are short: up to
+// 16 bytes they are compared as two words that may overlap, without a call.
 inline bool sameBytes(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  const auto differ = [](const char* x, const char* y, auto word) {
+    std::memcpy(&word, x, sizeof word);
+    decltype(word) other;
+    std::memcpy(&other, y, sizeof other);
+    return word != other;
+  };
+  if (n >= 8 && n <= 16)
+    return !differ(p, q, uint64_t{}) && !differ(p + n - 8, q + n - 8, uint64_t{});
+  if (n >= 4 && n < 8)
+    return !differ(p, q, uint32_t{}) && !differ(p + n - 4, q + n - 4, uint32_t{});
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+  return std::memcmp(p, q, n) == 0;
 }
+
 constexpr int kMaxTalliedTypes = 256;
 
 struct TypeTally {

@@ -1,6 +1,7 @@
 // Number and handle parsing of DXF values, locale-free, with exact messages for bad values.
 #include "cadhost/dxf/dxf_values.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -116,18 +117,35 @@ int32_t int32Value(const Group& g) {
   return static_cast<int32_t>(v);
 }
 
-// Every entity has a handle: a plain loop reads its few digits in a fraction of from_chars' time.
+namespace {
+
+constexpr uint8_t kNoHexDigit = 0xFF;
+
+constexpr std::array<uint8_t, 256> makeHexDigits() {
+  std::array<uint8_t, 256> t{};
+  for (uint8_t& d : t) d = kNoHexDigit;
+  for (int c = 0; c < 10; ++c) t[static_cast<size_t>('0' + c)] = static_cast<uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t[static_cast<size_t>('a' + c)] = static_cast<uint8_t>(10 + c);
+    t[static_cast<size_t>('A' + c)] = static_cast<uint8_t>(10 + c);
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kHexDigits = makeHexDigits();
+
+}  // namespace
+
+// Every entity has a handle: a table loop reads its few digits in a fraction of from_chars' time.
 uint64_t handleValue(const Group& g) {
   std::string_view s = trimmed(g.text);
   uint64_t v = 0;
+  // Sixteen digits cannot overflow; past them every digit is checked (leading zeros are allowed).
+  const bool mayOverflow = s.size() > 16;
   for (const char c : s) {
-    unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-    if (digit > 9) {
-      digit = (static_cast<unsigned char>(c) | 0x20u) - unsigned{'a'};  // either case
-      if (digit > 5) failValue(g, "a hexadecimal handle");
-      digit += 10;
-    }
-    if (v >> 60) failValue(g, "a hexadecimal handle");  // a 17th significant digit
+    const uint8_t digit = kHexDigits[static_cast<unsigned char>(c)];
+    if (digit == kNoHexDigit) failValue(g, "a hexadecimal handle");
+    if (mayOverflow && (v >> 60)) failValue(g, "a hexadecimal handle");  // a 17th digit
     v = v << 4 | digit;
   }
   return v;

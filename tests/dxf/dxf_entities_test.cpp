@@ -189,6 +189,25 @@ TEST(Entities, BinaryKeepsFullPrecision) {
   EXPECT_EQ(withoutPositions(sink), "POINT [0] (512345.678,5401234.567,0.1)\n");
 }
 
+// The record type and the layer are looked at again only when their bytes change: types and
+// layers of one length that differ in any single byte are told apart.
+TEST(Entities, TypesAndLayersThatDifferInOneByte) {
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      const std::string a(length, 'Q');
+      std::string b = a;
+      b[at] = 'R';
+      SCOPED_TRACE(b);
+      ReadResult r = readBytes(ascii(entities("0 " + a + "\n8 " + a + "\n0 " + b + "\n8 " + b +
+                                              "\n0 " + a + "\n8 " + a + "\n0 " + a + "\n8 " + b)));
+      ASSERT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(withoutPositions(r.sink), a + " [" + a + "] other\n" + b + " [" + b + "] other\n" +
+                                              a + " [" + a + "] other\n" + a + " [" + b +
+                                              "] other\n");
+    }
+  }
+}
+
 TEST(Entities, WarningsStopAtAThousand) {
   std::string body;
   for (int i = 0; i < 1200; ++i) body += "0 SEQEND\n";
