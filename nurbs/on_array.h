@@ -51,9 +51,9 @@ struct ON_SimpleArrayInlineCapacity {
 // A dynamic array of trivially copyable elements, copied with memcpy.
 //
 // Small arrays live inside the object: up to kInlineCapacity elements (see
-// ON_SimpleArrayInlineCapacity) need no heap at all. A one-face mesh (four vertices, one face) and
-// its topology are built and cleaned once per face of a drawing, millions of times, so that path
-// must not allocate.
+// ON_SimpleArrayInlineCapacity) need no heap at all. The one-face way of adding a face builds and
+// cleans a one-face mesh (four vertices, one face) and its topology once per face, millions of
+// times for a drawing, so that path must not allocate.
 //
 // Indices are int, as in openNURBS. operator[] does not check its index; At() does.
 template <class T>

@@ -18,11 +18,11 @@ bool IsFinite(const ON_3fPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// One spare topology block per thread. The mesh builder makes, tests and drops the topology of a
-// temporary one-face mesh for every face of a drawing; taking the block back and handing it out
-// again makes that free of allocation. A plain pointer, so that it stays usable while static meshes
-// are destroyed after the thread's own objects; the one spare block stays behind when a thread
-// ends.
+// One spare topology block per thread. openNURBS's way of adding one face (a temporary one-face
+// mesh, compacted, its topology tested, appended) makes and drops a topology for every face;
+// taking the block back and handing it out again makes that free of allocation. A plain pointer, so
+// that it stays usable while static meshes are destroyed after the thread's own objects; the one
+// spare block stays behind when a thread ends.
 thread_local ON_MeshTopology* t_spare_topology = nullptr;
 
 std::unique_ptr<ON_MeshTopology> TakeTopologyBlock() {

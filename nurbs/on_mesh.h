@@ -119,8 +119,8 @@ class ON_Mesh : public ON_Geometry {
   mutable std::unique_ptr<ON_MeshTopology> m_top;
 };
 
-// Copies, moves and the storing calls are inline: the mesh builder and the selection walk make
-// them for every face of a drawing.
+// Copies, moves and the storing calls are inline: the converters and the one-face way of adding a
+// face make them for every vertex or face of a drawing.
 // The topology is never copied or moved: it refers to its own mesh and is rebuilt on demand.
 inline ON_Mesh::ON_Mesh(const ON_Mesh& other)
     : ON_Geometry(other), m_V(other.m_V), m_F(other.m_F), m_N(other.m_N), m_T(other.m_T) {}

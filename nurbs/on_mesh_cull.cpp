@@ -109,7 +109,7 @@ int ON_Mesh::CullDegenerateFaces() {
 
 int ON_Mesh::CullUnusedVertices() {
   const int vertex_count = m_V.Count();
-  // A small mesh whose vertices are all used (the mesh builder's one-face meshes, nearly always)
+  // A small mesh whose vertices are all used (one-face meshes, nearly always)
   // is found so with a bit per vertex, before any table is set up.
   if (vertex_count <= kSmallVertexLimit) {
     const std::uint64_t all = vertex_count == 0 ? 0 : ~std::uint64_t{0} >> (64 - vertex_count);

@@ -50,7 +50,7 @@ class ON_MeshTopology {
 
   // Builds the tables for `mesh`. Returns false, leaving an invalid topology, when a face has an
   // index out of range or the mesh has no face. A mesh of one face and at most four vertices (the
-  // mesh builder makes one per face of a drawing) takes a short way with the same result as
+  // one-face way of adding a face makes one per face) takes a short way with the same result as
   // CreateGeneral.
   bool Create(const ON_Mesh& mesh);
   // Create's way for any mesh; public so that the short way can be held against it.
