@@ -7,22 +7,35 @@
 #include "convert/last_error_text.h"
 #include "host/od_db_entities.h"
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 using namespace std::string_view_literals;
 
+namespace {
+
+// Whole texts, case-sensitive: the length, then the code units compared as bytes (equality needs
+// no order, and the compiler folds a byte comparison of a known length into a few word loads).
+bool IsClassName(std::u16string_view name, std::u16string_view wanted) {
+  return name.size() == wanted.size() &&
+         std::memcmp(name.data(), wanted.data(), wanted.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 int ConvertEntity(OdDbEntityPtr entity, ON_Mesh& mesh) {
   const OdDbEntityPtr held = std::move(entity);
   try {
     const OdString className = held->isA()->name();
-    // Whole texts of known length: a length test, then the code units.
     const std::u16string_view name = className.view();
     // Constructing the typed pointer from the entity is the host's checked cast.
-    if (name == u"AcDbFace"sv) return ConvertFace(OdDbFacePtr(held), mesh);
-    if (name == u"AcDbSolid"sv) return ConvertSolid(OdDbSolidPtr(held), mesh);
-    if (name == u"AcDbPolyFaceMesh"sv) return ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(held), mesh);
-    if (name == u"AcDbPolygonMesh"sv) return ConvertPolygonMesh(OdDbPolygonMeshPtr(held), mesh);
+    if (IsClassName(name, u"AcDbFace"sv)) return ConvertFace(OdDbFacePtr(held), mesh);
+    if (IsClassName(name, u"AcDbSolid"sv)) return ConvertSolid(OdDbSolidPtr(held), mesh);
+    if (IsClassName(name, u"AcDbPolyFaceMesh"sv))
+      return ConvertPolyFaceMesh(OdDbPolyFaceMeshPtr(held), mesh);
+    if (IsClassName(name, u"AcDbPolygonMesh"sv))
+      return ConvertPolygonMesh(OdDbPolygonMeshPtr(held), mesh);
     LastErrorText = u"Entity is not a 3D Face, 2D Solid, PolyFace Mesh or Polygon Mesh";
     return 0;
   } catch (const OdError& error) {

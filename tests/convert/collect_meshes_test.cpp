@@ -146,6 +146,25 @@ TEST(SelectMeshes, DerivedClassWithItsOwnNameIsRefused) {
   EXPECT_EQ(LastErrorText, u"No meshes selected");
 }
 
+// Only the whole name in its exact case counts: near names of derived classes are refused.
+TEST(ConvertEntity, NearNamesOfTheSupportedClassesAreRefused) {
+  const char16_t* const kNearNames[] = {
+      u"AcDbface",          u"ACDBFACE",         u"AcDbFac",          u"AcDbFaces",
+      u"AcDbFace ",         u"AcDbSolid2",       u"AcDbPolyFaceMesH", u"AcDbPolygonMes",
+      u"AcDbPolygonMeshes", u"AcDbPolyfaceMesh", u"bDbPolygonMesh",   u"AcDbSoli"};
+  cadrt::testing::DrawingBuilder builder;
+  const OdDbObjectId face = builder.addFace(a, b, c, d);
+  const auto db = builder.finish();
+  for (const char16_t* name : kNearNames) {
+    db->setEntityClass(face, cadrt::registerClass(name, OdDbFace::desc()));
+    LastErrorText = u"before";
+    ON_Mesh mesh;
+    EXPECT_EQ(ConvertEntity(vt::OpenAs<OdDbEntity>(face), mesh), 0)
+        << std::u16string_view(name).size();
+    EXPECT_EQ(LastErrorText, u"Entity is not a 3D Face, 2D Solid, PolyFace Mesh or Polygon Mesh");
+  }
+}
+
 TEST(SelectMeshes, ObjectThatCannotBeOpenedStopsTheWalk) {
   cadrt::testing::DrawingBuilder builder;
   const OdDbObjectId first = builder.addFace(a, b, c, d);
