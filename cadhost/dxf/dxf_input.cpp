@@ -24,9 +24,12 @@ InputWindow::InputWindow(int fd, uint64_t fileSize, size_t chunkSize, std::strin
     : atEnd_(false),
       fd_(fd),
       fileSize_(fileSize),
-      buffer_(chunkSize),
+      // Not zeroed: read() fills what is used, and zeroing 8 MiB costs more than reading a small
+      // drawing.
+      buffer_(std::make_unique_for_overwrite<char[]>(chunkSize)),
+      capacity_(chunkSize),
       progressName_(std::move(progressName)) {
-  data_ = buffer_.data();
+  data_ = buffer_.get();
   more(0);
 }
 
@@ -42,13 +45,19 @@ bool InputWindow::more(size_t keep) {
   if (atEnd_) return false;
   size_t kept = size_ - keep;
   // A single group longer than half the buffer (a huge string value): grow instead of stalling.
-  if (kept > buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
-  if (kept > 0 && keep > 0) std::memmove(buffer_.data(), buffer_.data() + keep, kept);
+  if (kept > capacity_ / 2) {
+    std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    if (kept > 0) std::memcpy(grown.get(), buffer_.get() + keep, kept);
+    buffer_ = std::move(grown);
+    capacity_ *= 2;
+  } else if (kept > 0 && keep > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + keep, kept);
+  }
   start_ += keep;
   size_t filled = kept;
   bool gotAny = false;
-  while (filled < buffer_.size()) {
-    ssize_t n = ::read(fd_, buffer_.data() + filled, buffer_.size() - filled);
+  while (filled < capacity_) {
+    ssize_t n = ::read(fd_, buffer_.get() + filled, capacity_ - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error(std::strerror(errno));
@@ -60,7 +69,7 @@ bool InputWindow::more(size_t keep) {
     filled += static_cast<size_t>(n);
     gotAny = true;
   }
-  data_ = buffer_.data();
+  data_ = buffer_.get();
   size_ = filled;
   showProgress(start_ + size_);
   return gotAny;

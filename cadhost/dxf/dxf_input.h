@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace cad::dxf {
 
@@ -49,7 +49,8 @@ class InputWindow {
   bool limitsLines_ = false;
   int fd_ = -1;
   uint64_t fileSize_ = 0;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   std::string progressName_;
   int shownPercent_ = -1;
 };
