@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,8 @@ class SelectionBuilder {
   Added add(const SelectionAnswer& answer);
 
   const std::vector<size_t>& selected() const { return selected_; }
+  // The selection, handed over (a million-entity one is not copied); the builder is done then.
+  std::vector<size_t> takeSelected() { return std::move(selected_); }
 
  private:
   void take(size_t index, Added& added);

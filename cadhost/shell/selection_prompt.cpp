@@ -20,7 +20,7 @@ std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
       continue;
     }
     const SelectionAnswer parsed = parseSelectionAnswer(answer.text);
-    if (std::holds_alternative<FinishSelection>(parsed)) return builder.selected();
+    if (std::holds_alternative<FinishSelection>(parsed)) return builder.takeSelected();
     if (const auto* bad = std::get_if<BadSelection>(&parsed)) {
       if (!commandLine.refuseAnswer(TrimAsciiSpace(answer.text), questionOf(prompt), bad->message,
                                     selectionLanguageHint()))

@@ -86,6 +86,7 @@ TEST(Selection, AllFirstMarksEveryEntityAsTaken) {
   added = builder.add(parseSelectionAnswer(u"all"));
   EXPECT_EQ(describeAdded(added, builder.selected().size()), u"5 found (5 duplicates), 5 total");
   EXPECT_EQ(builder.selected(), (std::vector<size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(builder.takeSelected(), (std::vector<size_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(Selection, AllOfAnEmptyDrawingFindsNothing) {
