@@ -93,7 +93,7 @@ bool counts(const DrawingStore& s, uint32_t entity) { return s.inModelSpace(enti
 
 void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
                 const cad::Point3& extrusion) {
-  const cad::Point3 c = ocsToWorld(centreOcs, extrusion);
+  const cad::Point3 c = OcsToWorld(extrusion)(centreOcs);
   OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
   if (n.length() == 0) n = {0, 0, 1};
   const double r = std::abs(radius);
@@ -106,10 +106,10 @@ void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
 
 }  // namespace
 
-cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
-  if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1) return p;
-  OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
-  if (!(n.length() > 0.5)) return p;  // zero or non-finite extrusion: read as (0, 0, 1)
+OcsToWorld::OcsToWorld(const cad::Point3& extrusion) {
+  if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1) return;
+  const OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
+  if (!(n.length() > 0.5)) return;  // zero or non-finite extrusion: read as (0, 0, 1)
   constexpr double kArbitraryAxisLimit = 1.0 / 64;
   const OdGeVector3d ax =
       (std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
@@ -117,8 +117,14 @@ cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
            : OdGeVector3d(0, 0, 1).crossProduct(n))
           .normal();
   const OdGeVector3d ay = n.crossProduct(ax).normal();
-  return {p.x * ax.x + p.y * ay.x + p.z * n.x, p.x * ax.y + p.y * ay.y + p.z * n.y,
-          p.x * ax.z + p.y * ay.z + p.z * n.z};
+  ax_ = {ax.x, ax.y, ax.z};
+  ay_ = {ay.x, ay.y, ay.z};
+  n_ = {n.x, n.y, n.z};
+  identity_ = false;
+}
+
+cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
+  return OcsToWorld(extrusion)(p);
 }
 
 std::string dxfTypeOf(const DrawingStore& s, uint32_t entity) {
@@ -237,8 +243,10 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::So
   }
   EntityRecord& r = addRecord(s, common, solid.isTrace ? Kind::Trace : Kind::Solid, offset);
   if (plain) r.flags |= flag::kPlainSolid;
-  if (counts(s, s.lastEntity))
-    for (const cad::Point3& c : solid.corners) grow(s, ocsToWorld(c, extrusion));
+  if (counts(s, s.lastEntity)) {
+    const OcsToWorld toWorld(extrusion);
+    for (const cad::Point3& c : solid.corners) grow(s, toWorld(c));
+  }
 }
 
 Kind kindOf(cad::PolylineKind kind) {
@@ -286,11 +294,11 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Po
   s.polys.push_back(p);
   addRecord(s, common, kind, static_cast<uint32_t>(s.polys.size() - 1));
   if (!counts(s, s.lastEntity)) return;
+  const OcsToWorld toWorld(kind == Kind::Polyline2d ? polyline.extrusion : cad::Point3{0, 0, 1});
   for (const cad::PolylineVertex& vertex : polyline.vertices) {
     if (kind == Kind::PolyFaceMesh && !(vertex.flags & 64)) continue;
     cad::Point3 v = vertex.position;
-    if (kind == Kind::Polyline2d)
-      v = ocsToWorld({v.x, v.y, polyline.elevation}, polyline.extrusion);
+    if (kind == Kind::Polyline2d) v = toWorld({v.x, v.y, polyline.elevation});
     grow(s, v);
   }
 }
@@ -351,9 +359,10 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common,
   for (const cad::Point3& v : polyline.xyBulge) pushPoint(s, v);
   s.polys.push_back(p);
   addRecord(s, common, Kind::LwPolyline, static_cast<uint32_t>(s.polys.size() - 1));
-  if (counts(s, s.lastEntity))
-    for (const cad::Point3& v : polyline.xyBulge)
-      grow(s, ocsToWorld({v.x, v.y, polyline.elevation}, polyline.extrusion));
+  if (counts(s, s.lastEntity)) {
+    const OcsToWorld toWorld(polyline.extrusion);
+    for (const cad::Point3& v : polyline.xyBulge) grow(s, toWorld({v.x, v.y, polyline.elevation}));
+  }
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Insert& insert) {

@@ -112,6 +112,32 @@ TEST(Database, SolidCornersAreWorldCoordinates) {
   EXPECT_EQ(t->normal().y, 1);
 }
 
+// The extents of a solid in its own coordinate system are those of the corners it shows.
+TEST(Database, ExtentsOfASolidAreThoseOfItsWorldCorners) {
+  for (const cad::Point3 extrusion :
+       {cad::Point3{0, 1, 1}, cad::Point3{1, 2, 3}, cad::Point3{0, 0, -1}, cad::Point3{0.001, 0, 1},
+        cad::Point3{0, 0, 0}}) {
+    SCOPED_TRACE(extrusion.x + 10 * extrusion.y + 100 * extrusion.z);
+    DrawingBuilder b;
+    const OdDbObjectId id = b.addSolid({0.5, -2, 3}, {4, 0, 3}, {-1, 7, 3}, {2, 2, 3}, extrusion);
+    auto db = b.finish();
+    ASSERT_TRUE(db->extents());
+    const cadrt::Extents e = *db->extents();
+    cad::Point3 min{1e300, 1e300, 1e300}, max{-1e300, -1e300, -1e300};
+    for (int i = 0; i < 4; ++i) {
+      const OdGePoint3d p = solidCorner(id, i);
+      min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+      max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    EXPECT_EQ(e.min.x, min.x);
+    EXPECT_EQ(e.min.y, min.y);
+    EXPECT_EQ(e.min.z, min.z);
+    EXPECT_EQ(e.max.x, max.x);
+    EXPECT_EQ(e.max.y, max.y);
+    EXPECT_EQ(e.max.z, max.z);
+  }
+}
+
 TEST(Database, PolyFaceEntriesInStoredOrderAndCountsByKind) {
   DrawingBuilder b;
   // A face record where a vertex would be expected: the order is kept as stored.
