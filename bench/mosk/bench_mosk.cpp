@@ -1,7 +1,8 @@
 // The OBJ writer on 1,000,000 faces at 1 to 16 threads, beside a loop that formats the same numbers
 // with std::to_chars into a buffer and writes it on one thread: one writer thread should stay
 // within 2x of that loop. The writer runs on two lists: 1000 grids of 1000 faces, and 1,000,000
-// meshes of one quad each, the list that a drawing of 3D faces gives.
+// meshes of one quad each, the list that a drawing of 3D faces gives, also into a new file each
+// time.
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/obj_file.h"
 #include "platform/threads/worker_threads.h"
@@ -77,11 +78,20 @@ std::string OutputPath(const char* name) {
   return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
-// Argument: the thread count.
-void WriteMeshes(benchmark::State& state, const ON_ClassArray<ON_Mesh>& meshes) {
+// Argument: the thread count. Each run replaces the file of the run before, as a repeated export
+// does, unless `new_file`: then it is removed first (outside the time), as when an export writes a
+// new file; replacing a file adds the release of the old one's blocks to the rename (some 50 ms for
+// 160 MB), a cost of the file system and not of the writer.
+void WriteMeshes(benchmark::State& state, const ON_ClassArray<ON_Mesh>& meshes,
+                 bool new_file = false) {
   const std::string path = OutputPath("bench_mosk_writer.obj");
   SetWorkerThreadCount(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    if (new_file) {
+      state.PauseTiming();
+      std::remove(path.c_str());
+      state.ResumeTiming();
+    }
     std::string error;
     if (!WriteObjFile(meshes, path, error)) {
       state.SkipWithError(error.c_str());
@@ -102,6 +112,11 @@ void BM_WriteObjFile(benchmark::State& state) {
 void BM_WriteObjFileOneFaceMeshes(benchmark::State& state) {
   static const ON_ClassArray<ON_Mesh> meshes = MakeOneFaceMeshes();
   WriteMeshes(state, meshes);
+}
+
+void BM_WriteNewObjFileOneFaceMeshes(benchmark::State& state) {
+  static const ON_ClassArray<ON_Mesh> meshes = MakeOneFaceMeshes();
+  WriteMeshes(state, meshes, true);
 }
 
 // The floor: the same numbers formatted with std::to_chars into a 1 MiB buffer, written with
@@ -173,6 +188,14 @@ BENCHMARK(BM_WriteObjFile)
 BENCHMARK(BM_WriteObjFileOneFaceMeshes)
     ->RangeMultiplier(2)
     ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
+BENCHMARK(BM_WriteNewObjFileOneFaceMeshes)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3)
