@@ -167,17 +167,16 @@ class GroupReader {
   // most four digits after blanks, maybe a CR), or -1 for any other line, which codeOfOddLine
   // reads: its whole work (trimming, from_chars) costs more than the rest of a pair.
   static int codeOfLine(const char* p, const char* end) {
+    if (p != end && end[-1] == '\r') --end;
     while (p != end && *p == ' ') ++p;
+    if (p == end || end - p > 4) return -1;
     unsigned code = 0;
-    const char* digits = p;
-    for (; p != end && p - digits < 4; ++p) {
+    for (; p != end; ++p) {
       const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-      if (digit > 9) break;
+      if (digit > 9) return -1;
       code = code * 10 + digit;
     }
-    if (p == digits || code > kMaxGroupCode) return -1;
-    if (p != end && !(*p == '\r' && p + 1 == end)) return -1;
-    return static_cast<int>(code);
+    return code > kMaxGroupCode ? -1 : static_cast<int>(code);
   }
   // The usual ASCII pair: a code line that codeOfLine reads, of less than eight bytes, and a value
   // line of a few hundred bytes at most, both whole in the window. False, with nothing read, for

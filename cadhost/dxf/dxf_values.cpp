@@ -81,8 +81,7 @@ double realValueOfText(const Group& g) {
   return v;
 }
 
-int64_t intValue(const Group& g) {
-  if (g.binary || g.intReady) return g.integer;
+int64_t intValueOfText(const Group& g) {
   std::string_view s = numberText(g.text);
   int64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -99,22 +98,10 @@ int64_t intValue(const Group& g) {
   failValue(g, "an integer");
 }
 
-int int16Value(const Group& g) {
-  int64_t v = intValue(g);
-  if (v < -32768 || v > 32767)
-    throw BadValue{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
-                       " does not fit a 16-bit integer",
-                   g.valuePos, g.binary};
-  return static_cast<int>(v);
-}
-
-int32_t int32Value(const Group& g) {
-  int64_t v = intValue(g);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    throw BadValue{"value " + std::to_string(v) + " of group " + std::to_string(g.code) +
-                       " does not fit a 32-bit integer",
-                   g.valuePos, g.binary};
-  return static_cast<int32_t>(v);
+void failBeyond(const Group& g, int64_t value, int bits) {
+  throw BadValue{"value " + std::to_string(value) + " of group " + std::to_string(g.code) +
+                     " does not fit a " + std::to_string(bits) + "-bit integer",
+                 g.valuePos, g.binary};
 }
 
 namespace {

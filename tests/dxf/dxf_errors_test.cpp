@@ -194,6 +194,12 @@ const SpoiledCase kSpoiledCases[] = {
     {"a 16-bit value out of range", "0 3DFACE\n62 70000\n", true,
      "house.dxf:8: warning: 3DFACE: value 70000 of group 62 does not fit a 16-bit integer; entity "
      "skipped"},
+    {"a 32-bit value out of range", "0 MESH\n91 3000000000\n", true,
+     "house.dxf:8: warning: MESH: value 3000000000 of group 91 does not fit a 32-bit integer; "
+     "entity skipped"},
+    {"an integer beyond 64 bits", "0 3DFACE\n70 99999999999999999999\n", true,
+     "house.dxf:8: warning: 3DFACE: value 99999999999999999999 of group 70 does not fit a 64-bit "
+     "integer; entity skipped"},
     {"a handle that is not hexadecimal", "0 LINE\n5 xyz\n", true,
      "house.dxf:8: warning: LINE: expected a hexadecimal handle for group 5, got \"xyz\"; entity "
      "skipped"},
