@@ -21,7 +21,9 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
   options_.pieceBytes = std::max<size_t>(options_.pieceBytes, 1);
   dataStart_ = reader_.offset();
   // Only an input wholly in memory can be handed to several threads; a small one gains nothing.
-  if (options_.threads <= 1 || !input.atEnd() || input.start() != 0 ||
+  // Nor does a binary one: its pairs take fewer bytes of file than of piece records, so merging
+  // them costs the caller's thread more than splitting them itself.
+  if (options_.threads <= 1 || binary_ || !input.atEnd() || input.start() != 0 ||
       input.size() <= dataStart_ + options_.pieceBytes)
     return;
   pieceCount_ = static_cast<int64_t>((input.size() - dataStart_ + options_.pieceBytes - 1) /
@@ -42,7 +44,12 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
   enter(0, pieceFor(0), 1);
 }
 
-GroupStream::~GroupStream() {
+GroupStream::GroupStream(InputWindow& input, Format format)
+    : input_(input), reader_(input, format, 0, 1), binary_(format != Format::Ascii) {}
+
+GroupStream::~GroupStream() { stopWorkers(); }
+
+void GroupStream::stopWorkers() {
   if (workers_.empty()) return;
   stopping_.store(true);
   for (int64_t i = 0; i < slotCount_; ++i) {
@@ -50,6 +57,14 @@ GroupStream::~GroupStream() {
     slots_[i].freeFor.notify_all();
   }
   for (std::thread& t : workers_) t.join();
+  workers_.clear();
+}
+
+void GroupStream::resumeAt(uint64_t at, uint64_t line) {
+  stopWorkers();
+  parallel_ = false;
+  fallback_.reset();
+  reader_.resumeAt(at, line);
 }
 
 void GroupStream::startWorkers(int workers) {

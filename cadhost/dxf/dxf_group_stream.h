@@ -33,6 +33,9 @@ class GroupStream {
  public:
   // Looks at the first bytes as GroupReader does; throws InputError for input that is no DXF.
   GroupStream(InputWindow& input, const StreamOptions& options);
+  // Reads on the caller's thread an input wholly in memory whose format is known, from offset 0
+  // until resumeAt moves it.
+  GroupStream(InputWindow& input, Format format);
   ~GroupStream();
   GroupStream(const GroupStream&) = delete;
   GroupStream& operator=(const GroupStream&) = delete;
@@ -66,6 +69,14 @@ class GroupStream {
   // As GroupReader::endPos, once next has returned false.
   uint64_t endPos() const { return parallel_ ? endPos_ : reader_.endPos(); }
 
+  Format format() const { return reader_.format(); }
+  // The first pair of the input (after a binary sentinel or a byte-order mark).
+  uint64_t dataStart() const { return dataStart_; }
+
+  // Goes on reading on the caller's thread alone at offset `at` of an input wholly in memory,
+  // where a pair starts (`line`: the line of its code, ASCII); worker threads are stopped.
+  void resumeAt(uint64_t at, uint64_t line);
+
  private:
   struct Slot {
     std::atomic<int64_t> piece{-1};    // the piece whose reading the slot holds, once done
@@ -85,6 +96,7 @@ class GroupStream {
     g.intReady = t.ready & kIntReady;
   }
   bool nextSlow(Group& group);
+  void stopWorkers();
   void startWorkers(int workers);
   void work();
   void setUpAndRead(int64_t piece, Piece& data) const;

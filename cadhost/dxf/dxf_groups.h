@@ -142,6 +142,12 @@ class GroupReader {
   uint64_t endPos() const;
   // Offset in the input of the next unread byte, where the next pair starts.
   uint64_t offset() const { return in_.start() + pos_; }
+  // Goes on reading at offset `at` of an input wholly in the window, a pair start; `line` is
+  // the line of that pair's code (ASCII).
+  void resumeAt(uint64_t at, uint64_t line) {
+    pos_ = static_cast<size_t>(at - in_.start());
+    line_ = line;
+  }
 
  private:
   template <int CodeBytes, class Take>

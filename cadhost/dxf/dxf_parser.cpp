@@ -8,10 +8,14 @@
 #include "cadhost/dxf/dxf_grammar.h"
 #include "cadhost/dxf/dxf_group_stream.h"
 #include "cadhost/dxf/dxf_groups.h"
+#include "cadhost/dxf/dxf_pieces.h"
+#include "cadhost/dxf/dxf_record_pieces.h"
 #include "cadhost/dxf/dxf_text.h"
 #include "cadhost/dxf/dxf_values.h"
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,21 +72,55 @@ struct OpenEntity {
   RecordDamage damage;
 };
 
+// Where a piece's reader keeps what the sink would get.
+class PieceSink : public DrawingSink {
+ public:
+  PieceRecords* piece = nullptr;
+
+  void setTextVariable(std::string_view, std::u16string_view) override {}
+  void setIntVariable(std::string_view, int64_t) override {}
+  void setPointVariable(std::string_view, const Point3&) override {}
+  void addLayer(std::u16string_view, int, bool) override {}
+  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
+  void endBlock() override {}
+  void addEntity(const EntityCommon& common, const EntityData& entity) override {
+    piece->add(common, entity);
+  }
+  void addWarning(std::string_view) override {}
+};
+
+// How text is decoded, as the header set it: a piece's reader decodes as the caller's does.
+struct DecoderSetting {
+  std::string version, codePage;
+};
+
 class Parser {
  public:
   Parser(InputWindow& input, const StreamOptions& options, std::string_view name, DrawingSink& sink)
       : reader_(input, options),
+        input_(input),
+        options_(options),
         name_(name),
         sink_(sink),
         binary_(reader_.isBinary()),
         takesReals_(reader_.takesReals()) {
-    for (RecordScratch* s : {&scratch_, &childScratch_, &sectionScratch_}) {
-      s->binary = binary_;
-      s->decoder = &decoder_;
-    }
+    setUpScratch();
+  }
+  // A reader of pieces of `input` (wholly in memory) on a worker thread.
+  Parser(InputWindow& input, Format format, const DecoderSetting& setting, PieceSink& sink)
+      : reader_(input, format),
+        input_(input),
+        sink_(sink),
+        binary_(format != Format::Ascii),
+        takesReals_(reader_.takesReals()) {
+    setUpScratch();
+    configureDecoder(setting);
   }
 
   void run();
+  // Reads the entities of `piece` (see dxf_record_pieces.h) from its first record that no entity
+  // before it can own. Never throws: a fault is kept in the piece.
+  void readPiece(PieceRecords& piece, uint64_t dataStart);
 
  private:
   // The group stream. g_ holds the current group while has_ is true.
@@ -123,10 +161,42 @@ class Parser {
   void warnDropped(std::string_view what, uint64_t handle, const RecordDamage& damage,
                    const char* consequence);
   EntityCommon common();
-  void tally(std::string_view type);
+  void tally(std::string_view type, uint64_t pos);
   void tallyUnsupported();
 
+  void setUpScratch() {
+    for (RecordScratch* s : {&scratch_, &childScratch_, &sectionScratch_}) {
+      s->binary = binary_;
+      s->decoder = &decoder_;
+    }
+  }
+  void configureDecoder(const DecoderSetting& setting) {
+    decoder_.configure(setting.version, setting.codePage);
+    if (!setting.version.empty()) decoderSetting_.version = setting.version;
+    if (!setting.codePage.empty()) decoderSetting_.codePage = setting.codePage;
+    layerCached_ = false;
+  }
+  // Where the pair of the current group starts in the input.
+  uint64_t pairStart() const;
+  // Whether this record, the start of an entity that no entity before it can own, is where the
+  // piece being read ends (a piece's reader) or where pieces read ahead take over (the caller's).
+  bool isPieceBoundary(bool blocksSection);
+  void startPieces();
+  bool findPieceStart();
+  bool handOverPieces();
+  void handOver(PieceRecords& piece, uint64_t lineBase);
+
   GroupStream reader_;
+  InputWindow& input_;
+  StreamOptions options_;
+  // The caller's reader: pieces read ahead while in the ENTITIES section. `watch_`: the address
+  // from which a record's 0 group is looked at as a boundary (never, when UINTPTR_MAX).
+  std::unique_ptr<RecordPieces> pieces_;
+  uintptr_t watch_ = UINTPTR_MAX;
+  // A piece's reader: the piece, and where its first pair is (no pair starts before).
+  PieceRecords* piece_ = nullptr;
+  uint64_t pieceFirst_ = 0;
+  DecoderSetting decoderSetting_;
   std::string name_;
   DrawingSink& sink_;
   bool binary_;
@@ -179,6 +249,10 @@ const RuleSet kBlockRules{handle(), text(2, 0), point(10, &BlockFields::base)};
 const RuleSet kNoRules{};
 
 void Parser::warn(uint64_t pos, const std::string& text) {
+  if (piece_) {
+    piece_->warnings.push_back({pos, text, piece_->entities.size()});
+    return;
+  }
   ++warnings_;
   if (warnings_ > kMaxWarnings) return;
   std::string message = name_ + formatPos(pos, binary_) + ": warning: " + text;
@@ -225,9 +299,12 @@ void Parser::run() {
       readTables();
     else if (section_ == "BLOCKS")
       readEntities(true);
-    else if (section_ == "ENTITIES")
+    else if (section_ == "ENTITIES") {
+      startPieces();
       readEntities(false);
-    else
+      pieces_.reset();
+      watch_ = UINTPTR_MAX;
+    } else
       skipSection();
     advance();  // past ENDSEC
     // An old, common writer closes HEADER early and writes further variables after that ENDSEC;
@@ -276,8 +353,7 @@ void Parser::readHeaderVariable() {
     try {
       if (var == "$ACADVER" && g_.code == 1) {
         version_ = trimmed(g_.text);
-        decoder_.configure(version_, {});
-        layerCached_ = false;
+        configureDecoder({version_, {}});
         decoder_.decode(version_, text16);
         sink_.setTextVariable(var, text16);
       } else if (var == "$DWGCODEPAGE" && g_.code == 3) {
@@ -285,6 +361,7 @@ void Parser::readHeaderVariable() {
         if (!decoder_.configure({}, page))
           warn(g_.valuePos,
                "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
+        if (!page.empty()) decoderSetting_.codePage = page;
         layerCached_ = false;
         decoder_.decode(page, text16);
         sink_.setTextVariable(var, text16);
@@ -381,6 +458,11 @@ void Parser::readEntities(bool blocksSection) {
         continue;
       }
       finishOpenEntity(g_.codePos, type.c_str());
+    }
+    if (reinterpret_cast<uintptr_t>(g_.text.data()) >= watch_ &&
+        recordClass_ == RecordClass::Entity && !recordChild_ && isPieceBoundary(blocksSection)) {
+      if (piece_) return;
+      continue;
     }
     if (recordClass_ == RecordClass::BlockBoundary) {
       readBlockRecord(blocksSection);
@@ -655,7 +737,12 @@ void Parser::emit(const KindGrammar& kind, bool ok, const RecordDamage& damage) 
   }
   for (const RecordDamage& note : scratch_.notes) warn(note.pos, note.text);
   sink_.addEntity(common(), entity_);
-  if (isOtherKind(kind)) tally(type);
+  if (isOtherKind(kind)) {
+    if (piece_)
+      piece_->entities.back().unsupported = true;
+    else
+      tally(type, scratch_.recordPos);
+  }
 }
 
 EntityCommon Parser::common() {
@@ -676,21 +763,195 @@ EntityCommon Parser::common() {
   return c;
 }
 
-void Parser::tally(std::string_view type) {
+void Parser::tally(std::string_view type, uint64_t pos) {
   for (TypeTally& t : unsupported_) {
     if (t.type == type) {
       ++t.count;
       return;
     }
   }
-  if (unsupported_.size() < kMaxTalliedTypes)
-    unsupported_.push_back({std::string(type), 1, scratch_.recordPos});
+  if (unsupported_.size() < kMaxTalliedTypes) unsupported_.push_back({std::string(type), 1, pos});
 }
 
 void Parser::tallyUnsupported() {
   for (const TypeTally& t : unsupported_) {
     warn(t.firstPos, std::to_string(t.count) + " " + t.type +
                          (t.count == 1 ? " entity" : " entities") + " kept as unsupported");
+  }
+}
+
+uint64_t Parser::pairStart() const {
+  if (binary_) return g_.codePos;
+  // The code's line ends just before the value's: the pair starts after the line end before it.
+  const char* data = input_.data();
+  const char* floor = data + (piece_ ? pieceFirst_ : reader_.dataStart());
+  const char* p = g_.text.data() - 1;
+  while (p > floor && p[-1] != '\n') --p;
+  return static_cast<uint64_t>(p - data);
+}
+
+bool Parser::isPieceBoundary(bool blocksSection) {
+  if (piece_) return pairStart() >= piece_->end;
+  if (blocksSection || inBlock_ || skippingBlock_ || !pieces_) return false;
+  return handOverPieces();
+}
+
+void Parser::readPiece(PieceRecords& piece, uint64_t dataStart) {
+  piece.clear();
+  piece_ = &piece;
+  try {
+    const std::optional<uint64_t> first =
+        piece.begin <= dataStart ? std::optional<uint64_t>(dataStart)
+                                 : guessFirstPair({input_.data(), input_.size()}, reader_.format(),
+                                                  piece.begin, piece.end);
+    if (first) {
+      pieceFirst_ = *first;
+      watch_ = piece.end >= input_.size() ? UINTPTR_MAX
+                                          : reinterpret_cast<uintptr_t>(input_.data() + piece.end);
+      reader_.resumeAt(*first, 0);
+      section_ = "ENTITIES";
+      open_ = {};
+      inBlock_ = skippingBlock_ = false;
+      if (findPieceStart()) {
+        piece.started = true;
+        piece.startText = g_.text.data();
+        piece.startLine = g_.codePos;
+        try {
+          readEntities(false);
+          piece.resumeAt = pairStart();
+          piece.resumeLine = g_.codePos;
+        } catch (const InputError& e) {
+          piece.error = e;
+        }
+      }
+    }
+  } catch (...) {
+    piece.failure = std::current_exception();
+  }
+  piece.settle();
+}
+
+// The first record of the piece that no entity before it can own; records before it belong to
+// the piece before, whose reader reads on to here.
+bool Parser::findPieceStart() {
+  try {
+    for (;;) {
+      if (!advance()) return false;
+      if (g_.code != 0) continue;
+      if (pairStart() >= piece_->end) return false;
+      classifyRecordType(trimmed(g_.text));
+      if (recordClass_ == RecordClass::Entity && !recordChild_) return true;
+    }
+  } catch (const InputError&) {
+    return false;  // the first pair was guessed wrong, or the damage is found in file order
+  }
+}
+
+// Reads pieces of the caller's input on the thread that makes it.
+class ParsingPieceReader : public PieceReader {
+ public:
+  ParsingPieceReader(const InputWindow& input, Format format, const DecoderSetting& setting,
+                     uint64_t dataStart)
+      : window_({input.data(), input.size()}, input.limitsLines()),
+        parser_(window_, format, setting, sink_),
+        dataStart_(dataStart) {}
+
+  void read(PieceRecords& piece) override {
+    sink_.piece = &piece;
+    parser_.readPiece(piece, dataStart_);
+  }
+
+ private:
+  InputWindow window_;
+  PieceSink sink_;
+  Parser parser_;
+  uint64_t dataStart_;
+};
+
+void Parser::startPieces() {
+  if (options_.threads <= 1 || !input_.atEnd() || input_.start() != 0 || !has_ || g_.code != 0)
+    return;
+  const uint64_t first = pairStart();
+  if (input_.size() <= first + options_.pieceBytes) return;
+  // From here the records are read ahead in pieces; the pairs they do not cover are read here.
+  reader_.resumeAt(first, g_.codePos);
+  advanceInSection();
+  const InputWindow& input = input_;
+  const Format format = reader_.format();
+  const DecoderSetting setting = decoderSetting_;
+  pieces_ = std::make_unique<RecordPieces>(
+      first, input_.size(), options_.pieceBytes, options_.threads,
+      [&input, format, setting, first]() -> std::unique_ptr<PieceReader> {
+        return std::make_unique<ParsingPieceReader>(input, format, setting, first);
+      });
+  if (!pieces_->running()) {
+    pieces_.reset();
+    return;
+  }
+  watch_ = reinterpret_cast<uintptr_t>(input_.data() + first);
+}
+
+// At a record that starts an entity, in the ENTITIES section with no entity open: hands over the
+// pieces that start exactly here, one after another, and goes on reading after the last one.
+// False when the next piece starts later (it is watched for) or there is none.
+bool Parser::handOverPieces() {
+  const char* here = g_.text.data();
+  while (pieces_->next() < pieces_->count()) {
+    PieceRecords& piece = pieces_->wait();
+    if (!piece.started || piece.startText < here) {
+      pieces_->release();  // its guess was wrong, or what it read was read here
+      continue;
+    }
+    if (piece.startText > here) {
+      watch_ = reinterpret_cast<uintptr_t>(piece.startText);
+      return false;
+    }
+    const uint64_t lineBase = binary_ ? 0 : g_.codePos - piece.startLine;
+    handOver(piece, lineBase);
+    const uint64_t at = piece.resumeAt, line = lineBase + piece.resumeLine;
+    pieces_->release();
+    watch_ = pieces_->next() < pieces_->count()
+                 ? reinterpret_cast<uintptr_t>(input_.data() + pieces_->beginOf(pieces_->next()))
+                 : UINTPTR_MAX;
+    reader_.resumeAt(at, line);
+    if (options_.onRead) options_.onRead(at);
+    if (options_.onDone) options_.onDone(at);
+    advanceInSection();
+    return true;
+  }
+  watch_ = UINTPTR_MAX;
+  return false;
+}
+
+// The piece's entities and warnings to the sink, as reading them here would have given them.
+void Parser::handOver(PieceRecords& piece, uint64_t lineBase) {
+  size_t w = 0;
+  for (size_t i = 0; i < piece.entities.size(); ++i) {
+    for (; w < piece.warnings.size() && piece.warnings[w].beforeEntity <= i; ++w)
+      warn(piece.warnings[w].pos + lineBase, piece.warnings[w].text);
+    PieceEntity& e = piece.entities[i];
+    EntityCommon c;
+    c.dxfType = piece.typeOf(e);
+    c.handle = e.handle;
+    c.layer = piece.layerOf(e);
+    c.colour = e.colour;
+    c.paperSpace = e.paperSpace;
+    c.where = {e.where + lineBase, binary_};
+    if (lineBase != 0) {
+      if (const auto* p = std::get_if<Polyline>(&e.data))
+        for (size_t v = 0; v < p->vertices.size(); ++v)
+          piece.vertices[e.listAt + v].where.value += lineBase;
+    }
+    sink_.addEntity(c, e.data);
+    if (e.unsupported) tally(c.dxfType, c.where.value);
+  }
+  for (; w < piece.warnings.size(); ++w)
+    warn(piece.warnings[w].pos + lineBase, piece.warnings[w].text);
+  if (piece.failure) std::rethrow_exception(piece.failure);
+  if (piece.error) {
+    InputError e = *piece.error;
+    if (!e.isByteOffset) e.pos += lineBase;
+    throw e;
   }
 }
 

@@ -163,6 +163,12 @@ PieceGroup pieceGroupOf(const Group& g, uint64_t first, const char* firstByte, b
 
 }  // namespace
 
+std::optional<uint64_t> guessFirstPair(std::span<const char> bytes, Format format, uint64_t begin,
+                                       uint64_t end) {
+  return format == Format::Ascii ? guessAsciiPair(bytes, begin, end)
+                                 : guessBinaryPair(bytes, format, begin, end);
+}
+
 void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piece& piece) {
   const std::span<const char> bytes(input.data(), input.size());
   piece.synced = false;
@@ -176,10 +182,8 @@ void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piec
     std::optional<uint64_t> first;
     if (piece.begin <= dataStart)
       first = dataStart;
-    else if (binary)
-      first = guessBinaryPair(bytes, format, piece.begin, piece.end);
     else
-      first = guessAsciiPair(bytes, piece.begin, piece.end);
+      first = guessFirstPair(bytes, format, piece.begin, piece.end);
     if (!first) return;
     piece.synced = true;
     piece.first = *first;

@@ -43,6 +43,11 @@ struct Piece {
   std::exception_ptr failure;       // anything else, such as running out of memory
 };
 
+// Where the first pair at or after `begin` starts, guessed from the bytes that follow (a few
+// plausible pairs); nullopt when no pair seems to start before `end`.
+std::optional<uint64_t> guessFirstPair(std::span<const char> bytes, Format format, uint64_t begin,
+                                       uint64_t end);
+
 // Reads the pairs of `piece` out of the whole input `input` (a memory window) in `format`. The
 // first piece starts at `dataStart`, the first pair of the input (after a binary sentinel or a
 // byte-order mark); every other piece guesses its first pair: the reading of the piece before tells

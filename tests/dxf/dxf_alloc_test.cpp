@@ -65,7 +65,8 @@ TEST(Allocations, DoNotGrowWithTheNumberOfEntities) {
   }
 }
 
-// On several threads: the threads and the buffers of the pieces in flight allocate, once each.
+// On several threads: the threads, the readers of each thread and the buffers of the pieces in
+// flight allocate, once each.
 TEST(Allocations, OnThreadsDoNotGrowWithTheNumberOfEntities) {
   for (int format : {0, 1, 2}) {
     SCOPED_TRACE(format);
@@ -76,7 +77,7 @@ TEST(Allocations, OnThreadsDoNotGrowWithTheNumberOfEntities) {
     long a = allocationsToRead(bytesOf(1000), 4000, options);
     long b = allocationsToRead(bytesOf(4000), 16000, options);
     EXPECT_EQ(a, b) << "the reader allocates per entity or pair";
-    EXPECT_LT(b, 200);
+    EXPECT_LT(b, 300);
   }
 }
 

@@ -156,6 +156,95 @@ TEST(Parallel, EveryPrefixFailsOrLoadsAsOnOneThread) {
   }
 }
 
+// Entities of every shape that reading ahead in pieces must hand over as one thread reads them:
+// children that run across pieces (VERTEX, ATTRIB), an entity ended without its SEQEND, damaged
+// entities and notes (warnings), paper space, unsupported kinds (their summary), strays, and text
+// decoded by the code page the header names.
+std::string seamListing(int repeats, bool textValues) {
+  std::string body;
+  for (int i = 0; i < repeats; ++i) {
+    const std::string n = std::to_string(i);
+    body += "0 3DFACE\n5 A" + n +
+            "\n8 Fa\xE7"
+            "ades\n10 " +
+            n + "\n20 0\n30 0\n11 1\n21 0\n31 0\n12 1\n22 1\n32 " + n + "\n";
+    body += "0 POLYLINE\n5 B" + n + "\n8 Meshes\n66 1\n70 64\n71 3\n72 1\n";
+    for (int v = 0; v < 3; ++v)
+      body += "0 VERTEX\n5 C" + n + std::to_string(v) + "\n8 Meshes\n10 " + std::to_string(v) +
+              "\n20 " + n + "\n30 1\n70 192\n";
+    body += "0 VERTEX\n8 Meshes\n70 128\n71 1\n72 2\n73 " + std::string(i % 5 == 3 ? "9" : "3") +
+            "\n0 SEQEND\n8 Meshes\n";
+    body += "0 LINE\n5 D" + n + "\n67 1\n10 0\n20 0\n11 " + n + "\n21 1\n";
+    if (i % 3 == 0)
+      body += "0 POLYLINE\n5 E" + n + "\n70 8\n0 VERTEX\n70 32\n10 1\n0 VERTEX\n70 32\n10 2\n";
+    body += "0 INSERT\n5 F" + n + "\n66 1\n2 Box\n10 " + n +
+            "\n0 ATTRIB\n1 a\n0 ATTRIB\n1 b\n0 SEQEND\n";
+    if (i % 4 == 1)
+      body += textValues ? "0 CIRCLE\n5 G" + n + "\n10 1\n20 1.2.3\n40 1\n"
+                         : "0 CIRCLE\n5 G" + n + "x\n10 1\n20 2\n40 1\n";
+    if (i % 4 == 2) body += "0 LWPOLYLINE\n5 H" + n + "\n90 3\n10 0\n20 0\n10 1\n20 1\n";
+    body += "0 WIPEOUT\n5 J" + n + "\n";
+    if (i % 6 == 5) body += "0 SEQEND\n0 VERTEX\n10 1\n";
+    body += "0 TEXT\n5 K" + n + "\n8 Notes\n10 1\n40 2\n1 \xC0\xE1\xE2 " + n + "\n";
+    body += "0 MESH\n5 L" + n +
+            "\n92 3\n10 0\n20 0\n30 0\n10 1\n20 0\n30 0\n10 0\n20 1\n30 0\n93 4\n90 3\n90 0\n90 "
+            "1\n90 2\n";
+  }
+  return "0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1015\n9 $DWGCODEPAGE\n3 ANSI_1251\n0 ENDSEC\n"
+         "0 SECTION\n2 BLOCKS\n0 BLOCK\n5 20\n2 Box\n10 0\n20 0\n30 0\n"
+         "0 3DFACE\n10 0\n20 0\n30 0\n11 1\n0 ENDBLK\n0 ENDSEC\n"
+         "0 SECTION\n2 ENTITIES\n" +
+         body + "0 ENDSEC\n0 SECTION\n2 OBJECTS\n0 DICTIONARY\n5 C\n0 ENDSEC\n0 EOF\n";
+}
+
+TEST(Parallel, EntitiesReadAheadInPiecesAreHandedOverAsOneThreadReadsThem) {
+  const std::pair<std::string, std::string> drawings[] = {
+      {"ASCII", ascii(seamListing(12, true))},
+      {"ASCII with CR LF", ascii(seamListing(12, true), "\r\n")},
+      {"binary, 1-byte codes", binary(seamListing(12, false), 1)},
+      {"binary, 2-byte codes", binary(seamListing(12, false), 2)},
+  };
+  for (const auto& [name, bytes] : drawings) {
+    SCOPED_TRACE(name);
+    Reading expected = readWith(bytes, 1);
+    ASSERT_TRUE(expected.ok) << expected.message;
+    ASSERT_GT(expected.warnings.size(), 15u);
+    for (size_t piece : {1, 2, 3, 7, 16, 61, 200, 1000, 4096}) {
+      SCOPED_TRACE(piece);
+      for (int jobs : {2, 3, 8}) expectSame(readWith(bytes, jobs, piece), expected);
+    }
+  }
+}
+
+// The warnings of many pieces count together: the thousandth says that no more are shown.
+TEST(Parallel, WarningsOfManyPiecesStopAtTheSameThousandth) {
+  std::string body;
+  for (int i = 0; i < 1500; ++i) body += "0 VERTEX\n10 1\n0 POINT\n10 " + std::to_string(i) + "\n";
+  for (const std::string& bytes : {ascii(entities(body)), binary(entities(body), 2)}) {
+    Reading expected = readWith(bytes, 1);
+    ASSERT_EQ(expected.warnings.size(), 1000u);
+    for (size_t piece : {64, 1000}) expectSame(readWith(bytes, 4, piece), expected);
+  }
+}
+
+// A second ENTITIES section after a HEADER that changes the code page decodes by the new one.
+TEST(Parallel, ALaterSectionReadsWithTheCodePageOfItsTime) {
+  std::string first, second;
+  for (int i = 0; i < 100; ++i) {
+    first += "0 TEXT\n8 L\xE9\n1 \xE9t\xE9\n";
+    second += "0 TEXT\n8 L\xE9\n1 \xE9t\xE9\n";
+  }
+  const std::string bytes =
+      ascii("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1015\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n" + first +
+            "0 ENDSEC\n0 SECTION\n2 HEADER\n9 $DWGCODEPAGE\n3 ANSI_1253\n0 ENDSEC\n"
+            "0 SECTION\n2 ENTITIES\n" +
+            second + "0 ENDSEC\n0 EOF\n");
+  Reading expected = readWith(bytes, 1);
+  ASSERT_TRUE(expected.ok) << expected.message;
+  ASSERT_NE(expected.lines.front(), expected.lines.back());
+  for (size_t piece : {16, 300}) expectSame(readWith(bytes, 3, piece), expected);
+}
+
 TEST(Parallel, FilesReadTheSameOnAnyNumberOfThreads) {
   testsupport::TempDir dir("dxf_parallel_test");
   for (const auto& [name, bytes] : fixtures()) {

@@ -1,0 +1,200 @@
+// Pieces of entities read ahead on worker threads and taken in order by the caller's thread: the
+// slots, the workers, and the compact copies of the entities a piece's reader produces.
+#include "cadhost/dxf/dxf_record_pieces.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <type_traits>
+
+namespace cad::dxf {
+namespace {
+
+// Values that a thread waits for are stored sequentially consistent before they are notified: the
+// C library's notify looks at its count of waiters without a fence of its own, so after a weaker
+// store a waiter that has just counted itself in could miss both the value and the wake-up (on
+// x86 the store can still be in the store buffer while the count is read).
+
+// Pieces in flight for each thread: enough that a thread seldom waits for a free slot.
+constexpr int64_t kSlotsPerThread = 2;
+// Bytes of a small entity in a file (a POINT with its handle and layer).
+constexpr size_t kSmallEntityBytes = 32;
+
+template <class T>
+uint32_t appendAll(std::vector<T>& to, std::span<const T> from) {
+  const auto at = static_cast<uint32_t>(to.size());
+  to.insert(to.end(), from.begin(), from.end());
+  return at;
+}
+
+uint32_t appendText(std::u16string& to, std::u16string_view from) {
+  const auto at = static_cast<uint32_t>(to.size());
+  to.append(from);
+  return at;
+}
+
+}  // namespace
+
+void PieceRecords::clear() {
+  started = false;
+  startText = nullptr;
+  startLine = resumeAt = resumeLine = 0;
+  entities.clear();
+  warnings.clear();
+  typeNames.clear();
+  texts.clear();
+  vertices.clear();
+  points.clear();
+  ints.clear();
+  error.reset();
+  failure = nullptr;
+}
+
+void PieceRecords::add(const EntityCommon& common, const EntityData& entity) {
+  PieceEntity& e = entities.emplace_back();
+  e.data = entity;
+  e.handle = common.handle;
+  e.where = common.where.value;
+  e.colour = common.colour;
+  e.paperSpace = common.paperSpace;
+  // Entities come in runs of one type and one layer: those are kept once a run.
+  if (entities.size() > 1 && typeOf(entities[entities.size() - 2]) == common.dxfType) {
+    const PieceEntity& before = entities[entities.size() - 2];
+    e.typeAt = before.typeAt;
+  } else {
+    e.typeAt = static_cast<uint32_t>(typeNames.size());
+    typeNames.append(common.dxfType);
+  }
+  e.typeLength = static_cast<uint32_t>(common.dxfType.size());
+  if (entities.size() > 1 && layerOf(entities[entities.size() - 2]) == common.layer) {
+    e.layerAt = entities[entities.size() - 2].layerAt;
+  } else {
+    e.layerAt = appendText(texts, common.layer);
+  }
+  e.layerLength = static_cast<uint32_t>(common.layer.size());
+  if (const auto* p = std::get_if<Polyline>(&entity)) {
+    e.listAt = appendAll(vertices, p->vertices);
+  } else if (const auto* l = std::get_if<LwPolyline>(&entity)) {
+    e.listAt = appendAll(points, l->xyBulge);
+  } else if (const auto* m = std::get_if<SubDMesh>(&entity)) {
+    e.listAt = appendAll(points, m->vertices);
+    e.secondListAt = appendAll(ints, m->faceList);
+  } else if (const auto* t = std::get_if<Text>(&entity)) {
+    e.listAt = appendText(texts, t->text);
+  } else if (const auto* i = std::get_if<Insert>(&entity)) {
+    e.listAt = appendText(texts, i->blockName);
+  }
+}
+
+void PieceRecords::settle() {
+  for (PieceEntity& e : entities) {
+    if (auto* p = std::get_if<Polyline>(&e.data)) {
+      p->vertices = {vertices.data() + e.listAt, p->vertices.size()};
+    } else if (auto* l = std::get_if<LwPolyline>(&e.data)) {
+      l->xyBulge = {points.data() + e.listAt, l->xyBulge.size()};
+    } else if (auto* m = std::get_if<SubDMesh>(&e.data)) {
+      m->vertices = {points.data() + e.listAt, m->vertices.size()};
+      m->faceList = {ints.data() + e.secondListAt, m->faceList.size()};
+    } else if (auto* t = std::get_if<Text>(&e.data)) {
+      t->text = std::u16string_view(texts).substr(e.listAt, t->text.size());
+    } else if (auto* i = std::get_if<Insert>(&e.data)) {
+      i->blockName = std::u16string_view(texts).substr(e.listAt, i->blockName.size());
+    }
+  }
+}
+
+RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
+                           MakeReader makeReader)
+    : first_(first),
+      pieceBytes_(std::max<size_t>(pieceBytes, 1)),
+      makeReader_(std::move(makeReader)) {
+  if (threads <= 1 || inputSize <= first_ + pieceBytes_) return;
+  const uint64_t count = (inputSize - first_ + pieceBytes_ - 1) / pieceBytes_;
+  if (count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max() / 2)) return;
+  count_ = static_cast<int64_t>(count);
+  // The caller's thread is one of the threads: it hands the entities on, and reads the pieces
+  // that no worker has finished when it gets to them.
+  const int64_t workers = std::min<int64_t>(threads - 1, count_);
+  slotCount_ = std::min<int64_t>(count_, (workers + 1) * kSlotsPerThread);
+  slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
+  for (int64_t i = 0; i < slotCount_; ++i) slots_[i].freeFor.store(static_cast<int32_t>(i));
+  // Room for the entities of a piece of small ones, so that the buffers seldom grow; pages that
+  // no entity fills are never touched and cost no memory.
+  for (int64_t i = 0; i < slotCount_; ++i)
+    slots_[i].data.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
+  workers_.reserve(static_cast<size_t>(workers));
+  for (int64_t i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // the threads there are do the work
+    }
+  }
+}
+
+RecordPieces::~RecordPieces() {
+  stopping_.store(true);
+  for (int64_t i = 0; i < slotCount_; ++i) {
+    slots_[i].freeFor.store(std::numeric_limits<int32_t>::max());
+    slots_[i].freeFor.notify_all();
+  }
+  for (std::thread& t : workers_) t.join();
+}
+
+void RecordPieces::work() {
+  std::unique_ptr<PieceReader> reader;
+  try {
+    reader = makeReader_();
+  } catch (...) {
+    return;  // the other threads read the pieces
+  }
+  for (;;) {
+    const int32_t k = nextPiece_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= count_) return;
+    // The slot is free once the caller is past its previous piece.
+    Slot& slot = slots_[static_cast<size_t>(k % slotCount_)];
+    for (int32_t f = slot.freeFor.load(std::memory_order_acquire); f < k;
+         f = slot.freeFor.load(std::memory_order_acquire))
+      slot.freeFor.wait(f, std::memory_order_acquire);
+    if (stopping_.load()) return;
+    readInto(k, slot.data, *reader);
+    slot.piece.store(k);
+    slot.piece.notify_all();
+  }
+}
+
+void RecordPieces::readInto(int64_t piece, PieceRecords& data, PieceReader& reader) const {
+  data.begin = beginOf(piece);
+  data.end = piece + 1 == count_ ? std::numeric_limits<uint64_t>::max() : data.begin + pieceBytes_;
+  reader.read(data);
+}
+
+PieceRecords& RecordPieces::wait() {
+  Slot& slot = slots_[static_cast<size_t>(next_ % slotCount_)];
+  for (;;) {
+    const int32_t v = slot.piece.load(std::memory_order_acquire);
+    if (v == next_) return slot.data;
+    int32_t next = nextPiece_.load(std::memory_order_relaxed);
+    // Pieces below next_ are all done with, so the slots up to next_ + slotCount_ are free.
+    if (next < count_ && next < next_ + slotCount_) {
+      if (nextPiece_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) {
+        if (!ownReader_) ownReader_ = makeReader_();
+        Slot& taken = slots_[static_cast<size_t>(next % slotCount_)];
+        readInto(next, taken.data, *ownReader_);
+        taken.piece.store(next, std::memory_order_release);
+      }
+      continue;
+    }
+    slot.piece.wait(v, std::memory_order_acquire);
+  }
+}
+
+void RecordPieces::release() {
+  // Wakes only the worker of the piece that takes the slot over.
+  Slot& slot = slots_[static_cast<size_t>(next_ % slotCount_)];
+  slot.freeFor.store(static_cast<int32_t>(next_ + slotCount_));
+  slot.freeFor.notify_all();
+  ++next_;
+}
+
+}  // namespace cad::dxf
