@@ -52,17 +52,22 @@ class GroupStream {
     return nextSlow(group);
   }
 
-  // As GroupReader::takeReals; from pieces, also the ASCII numbers they parsed already.
-  // takesReals: whether it can take any (binary input, or pieces), for callers to skip the call.
-  bool takesReals() const { return binary_ || parallel_; }
+  // As GroupReader::takeRun; from pieces, the pairs of any value (they are split already), and
+  // also the ASCII numbers they parsed. takesRuns: whether it can take any (binary input, or
+  // pieces), for callers to skip the call.
+  bool takesRuns() const { return binary_ || parallel_; }
   template <class Take>
-  void takeReals(Take&& take) {
-    if (!parallel_) return reader_.takeReals(take);
+  void takeRun(Take& take) {
+    if (!parallel_) return reader_.takeRun(take);
     for (; at_ < count_; ++at_) {
       const PieceGroup& t = groups_[at_];
-      if (valueTypeOf(t.code) != ValueType::Real || !(binary_ || (t.ready & kRealReady))) return;
-      const double value = std::bit_cast<double>(t.number);
-      if (!(value - value == 0) || !take(static_cast<int>(t.code), value)) return;
+      const int code = t.code;
+      if (valueTypeOf(code) == ValueType::Real && (binary_ || (t.ready & kRealReady))) {
+        const double value = std::bit_cast<double>(t.number);
+        if (!(value - value == 0) || !take.real(code, value)) return;
+      } else if (!take.passes(code)) {
+        return;
+      }
     }
   }
 

@@ -58,8 +58,9 @@ enum class Format : uint8_t { Ascii, Binary1, Binary2 };
 constexpr size_t kShortString = 32;
 
 // Bytes before the first NUL in base[0, limit), or `limit` when there is none. Names and handles
-// are short: eight bytes at a time, then byte by byte, beats a call to memchr for them.
-inline size_t shortStringLength(const char* base, size_t limit) {
+// are short: eight bytes at a time, then byte by byte, beats a call to memchr for them. Always
+// inline: a call costs as much as the scan.
+[[gnu::always_inline]] inline size_t shortStringLength(const char* base, size_t limit) {
   size_t len = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; len + 8 <= limit; len += 8) {
@@ -125,17 +126,18 @@ class GroupReader {
     return isBinary() ? nextBinary(group) : nextAscii(group);
   }
 
-  // Binary files: takes the pairs that follow while they hold finite doubles that
-  // `take(code, value)` accepts (it returns false for a code it does not store as a plain number),
-  // without making a Group of each, since coordinates are most of a drawing's pairs. Stops before
+  // Binary files: takes the pairs that follow while `take` accepts them, without making a Group
+  // of each: take.real(code, value) for a finite double (true: stored), take.passes(code) for a
+  // short string or a 16-bit integer (true: the record does not read that group, which is passed
+  // over). Coordinates and the groups a record skips are most of a drawing's pairs. Stops before
   // any other pair, before a value that is not finite (its reading by next() gives the message),
   // and where the window runs out; reads nothing from ASCII files.
   template <class Take>
-  void takeReals(Take&& take) {
+  void takeRun(Take& take) {
     if (format_ == Format::Binary2)
-      takeRealsOfWidth<2>(take);
+      takeRunOfWidth<2>(take);
     else if (format_ == Format::Binary1)
-      takeRealsOfWidth<1>(take);
+      takeRunOfWidth<1>(take);
   }
 
   // Position of the next unread byte, for messages about the end of the input.
@@ -151,21 +153,36 @@ class GroupReader {
 
  private:
   template <int CodeBytes, class Take>
-  void takeRealsOfWidth(Take& take) {
+  void takeRunOfWidth(Take& take) {
     const char* const data = in_.data();
     const size_t size = in_.size();
     size_t pos = pos_;
-    while (size - pos >= CodeBytes + 8) {
+    // With room for the pair of a short string, no step checks for the end of the window.
+    while (size - pos >= CodeBytes + kShortString) {
       const char* p = data + pos;
-      // 1-byte codes: 0xFF escapes a 2-byte code, which is no coordinate of an entity.
+      // 1-byte codes: 0xFF escapes a 2-byte code, which has no value type here and stops the run.
       const unsigned code = CodeBytes == 2 ? static_cast<unsigned char>(p[0]) |
                                                  (static_cast<unsigned char>(p[1]) << 8)
                                            : static_cast<unsigned char>(p[0]);
-      if (code > kMaxGroupCode || kValueTypes[code] != ValueType::Real) break;
-      double value;
-      std::memcpy(&value, p + CodeBytes, 8);
-      if (!(value - value == 0) || !take(static_cast<int>(code), value)) break;
-      pos += CodeBytes + 8;
+      if (code > kMaxGroupCode) break;
+      const ValueType type = kValueTypes[code];
+      const char* const value = p + CodeBytes;
+      if (type == ValueType::Real) {
+        double v;
+        std::memcpy(&v, value, 8);
+        if (!(v - v == 0) || !take.real(static_cast<int>(code), v)) break;
+        pos += CodeBytes + 8;
+      } else if (type == ValueType::Int16) {
+        if (!take.passes(static_cast<int>(code))) break;
+        pos += CodeBytes + 2;
+      } else if (type == ValueType::String) {
+        if (!take.passes(static_cast<int>(code))) break;
+        const size_t len = shortStringLength(value, kShortString);
+        if (len == kShortString) break;
+        pos += CodeBytes + len + 1;
+      } else {
+        break;
+      }
     }
     pos_ = pos;
   }

@@ -103,7 +103,7 @@ class Parser {
         name_(name),
         sink_(sink),
         binary_(reader_.isBinary()),
-        takesReals_(reader_.takesReals()) {
+        takesRuns_(reader_.takesRuns()) {
     setUpScratch();
   }
   // A reader of pieces of `input` (wholly in memory) on a worker thread.
@@ -112,7 +112,7 @@ class Parser {
         input_(input),
         sink_(sink),
         binary_(format != Format::Ascii),
-        takesReals_(reader_.takesReals()) {
+        takesRuns_(reader_.takesRuns()) {
     setUpScratch();
     configureDecoder(setting);
   }
@@ -200,7 +200,7 @@ class Parser {
   std::string name_;
   DrawingSink& sink_;
   bool binary_;
-  bool takesReals_;  // the stream can hand over numbers without a Group each
+  bool takesRuns_;  // the stream can hand over pairs without a Group each
   Group g_;
   bool has_ = false;
 
@@ -532,21 +532,39 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
   bool damaged = false;
   char* const target = static_cast<char*>(base);
   uint64_t seen = 0;
-  // A coordinate of the record, or a number it does not read, taken without a Group of its own.
-  // The run's seen bits are its own: nothing in the run throws, so they stay in a register.
-  uint64_t runSeen = 0;
-  const auto takeReal = [&](int code, double value) {
-    const int index = rules.ruleIndex(code);
-    if (index < 0) return true;
-    const GroupRule& rule = rules.rule(index);
-    if (rule.fill != Fill::Real) return false;
-    runSeen |= rule.seenBit;
-    std::memcpy(target + rule.offset, &value, sizeof value);
-    return true;
+  // Pairs taken in a run, without a Group of their own: the record's coordinates, and the groups
+  // it does not read (none that ends the record or changes the mode below). The run's seen bits
+  // are its own: nothing in the run throws, so they stay in a register.
+  struct RunTaker {
+    const RuleSet& rules;
+    char* target;
+    uint64_t seen = 0;
+    bool real(int code, double value) {
+      const int index = rules.ruleIndex(code);
+      if (index < 0) return true;
+      const GroupRule& rule = rules.rule(index);
+      if (rule.fill != Fill::Real) return false;
+      seen |= rule.seenBit;
+      std::memcpy(target + rule.offset, &value, sizeof value);
+      return true;
+    }
+    bool passes(int code) const {
+      return code != 0 && code != 101 && code != 102 && rules.ruleIndex(code) < 0;
+    }
+  };
+  const bool runs = takesRuns_ && !positional;
+  // The next group to look at: after a run where the record reads by its rules.
+  const auto advanceInRecord = [&] {
+    if (runs && mode == Mode::Normal) {
+      RunTaker run{rules, target};
+      reader_.takeRun(run);
+      seen |= run.seen;
+    }
+    advanceInSection();
   };
   for (;;) {
     try {
-      for (advanceInSection(); g_.code != 0; advanceInSection()) {
+      for (advanceInSection(); g_.code != 0; advanceInRecord()) {
         const int code = g_.code;
         const int index = rules.ruleIndex(code);
         if (mode == Mode::Normal && !positional) {
@@ -557,12 +575,6 @@ bool Parser::readRecord(const RuleSet& rules, void* base, RecordScratch& s,
             if (rule.fill == Fill::Real) {
               const double v = realValue(g_);
               std::memcpy(target + rule.offset, &v, sizeof v);
-              // Coordinates come in runs (10/20/30, 11/21/31, ...).
-              if (takesReals_) {
-                runSeen = 0;
-                reader_.takeReals(takeReal);
-                seen |= runSeen;
-              }
             } else {
               fill(rule, target, s);
             }

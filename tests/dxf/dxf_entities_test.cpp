@@ -39,6 +39,40 @@ TEST(Entities, BinaryWithEitherCodeWidthReadsTheSame) {
   }
 }
 
+// Binary records are read in runs of pairs the record stores as coordinates or does not read at
+// all; every other pair (one it reads, one that ends the record or changes how it is read) reads
+// as from ASCII.
+TEST(Entities, BinaryRunsReadAsAscii) {
+  const std::string longXdata = "1000 " + std::string(40, 'x') + "\n";
+  const struct {
+    std::string listing;
+    const char* expected;
+  } cases[] = {
+      {"0 POINT\n10 1\n330 1F\n102 {ACAD_REACTORS\n330 1F\n10 99\n102 }\n20 2\n1001 APP\n1010 "
+       "5\n1070 3",
+       "POINT [0] (1,2,0)\n"},
+      {"0 MTEXT\n10 1\n20 2\n1 text\n101 Embedded Object\n10 99\n1 other",
+       "MTEXT [0] (1,2,0) h 0 \"text\"\n"},
+      {"0 TEXT\n10 1\n20 2\n1 hello\n30 3\n40 2.5", "TEXT [0] (1,2,3) h 2.5 \"hello\"\n"},
+      {"0 POINT\n10 1\n" + longXdata + "20 2\n" + longXdata, "POINT [0] (1,2,0)\n"},
+      {"0 POINT\n10 1\n0 POINT\n10 2", "POINT [0] (1,0,0)\nPOINT [0] (2,0,0)\n"},
+      {"0 POINT\n10 1\n5 2F\n20 2\n8 L\n30 3", "POINT #2F [L] (1,2,3)\n"},
+      {"0 POINT\n10 1\n70 5\n20 2\n62 3\n30 3\n67 1", "POINT [0] c3 paper (1,2,3)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing);
+    ReadResult fromAscii = readBytes(ascii(entities(c.listing)));
+    ASSERT_TRUE(fromAscii.ok) << fromAscii.message;
+    EXPECT_EQ(withoutPositions(fromAscii.sink), c.expected);
+    for (int width : {1, 2}) {
+      ReadResult r = readBytes(binary(entities(c.listing), width));
+      ASSERT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(withoutPositions(r.sink), c.expected) << width;
+      EXPECT_EQ(r.sink.warnings.size(), fromAscii.sink.warnings.size()) << width;
+    }
+  }
+}
+
 TEST(Entities, R12AsciiAndBinary) {
   for (int width : {0, 1, 2}) {
     SCOPED_TRACE(width);
