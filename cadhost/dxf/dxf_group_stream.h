@@ -42,8 +42,8 @@ class GroupStream {
 
   bool isBinary() const { return binary_; }
 
-  // As GroupReader::next.
-  bool next(Group& group) {
+  // As GroupReader::next. Always inline: it runs once a pair, and a call costs as much as a pair.
+  [[gnu::always_inline]] bool next(Group& group) {
     if (!parallel_) return reader_.next(group);
     if (at_ < count_) {
       fill(groups_[at_++], group);
