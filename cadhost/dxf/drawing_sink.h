@@ -5,9 +5,22 @@
 #include "cadhost/dxf/entity_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace cad {
+
+// Entities of model and paper space that a sink stores on another thread, for it to take whole
+// into the drawing later (DrawingSink::takeBatch). Positions (EntityCommon::where) are not final
+// in a batch: a sink that keeps them makes none.
+class EntityBatch {
+ public:
+  virtual ~EntityBatch() = default;
+  // Empties the batch for the next entities.
+  virtual void clear() = 0;
+  // As DrawingSink::addEntity, for an entity of model or paper space, never of a block.
+  virtual void addEntity(const EntityCommon& common, const EntityData& entity) = 0;
+};
 
 class DrawingSink {
  public:
@@ -32,6 +45,17 @@ class DrawingSink {
   // Something a real writer does that is not fatal, as a full message:
   // "part.dxf:412: warning: POLYLINE #2F: 71 says 8 vertices, 6 found".
   virtual void addWarning(std::string_view message) = 0;
+
+  // A reader that reads ahead on several threads may store entities in batches, each used by one
+  // thread at a time, and hand them over in file order on the caller's thread, where the sink
+  // takes each as if its entities had come through addEntity then. makeBatch returns null for a
+  // sink without batches; takeBatch returns false, changing nothing, for a batch it cannot take
+  // whole, whose entities the reader then reads again and hands over one by one.
+  virtual std::unique_ptr<EntityBatch> makeBatch() { return nullptr; }
+  virtual bool takeBatch(EntityBatch& batch) {
+    (void)batch;
+    return false;
+  }
 };
 
 }  // namespace cad

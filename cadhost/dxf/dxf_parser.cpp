@@ -250,7 +250,7 @@ const RuleSet kNoRules{};
 
 void Parser::warn(uint64_t pos, const std::string& text) {
   if (piece_) {
-    piece_->warnings.push_back({pos, text, piece_->entities.size()});
+    piece_->warnings.push_back({pos, text, piece_->added});
     return;
   }
   ++warnings_;
@@ -751,7 +751,7 @@ void Parser::emit(const KindGrammar& kind, bool ok, const RecordDamage& damage) 
   sink_.addEntity(common(), entity_);
   if (isOtherKind(kind)) {
     if (piece_)
-      piece_->entities.back().unsupported = true;
+      piece_->addUnsupported(type, scratch_.recordPos);
     else
       tally(type, scratch_.recordPos);
   }
@@ -895,7 +895,8 @@ void Parser::startPieces() {
       first, input_.size(), options_.pieceBytes, options_.threads,
       [&input, format, setting, first]() -> std::unique_ptr<PieceReader> {
         return std::make_unique<ParsingPieceReader>(input, format, setting, first);
-      });
+      },
+      [this] { return sink_.makeBatch(); });
   if (!pieces_->running()) {
     pieces_.reset();
     return;
@@ -919,6 +920,14 @@ bool Parser::handOverPieces() {
       return false;
     }
     const uint64_t lineBase = binary_ ? 0 : g_.codePos - piece.startLine;
+    if (piece.batch && !sink_.takeBatch(*piece.batch)) {
+      // The sink cannot take these entities whole: they are read here instead.
+      pieces_->release();
+      watch_ = pieces_->next() < pieces_->count()
+                   ? reinterpret_cast<uintptr_t>(input_.data() + pieces_->beginOf(pieces_->next()))
+                   : UINTPTR_MAX;
+      return false;
+    }
     handOver(piece, lineBase);
     const uint64_t at = piece.resumeAt, line = lineBase + piece.resumeLine;
     pieces_->release();
@@ -935,8 +944,11 @@ bool Parser::handOverPieces() {
   return false;
 }
 
-// The piece's entities and warnings to the sink, as reading them here would have given them.
+// The piece's entities (unless the sink took them in its batch) and warnings to the sink, as
+// reading them here would have given them.
 void Parser::handOver(PieceRecords& piece, uint64_t lineBase) {
+  for (const PieceUnsupported& u : piece.unsupported)
+    tally(std::string_view(piece.typeNames).substr(u.typeAt, u.typeLength), u.pos + lineBase);
   size_t w = 0;
   for (size_t i = 0; i < piece.entities.size(); ++i) {
     for (; w < piece.warnings.size() && piece.warnings[w].beforeEntity <= i; ++w)
@@ -955,7 +967,6 @@ void Parser::handOver(PieceRecords& piece, uint64_t lineBase) {
           piece.vertices[e.listAt + v].where.value += lineBase;
     }
     sink_.addEntity(c, e.data);
-    if (e.unsupported) tally(c.dxfType, c.where.value);
   }
   for (; w < piece.warnings.size(); ++w)
     warn(piece.warnings[w].pos + lineBase, piece.warnings[w].text);

@@ -39,8 +39,11 @@ void PieceRecords::clear() {
   started = false;
   startText = nullptr;
   startLine = resumeAt = resumeLine = 0;
+  if (batch) batch->clear();
+  added = 0;
   entities.clear();
   warnings.clear();
+  unsupported.clear();
   typeNames.clear();
   texts.clear();
   vertices.clear();
@@ -51,6 +54,11 @@ void PieceRecords::clear() {
 }
 
 void PieceRecords::add(const EntityCommon& common, const EntityData& entity) {
+  ++added;
+  if (batch) {
+    batch->addEntity(common, entity);
+    return;
+  }
   PieceEntity& e = entities.emplace_back();
   e.data = entity;
   e.handle = common.handle;
@@ -86,6 +94,12 @@ void PieceRecords::add(const EntityCommon& common, const EntityData& entity) {
   }
 }
 
+void PieceRecords::addUnsupported(std::string_view type, uint64_t pos) {
+  unsupported.push_back(
+      {static_cast<uint32_t>(typeNames.size()), static_cast<uint32_t>(type.size()), pos});
+  typeNames.append(type);
+}
+
 void PieceRecords::settle() {
   for (PieceEntity& e : entities) {
     if (auto* p = std::get_if<Polyline>(&e.data)) {
@@ -104,7 +118,8 @@ void PieceRecords::settle() {
 }
 
 RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
-                           MakeReader makeReader)
+                           MakeReader makeReader,
+                           const std::function<std::unique_ptr<EntityBatch>()>& makeBatch)
     : first_(first),
       pieceBytes_(std::max<size_t>(pieceBytes, 1)),
       makeReader_(std::move(makeReader)) {
@@ -120,8 +135,10 @@ RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes
   for (int64_t i = 0; i < slotCount_; ++i) slots_[i].freeFor.store(static_cast<int32_t>(i));
   // Room for the entities of a piece of small ones, so that the buffers seldom grow; pages that
   // no entity fills are never touched and cost no memory.
-  for (int64_t i = 0; i < slotCount_; ++i)
-    slots_[i].data.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
+  for (int64_t i = 0; i < slotCount_; ++i) {
+    slots_[i].data.batch = makeBatch();
+    if (!slots_[i].data.batch) slots_[i].data.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
+  }
   workers_.reserve(static_cast<size_t>(workers));
   for (int64_t i = 0; i < workers; ++i) {
     try {

@@ -7,6 +7,7 @@
 // to the sink; where the guess was wrong it reads the records itself.
 #pragma once
 
+#include "cadhost/dxf/drawing_sink.h"
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/entity_records.h"
 
@@ -33,7 +34,12 @@ struct PieceEntity {
   uint32_t listAt = 0, secondListAt = 0;  // where its lists and text start in the storage
   int colour = 256;
   bool paperSpace = false;
-  bool unsupported = false;  // of a kind kept as OtherEntity: counted in the summary warning
+};
+
+// An entity of a kind kept as OtherEntity, counted in the summary warning.
+struct PieceUnsupported {
+  uint32_t typeAt = 0, typeLength = 0;  // in PieceRecords::typeNames
+  uint64_t pos = 0;
 };
 
 struct PieceWarning {
@@ -45,14 +51,18 @@ struct PieceWarning {
 struct PieceRecords {
   // Input: the nominal byte range [begin, end); the last piece's end is UINT64_MAX.
   uint64_t begin = 0, end = 0;
+  // The sink's batch for the piece's entities, if it makes them; else they are kept here.
+  std::unique_ptr<EntityBatch> batch;
 
   // Output. `started`: a record to start from was found; its 0 group's value is at `startText`,
   // its code at line `startLine` (ASCII).
   bool started = false;
   const char* startText = nullptr;
   uint64_t startLine = 0;
+  size_t added = 0;  // entities, in `entities` or the batch
   std::vector<PieceEntity> entities;
   std::vector<PieceWarning> warnings;
+  std::vector<PieceUnsupported> unsupported;
   std::string typeNames;
   std::u16string texts;
   std::vector<PolylineVertex> vertices;
@@ -71,8 +81,10 @@ struct PieceRecords {
   std::u16string_view layerOf(const PieceEntity& e) const {
     return std::u16string_view(texts).substr(e.layerAt, e.layerLength);
   }
-  // Keeps `common` and `entity` (with copies of its lists and texts) as the next entity.
+  // Keeps `common` and `entity` (with copies of its lists and texts) as the next entity, or has
+  // the batch store it.
   void add(const EntityCommon& common, const EntityData& entity);
+  void addUnsupported(std::string_view type, uint64_t pos);
   // Points the entities' lists and texts into the storage, once no more are added.
   void settle();
 };
@@ -90,8 +102,10 @@ class RecordPieces {
  public:
   using MakeReader = std::function<std::unique_ptr<PieceReader>()>;
 
+  // `makeBatch` (on this thread, before any worker starts) gives each slot the sink's batch.
   RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
-               MakeReader makeReader);
+               MakeReader makeReader,
+               const std::function<std::unique_ptr<EntityBatch>()>& makeBatch);
   ~RecordPieces();
   RecordPieces(const RecordPieces&) = delete;
   RecordPieces& operator=(const RecordPieces&) = delete;

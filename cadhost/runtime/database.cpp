@@ -408,6 +408,138 @@ void Database::addEntity(const cad::EntityCommon& common, const cad::EntityData&
   std::visit([&](const auto& record) { storeEntity(*m_store, common, record); }, entity);
 }
 
+namespace {
+
+// Entities stored on a reader's thread into a drawing of their own, which the database appends to
+// its own storage whole: the flat arrays copied at once, the indices into them moved by what the
+// drawing held before, layers and unsupported types looked up once each.
+class StoreBatch final : public cad::EntityBatch {
+ public:
+  DrawingStore part;
+
+  void clear() override {
+    part.records.clear();
+    part.coords.clear();
+    part.polys.clear();
+    part.entries.clear();
+    part.faceRefs.clear();
+    part.inserts.clear();
+    part.texts.clear();
+    part.subDMeshes.clear();
+    part.otherTypes.clear();
+    part.wideHandles.clear();
+    part.layerNames.clear();
+    part.layerIndex.clear();
+    part.extents.reset();
+    part.layerOverflowReported = false;
+    part.lastLayer = 0;
+    part.lastEntity = UINT32_MAX;
+  }
+  void addEntity(const cad::EntityCommon& common, const cad::EntityData& entity) override {
+    std::visit([&](const auto& record) { storeEntity(part, common, record); }, entity);
+  }
+};
+
+void growExtents(DrawingStore& s, const Extents& e) {
+  if (!s.extents) {
+    s.extents = e;
+    return;
+  }
+  // The same as growing by every point in order: min and max keep the first of equal values.
+  Extents& x = *s.extents;
+  x.min = {std::min(x.min.x, e.min.x), std::min(x.min.y, e.min.y), std::min(x.min.z, e.min.z)};
+  x.max = {std::max(x.max.x, e.max.x), std::max(x.max.y, e.max.y), std::max(x.max.z, e.max.z)};
+}
+
+bool appendPart(DrawingStore& s, DrawingStore& part) {
+  // Layers beyond what a record can name are warned about as entities name them: one by one.
+  if (s.inBlock || part.layerOverflowReported ||
+      s.layerNames.size() + part.layerNames.size() > std::numeric_limits<uint16_t>::max())
+    return false;
+  if (part.records.empty()) return true;
+  // In the order the part met them, as storing its entities here would have.
+  std::vector<uint16_t> layers(part.layerNames.size());
+  for (size_t i = 0; i < layers.size(); ++i) layers[i] = lookUpLayer(s, part.layerNames[i]);
+  std::vector<uint32_t> types(part.otherTypes.size());
+  for (size_t i = 0; i < types.size(); ++i) {
+    auto it = std::find(s.otherTypes.begin(), s.otherTypes.end(), part.otherTypes[i]);
+    if (it == s.otherTypes.end()) it = s.otherTypes.insert(s.otherTypes.end(), part.otherTypes[i]);
+    types[i] = static_cast<uint32_t>(it - s.otherTypes.begin());
+  }
+  const auto coordBase = static_cast<uint32_t>(s.coords.size());
+  const auto polyBase = static_cast<uint32_t>(s.polys.size());
+  const auto entryBase = static_cast<uint32_t>(s.entries.size());
+  const auto faceRefBase = static_cast<uint32_t>(s.faceRefs.size() / 4);
+  const auto insertBase = static_cast<uint32_t>(s.inserts.size());
+  const auto textBase = static_cast<uint32_t>(s.texts.size());
+  const auto subDBase = static_cast<uint32_t>(s.subDMeshes.size());
+  const auto recordBase = static_cast<uint32_t>(s.records.size());
+
+  for (EntityRecord r : part.records) {
+    r.layer = layers[r.layer];
+    switch (r.kind) {
+      case Kind::PolyFaceMesh:
+      case Kind::PolygonMesh:
+      case Kind::Polyline2d:
+      case Kind::Polyline3d:
+      case Kind::LwPolyline: {
+        // Polylines and their poly records come in the same order.
+        PolyRecord p = part.polys[r.data];
+        p.firstEntry += r.kind == Kind::LwPolyline ? coordBase : entryBase;
+        if (p.extra != UINT32_MAX) p.extra += coordBase;
+        s.polys.push_back(p);
+        r.data += polyBase;
+        break;
+      }
+      case Kind::Insert:
+      case Kind::MInsert:
+        r.data += insertBase;
+        break;
+      case Kind::Text:
+      case Kind::MText:
+        r.data += textBase;
+        break;
+      case Kind::SubDMesh:
+        r.data += subDBase;
+        break;
+      case Kind::Other:
+        r.data = types[r.data];
+        break;
+      default:  // the kinds whose data is their first coordinate
+        r.data += coordBase;
+        break;
+    }
+    s.records.push_back(r);
+  }
+  s.coords.append(part.coords.begin(), part.coords.size());
+  for (uint32_t e : part.entries)
+    s.entries.push_back(e & kFaceRecordBit ? ((e & ~kFaceRecordBit) + faceRefBase) | kFaceRecordBit
+                                           : e + coordBase);
+  s.faceRefs.append(part.faceRefs.begin(), part.faceRefs.size());
+  for (InsertRecord& i : part.inserts) s.inserts.push_back(std::move(i));
+  for (TextRecord& t : part.texts) s.texts.push_back(std::move(t));
+  for (SubDMeshRecord& m : part.subDMeshes) {
+    m.firstCoord += coordBase;
+    s.subDMeshes.push_back(std::move(m));
+  }
+  for (const auto& [entity, handle] : part.wideHandles)
+    s.wideHandles.emplace(entity + recordBase, handle);
+  if (part.extents) growExtents(s, *part.extents);
+  s.lastLayer = layers[part.lastLayer];
+  s.lastEntity = static_cast<uint32_t>(s.records.size() - 1);
+  s.handleIndexValid = false;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<cad::EntityBatch> Database::makeBatch() { return std::make_unique<StoreBatch>(); }
+
+bool Database::takeBatch(cad::EntityBatch& batch) {
+  auto* b = dynamic_cast<StoreBatch*>(&batch);
+  return b && appendPart(*m_store, b->part);
+}
+
 void Database::addWarning(std::string_view message) { m_store->warnings.emplace_back(message); }
 
 // --- read access ---------------------------------------------------------------------------------

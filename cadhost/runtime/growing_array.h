@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -66,6 +67,12 @@ class GrowingArray {
     std::copy(values.begin(), values.end(), m_data + m_size);
     m_size += values.size();
   }
+  void append(const T* values, size_t count) {
+    if (count > m_capacity - m_size) growFor(m_size + count);
+    if (count != 0) std::memcpy(m_data + m_size, values, count * sizeof(T));
+    m_size += count;
+  }
+  void clear() { m_size = 0; }
   void reserve(size_t capacity) {
     if (capacity > m_capacity) reallocate(capacity);
   }

@@ -130,6 +130,9 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // that builds entities itself keeps to what entity_records.h promises).
   void addEntity(const cad::EntityCommon& common, const cad::EntityData& entity) override;
   void addWarning(std::string_view message) override;
+  // Entities stored on reader threads, a batch of them taken at a time.
+  std::unique_ptr<cad::EntityBatch> makeBatch() override;
+  bool takeBatch(cad::EntityBatch& batch) override;
 
  private:
   std::unique_ptr<DrawingStore> m_store;

@@ -85,6 +85,10 @@ class DrawingBuilder {
 
 // Records what the runtime prints and asks; answers selections from a queue. Installs itself on
 // construction and restores the default services on destruction.
+// Everything a database stores, one line a record, array entry or table row, with numbers exact:
+// two databases hold the same drawing exactly when their listings are equal.
+std::string listStorage(const Database& db);
+
 class RecordingHostServices : public HostServices {
  public:
   RecordingHostServices();
