@@ -139,6 +139,9 @@ RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes
     slots_[i].data.batch = makeBatch();
     if (!slots_[i].data.batch) slots_[i].data.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
   }
+  // Made now rather than when first needed, so that what reading allocates does not depend on
+  // how the threads happen to keep up.
+  ownReader_ = makeReader_();
   workers_.reserve(static_cast<size_t>(workers));
   for (int64_t i = 0; i < workers; ++i) {
     try {
@@ -195,7 +198,6 @@ PieceRecords& RecordPieces::wait() {
     // Pieces below next_ are all done with, so the slots up to next_ + slotCount_ are free.
     if (next < count_ && next < next_ + slotCount_) {
       if (nextPiece_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) {
-        if (!ownReader_) ownReader_ = makeReader_();
         Slot& taken = slots_[static_cast<size_t>(next % slotCount_)];
         readInto(next, taken.data, *ownReader_);
         taken.piece.store(next, std::memory_order_release);

@@ -142,7 +142,7 @@ class RecordPieces {
   int64_t count_ = 0;
   int64_t next_ = 0;
   MakeReader makeReader_;
-  std::unique_ptr<PieceReader> ownReader_;  // the caller's, made when it first reads a piece
+  std::unique_ptr<PieceReader> ownReader_;  // the caller's
   std::unique_ptr<Slot[]> slots_;
   int64_t slotCount_ = 0;
   std::vector<std::thread> workers_;

@@ -38,24 +38,22 @@ std::string listStorage(const Database& db) {
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\n"; };
   for (const EntityRecord& r : s.records)
-    line(cat("record ", num(r.data), " #", num(r.handle), " layer ",
-         num(r.layer), " kind ", num(static_cast<int>(r.kind)), " flags ",
-         num(r.flags)));
+    line(cat("record ", num(r.data), " #", num(r.handle), " layer ", num(r.layer), " kind ",
+             num(static_cast<int>(r.kind)), " flags ", num(r.flags)));
   for (double c : s.coords) line(cat("coord ", bits(c)));
   for (const PolyRecord& p : s.polys)
-    line(cat("poly ", num(p.firstEntry), " ", num(p.entryCount), " ",
-         num(p.extra), " ", num(p.m), "x", num(p.n), " ",
-         num(p.numVertices), "/", num(p.numFaces), " flags ",
-         num(p.flags)));
+    line(cat("poly ", num(p.firstEntry), " ", num(p.entryCount), " ", num(p.extra), " ", num(p.m),
+             "x", num(p.n), " ", num(p.numVertices), "/", num(p.numFaces), " flags ",
+             num(p.flags)));
   for (uint32_t e : s.entries) line(cat("entry ", num(e)));
   for (int16_t f : s.faceRefs) line(cat("faceref ", num(f)));
   for (const InsertRecord& i : s.inserts) {
     const cad::Insert& d = i.data;
     line(cat("insert ", utf8(i.blockName), " ", point(d.insertion), " ", point(d.scale), " ",
-         bits(d.rotationDeg), " ", num(d.columns), "x", num(d.rows),
-         " ", bits(d.columnSpacing), " ", bits(d.rowSpacing), " ", point(d.extrusion),
-         (d.attributesFollow ? " attributes " : " "), num(d.attributeCount),
-         (i.outer ? " placed" : "")));
+             bits(d.rotationDeg), " ", num(d.columns), "x", num(d.rows), " ", bits(d.columnSpacing),
+             " ", bits(d.rowSpacing), " ", point(d.extrusion),
+             (d.attributesFollow ? " attributes " : " "), num(d.attributeCount),
+             (i.outer ? " placed" : "")));
   }
   for (const TextRecord& t : s.texts)
     line(cat("text ", point(t.at), " ", bits(t.height), " ", utf8(t.text)));
@@ -63,20 +61,19 @@ std::string listStorage(const Database& db) {
     std::string faces;
     for (int32_t v : m.faceList) faces += cat(" ", num(v));
     line(cat("mesh ", num(m.firstCoord), " ", num(m.vertexCount), " level ",
-         num(m.subdivisionLevel), faces));
+             num(m.subdivisionLevel), faces));
   }
   for (const std::string& t : s.otherTypes) line(cat("type ", t));
   std::vector<std::pair<uint32_t, uint64_t>> wide(s.wideHandles.begin(), s.wideHandles.end());
   std::sort(wide.begin(), wide.end());
-  for (const auto& [entity, handle] : wide)
-    line(cat("wide ", num(entity), " #", num(handle)));
+  for (const auto& [entity, handle] : wide) line(cat("wide ", num(entity), " #", num(handle)));
   for (const std::u16string& l : s.layerNames) line(cat("layer name ", utf8(l)));
   for (const LayerInfo& l : s.layers)
     line(cat("layer ", utf8(l.name), " ", num(l.colour), (l.off ? " off" : ""),
-         (l.frozen ? " frozen" : "")));
+             (l.frozen ? " frozen" : "")));
   for (const BlockInfo& b : s.blocks)
     line(cat("block ", utf8(b.name), " ", point(b.base), " #", num(b.handle), " ",
-         num(b.entityCount)));
+             num(b.entityCount)));
   for (const auto& [name, value] : s.header) {
     std::string v;
     if (const auto* t = std::get_if<std::u16string>(&value)) v = utf8(*t);
@@ -86,8 +83,8 @@ std::string listStorage(const Database& db) {
   }
   for (const std::string& w : s.warnings) line(cat("warning ", w));
   if (s.extents) line(cat("extents ", point(s.extents->min), " ", point(s.extents->max)));
-  line(cat("last entity ", num(s.lastEntity), ", last layer ",
-       num(s.lastLayer), (s.inBlock ? ", in a block" : "")));
+  line(cat("last entity ", num(s.lastEntity), ", last layer ", num(s.lastLayer),
+           (s.inBlock ? ", in a block" : "")));
   return out;
 }
 

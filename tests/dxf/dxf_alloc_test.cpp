@@ -76,7 +76,10 @@ TEST(Allocations, OnThreadsDoNotGrowWithTheNumberOfEntities) {
     const ReadOptions options{.jobs = 4, .pieceBytes = 4096};
     long a = allocationsToRead(bytesOf(1000), 4000, options);
     long b = allocationsToRead(bytesOf(4000), 16000, options);
-    EXPECT_EQ(a, b) << "the reader allocates per entity or pair";
+    // Each thread's reader of entities fills its buffers once, on whichever pieces it happens to
+    // read first, so the counts differ by a few buffers from run to run; allocating for each of
+    // the 12,000 more entities would differ by thousands.
+    EXPECT_LT(std::abs(b - a), 64) << "the reader allocates per entity or pair";
     EXPECT_LT(b, 300);
   }
 }

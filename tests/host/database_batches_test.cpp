@@ -22,8 +22,8 @@ using cad::test::binary;
 std::string storageOf(const std::string& bytes, int jobs, size_t pieceBytes = 0) {
   cadrt::Database db("t.dxf");
   std::string message;
-  const bool ok = cad::readDxfBytes(bytes, "t.dxf", db, message,
-                                    {.jobs = jobs, .pieceBytes = pieceBytes});
+  const bool ok =
+      cad::readDxfBytes(bytes, "t.dxf", db, message, {.jobs = jobs, .pieceBytes = pieceBytes});
   db.compact();
   return (ok ? "ok\n" : "failed: " + message + "\n") + cadrt::testing::listStorage(db);
 }
