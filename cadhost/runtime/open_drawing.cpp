@@ -1,4 +1,4 @@
-// openDrawing: a database filled by the DXF reader.
+// openDrawing: a database filled by the DXF reader (and the same for bytes in memory, for tests).
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/runtime/runtime.h"
 
@@ -13,6 +13,14 @@ std::unique_ptr<Database> openDrawing(const std::string& path, std::string& erro
   }
   db->compact();
   return db;
+}
+
+bool readDrawingBytes(Database& db, std::string_view bytes, std::string& error, int jobs,
+                      size_t pieceBytes) {
+  const bool ok =
+      cad::readDxfBytes(bytes, db.name(), db, error, {.jobs = jobs, .pieceBytes = pieceBytes});
+  db.compact();
+  return ok;
 }
 
 }  // namespace cadrt

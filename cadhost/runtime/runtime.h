@@ -141,6 +141,11 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
 // Reads the DXF file into a new database. On failure returns null and sets error to the reader's
 // diagnostic ("house.dxf:4711: error: ...").
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error);
+// Tests: reads DXF bytes into `db` with that many reader threads and pieces of that size (0: the
+// reader's defaults), as openDrawing reads a file, compacting what was read; false and the
+// diagnostic in `error` on failure.
+bool readDrawingBytes(Database& db, std::string_view bytes, std::string& error, int jobs = 0,
+                      size_t pieceBytes = 0);
 
 // What the shell (or a test) supplies to the runtime. Every text is UTF-16.
 class HostServices {

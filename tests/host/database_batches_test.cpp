@@ -1,6 +1,5 @@
 // A drawing read on several threads, whose entities reach the database in batches stored on the
 // reader's threads, is the drawing read on one: the same storage, array entry for array entry.
-#include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/runtime/testing.h"
 #include "tests/dxf/dxf_fixture.h"
@@ -22,9 +21,7 @@ using cad::test::binary;
 std::string storageOf(const std::string& bytes, int jobs, size_t pieceBytes = 0) {
   cadrt::Database db("t.dxf");
   std::string message;
-  const bool ok =
-      cad::readDxfBytes(bytes, "t.dxf", db, message, {.jobs = jobs, .pieceBytes = pieceBytes});
-  db.compact();
+  const bool ok = cadrt::readDrawingBytes(db, bytes, message, jobs, pieceBytes);
   return (ok ? "ok\n" : "failed: " + message + "\n") + cadrt::testing::listStorage(db);
 }
 

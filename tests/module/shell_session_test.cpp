@@ -123,6 +123,48 @@ TEST_F(ShellSessionTest, TheThreeCommands) {
   }
 }
 
+// A drawing of about two megabytes, read in pieces on threads: faces, solids, polyfaces and
+// polygon meshes on a few layers, with lines and circles between them.
+std::string LargeDrawing() {
+  std::string body;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i), layer = "8\nL" + std::to_string(i % 5) + "\n";
+    body += "0\n3DFACE\n" + layer + "10\n" + n + "\n20\n0\n30\n0.5\n11\n" + n +
+            ".25\n21\n1\n31\n0\n12\n0\n22\n1.75\n32\n0\n";
+    if (i % 3) body += "13\n-1\n23\n" + n + "\n33\n2\n";
+    body += "0\nSOLID\n" + layer + "10\n0\n20\n" + n + "\n11\n1\n21\n0\n12\n0\n22\n1\n";
+    body += "0\nLINE\n10\n0\n20\n0\n11\n" + n + "\n21\n1\n0\nCIRCLE\n10\n1\n40\n2\n";
+    body += "0\nPOLYLINE\n" + layer + "66\n1\n70\n64\n71\n4\n72\n2\n";
+    for (int v = 0; v < 4; ++v)
+      body += "0\nVERTEX\n10\n" + std::to_string(v % 2) + "\n20\n" + std::to_string(v / 2) +
+              "\n30\n" + n + "\n70\n192\n";
+    body += "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n0\nVERTEX\n70\n128\n71\n2\n72\n4\n73\n3\n";
+    body += "0\nSEQEND\n0\nPOLYLINE\n70\n16\n71\n3\n72\n2\n";
+    for (int v = 0; v < 6; ++v)
+      body += "0\nVERTEX\n70\n64\n10\n" + std::to_string(v) + "\n20\n" + n + "\n";
+    body += "0\nSEQEND\n";
+  }
+  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(ShellSessionTest, TheObjIsTheSameForEveryThreadCount) {
+  std::ofstream(drawing, std::ios::trunc) << LargeDrawing();
+  ASSERT_GT(fs::file_size(drawing), 1u << 20);  // pieces of a quarter of a megabyte each
+  std::string first;
+  for (const char* jobs : {"1", "2", "3", "16"}) {
+    SCOPED_TRACE(jobs);
+    const std::string obj = std::string("out") + jobs + ".obj";
+    const Session s = run("Vantril\nall\n\n" + obj + "\n\n\nQUIT\n", {"--jobs", jobs});
+    ASSERT_EQ(s.status, 0) << s.output;
+    ASSERT_NE(s.output.find("Successfully exported 12000 meshes"), std::string::npos) << s.output;
+    const std::string bytes = testsupport::readFile(dir / obj);
+    if (first.empty())
+      first = bytes;
+    else
+      EXPECT_TRUE(bytes == first) << "the OBJ written with --jobs " << jobs << " differs";
+  }
+}
+
 TEST_F(ShellSessionTest, HelpErrorWhenNoProgramOpensTheFile) {
   fs::remove(opener);  // the opener cannot be started
   const Session s = run("VantrilHelp\nQUIT\n", {"--vernum", "7.0"});
