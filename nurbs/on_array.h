@@ -23,6 +23,39 @@ inline int GrowCapacity(int capacity, long long needed) {
   return static_cast<int>(grown < needed ? needed : grown);
 }
 
+// Making a large array block ready ahead of its appends (on_array.cpp). Writing into fresh memory
+// faults in every page on first touch, which for the mesh list of a large drawing (a hundred MB
+// and more, filled element by element on one thread) takes about a third of the conversion's
+// time. A block of at least kReadyAheadMinBytes gets a thread of its own, when the process may
+// use more than one (GetWorkerThreadCount), that faults in the block's pages up to
+// kReadyAheadLeadBytes beyond what the array uses, so that the appending thread finds them
+// mapped. Nothing in the block is read or written by it; the pages of a block that is never filled
+// are made ready no further than that lead, so memory in use stays what the elements need.
+inline constexpr std::size_t kReadyAheadMinBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kReadyAheadLeadBytes = std::size_t{2} << 20;
+// How far the use moves between two reports to the block's thread.
+inline constexpr std::size_t kReadyAheadReportBytes = std::size_t{1} << 19;
+
+// For a new block of `bytes` whose first `used` bytes are in use: starts its thread when the
+// block is large enough and threads may be used. Returns the use in bytes at which to call
+// ReportReadyAheadUse, or 0 for never. Never throws: without a thread, the appends fault the
+// pages in themselves.
+std::size_t StartReadyAhead(const void* block, std::size_t bytes, std::size_t used) noexcept;
+// `used` bytes of the block are in use now; returns the use at which to call again (0: never).
+std::size_t ReportReadyAheadUse(const void* block, std::size_t used) noexcept;
+// Ends the block's thread, if it has one, before the block is freed.
+void StopReadyAhead(const void* block) noexcept;
+// For tests: returns once the block's thread has made ready everything asked of it so far.
+void WaitForReadyAhead(const void* block);
+
+// The element count at which an array of elements of `element_size` bytes reports its use again,
+// from a use in bytes (0: never, which no count reaches).
+inline int ReadyAheadMark(std::size_t use_bytes, std::size_t element_size) {
+  if (use_bytes == 0) return -1;
+  const std::size_t count = (use_bytes + element_size - 1) / element_size;
+  return count > 0x7fffffff ? -1 : static_cast<int>(count);
+}
+
 // The room for an array's inline elements; none at all (not even a byte) when the count is 0,
 // so that such an array is three words and a mesh's unused normal and texture arrays stay small.
 template <class T, int N>
@@ -273,7 +306,9 @@ class ON_ClassArray {
   ON_ClassArray(ON_ClassArray&& other) noexcept
       : m_a(std::exchange(other.m_a, nullptr)),
         m_count(std::exchange(other.m_count, 0)),
-        m_capacity(std::exchange(other.m_capacity, 0)) {}
+        m_capacity(std::exchange(other.m_capacity, 0)),
+        m_report_at(std::exchange(other.m_report_at, -1)),
+        m_next_stop(std::exchange(other.m_next_stop, 0)) {}
   ~ON_ClassArray() { Destroy(); }
 
   ON_ClassArray& operator=(const ON_ClassArray& other) {
@@ -290,6 +325,8 @@ class ON_ClassArray {
       m_a = std::exchange(other.m_a, nullptr);
       m_count = std::exchange(other.m_count, 0);
       m_capacity = std::exchange(other.m_capacity, 0);
+      m_report_at = std::exchange(other.m_report_at, -1);
+      m_next_stop = std::exchange(other.m_next_stop, 0);
     }
     return *this;
   }
@@ -327,7 +364,8 @@ class ON_ClassArray {
 
   // Appends a default-constructed element and returns it.
   T& AppendNew() {
-    if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+    if (m_count == m_next_stop) [[unlikely]]
+      PrepareAppend();
     T* p = ::new (static_cast<void*>(m_a + m_count)) T();
     ++m_count;
     return *p;
@@ -350,9 +388,10 @@ class ON_ClassArray {
   // Destroys every element and frees the memory.
   void Destroy() {
     Empty();
-    if (m_a != nullptr) Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+    FreeBlock();
     m_a = nullptr;
     m_capacity = 0;
+    m_next_stop = 0;
   }
   // Removes element `i`, moving the later ones down with move assignment; an index out of range
   // changes nothing.
@@ -396,12 +435,48 @@ class ON_ClassArray {
       throw;
     }
     std::destroy(m_a, m_a + m_count);
-    if (m_a != nullptr) Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
+    FreeBlock();
     m_a = target;
     m_capacity = capacity;
+    m_report_at = on_detail::ReadyAheadMark(
+        on_detail::StartReadyAhead(target, sizeof(T) * static_cast<std::size_t>(capacity),
+                                   sizeof(T) * static_cast<std::size_t>(m_count)),
+        sizeof(T));
+    SetNextStop();
+  }
+
+  // An append stops at a full block and at the next report of a large block's use; a mark is
+  // always above the count it was set at.
+  void SetNextStop() noexcept {
+    m_next_stop = m_report_at >= 0 && m_report_at < m_capacity ? m_report_at : m_capacity;
+  }
+
+  // Out of line: appends pass here only when the block is full or, for a large block with a
+  // ready-ahead thread, once every kReadyAheadReportBytes.
+  [[gnu::noinline]] void PrepareAppend() {
+    if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
+    if (m_count == m_report_at) {
+      m_report_at = on_detail::ReadyAheadMark(
+          on_detail::ReportReadyAheadUse(m_a, sizeof(T) * static_cast<std::size_t>(m_count)),
+          sizeof(T));
+      SetNextStop();
+    }
+  }
+
+  void FreeBlock() noexcept {
+    if (m_a == nullptr) return;
+    if (sizeof(T) * static_cast<std::size_t>(m_capacity) >= on_detail::kReadyAheadMinBytes)
+      on_detail::StopReadyAhead(m_a);
+    m_report_at = -1;
+    Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
   }
 
   T* m_a = nullptr;
   int m_count = 0;
   int m_capacity = 0;
+  // The count at which the block's ready-ahead thread hears of the use next; -1 when the block
+  // has none.
+  int m_report_at = -1;
+  // The count at which AppendNew leaves its short way: m_capacity or m_report_at.
+  int m_next_stop = 0;
 };
