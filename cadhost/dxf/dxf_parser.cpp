@@ -12,6 +12,7 @@
 #include "cadhost/dxf/dxf_record_pieces.h"
 #include "cadhost/dxf/dxf_text.h"
 #include "cadhost/dxf/dxf_values.h"
+#include "cadhost/dxf/ignoring_sink.h"
 
 #include <cstdint>
 #include <cstring>
@@ -72,21 +73,14 @@ struct OpenEntity {
   RecordDamage damage;
 };
 
-// Where a piece's reader keeps what the sink would get.
-class PieceSink : public DrawingSink {
+// Where a piece's reader keeps what the sink would get: a piece holds only entities.
+class PieceSink : public IgnoringSink {
  public:
   PieceRecords* piece = nullptr;
 
-  void setTextVariable(std::string_view, std::u16string_view) override {}
-  void setIntVariable(std::string_view, int64_t) override {}
-  void setPointVariable(std::string_view, const Point3&) override {}
-  void addLayer(std::u16string_view, int, bool) override {}
-  void beginBlock(std::u16string_view, const Point3&, uint64_t) override {}
-  void endBlock() override {}
   void addEntity(const EntityCommon& common, const EntityData& entity) override {
     piece->add(common, entity);
   }
-  void addWarning(std::string_view) override {}
 };
 
 // How text is decoded, as the header set it: a piece's reader decodes as the caller's does.
