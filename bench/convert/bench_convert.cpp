@@ -1,6 +1,7 @@
 // Speed of the conversion: faces/s through the selection walk (CollectMeshes) for 1,000,000 3D
-// faces (half quads, half triangles), 1,000 polyface meshes of 1,000 faces, and one polygon mesh
-// of 256 x 256 closed in both directions; with heap allocations counted per face.
+// faces (half quads, half triangles), 100,000 SOLIDs on tilted planes, 1,000 polyface meshes of
+// 1,000 faces, and one polygon mesh of 256 x 256 closed in both directions; with heap allocations
+// counted per face.
 #include "cadhost/runtime/testing.h"
 #include "convert/collect_meshes.h"
 #include "convert/last_error_text.h"
@@ -113,6 +114,25 @@ void BM_Faces3D(benchmark::State& state) { RunFaces3D(state, 1000000, state.rang
 // divides the walk's instructions by the faces.
 void BM_Faces3DOnce(benchmark::State& state) { RunFaces3D(state, 100000, false); }
 
+// One walk over 100,000 SOLIDs, each in the coordinate system of its own tilted extrusion, to be
+// counted by callgrind (bench/convert/instructions.sh): every corner goes through that system.
+void BM_SolidsOcsOnce(benchmark::State& state) {
+  constexpr std::uint32_t kSolids = 100000;
+  cadrt::testing::DrawingBuilder builder("solids.dxf");
+  std::vector<OdDbObjectId> ids;
+  ids.reserve(kSolids);
+  for (std::uint32_t f = 0; f < kSolids; ++f) {
+    const cad::Point3 c0 = HashedPoint(4 * f), c1 = HashedPoint(4 * f + 1),
+                      c2 = HashedPoint(4 * f + 2);
+    const cad::Point3 tilt = HashedPoint(4 * f + 3);
+    ids.push_back(builder.addSolid({c0.x, c0.y, c0.z}, {c1.x, c1.y, c0.z}, {c2.x, c2.y, c0.z},
+                                   f % 2 == 0 ? cad::Point3{c2.x + 1, c2.y, c0.z} : c2,
+                                   {tilt.x, tilt.y, tilt.z + 1}));
+  }
+  const auto db = builder.finish();
+  RunWalk(state, *db, ids);
+}
+
 void BM_PolyFaceMeshes(benchmark::State& state) {
   constexpr int kMeshes = 1000, kRows = 20, kColumns = 50;  // 20 x 50 = 1,000 quads each
   cadrt::testing::DrawingBuilder builder("polyfaces.dxf");
@@ -158,6 +178,7 @@ void BM_PolygonMeshClosed256(benchmark::State& state) {
 // each time), so the two should take the same time.
 BENCHMARK(BM_Faces3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Faces3DOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SolidsOcsOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PolyFaceMeshes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_PolygonMeshClosed256)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

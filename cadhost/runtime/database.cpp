@@ -93,9 +93,9 @@ bool counts(const DrawingStore& s, uint32_t entity) { return s.inModelSpace(enti
 
 void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
                 const cad::Point3& extrusion) {
-  const cad::Point3 c = OcsToWorld(extrusion)(centreOcs);
-  OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
-  if (n.length() == 0) n = {0, 0, 1};
+  const OcsToWorld toWorld(extrusion);
+  const cad::Point3 c = toWorld(centreOcs);
+  const cad::Point3 n = toWorld({0, 0, 1});  // the circle's plane's unit normal
   const double r = std::abs(radius);
   const double ex = r * std::sqrt(std::max(0.0, 1 - n.x * n.x));
   const double ey = r * std::sqrt(std::max(0.0, 1 - n.y * n.y));
@@ -105,27 +105,6 @@ void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
 }
 
 }  // namespace
-
-OcsToWorld::OcsToWorld(const cad::Point3& extrusion) {
-  if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1) return;
-  const OdGeVector3d n = OdGeVector3d(extrusion.x, extrusion.y, extrusion.z).normal();
-  if (!(n.length() > 0.5)) return;  // zero or non-finite extrusion: read as (0, 0, 1)
-  constexpr double kArbitraryAxisLimit = 1.0 / 64;
-  const OdGeVector3d ax =
-      (std::abs(n.x) < kArbitraryAxisLimit && std::abs(n.y) < kArbitraryAxisLimit
-           ? OdGeVector3d(0, 1, 0).crossProduct(n)
-           : OdGeVector3d(0, 0, 1).crossProduct(n))
-          .normal();
-  const OdGeVector3d ay = n.crossProduct(ax).normal();
-  ax_ = {ax.x, ax.y, ax.z};
-  ay_ = {ay.x, ay.y, ay.z};
-  n_ = {n.x, n.y, n.z};
-  identity_ = false;
-}
-
-cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion) {
-  return OcsToWorld(extrusion)(p);
-}
 
 std::string dxfTypeOf(const DrawingStore& s, uint32_t entity) {
   const EntityRecord& r = s.records[entity];

@@ -166,22 +166,5 @@ struct DrawingStore {
 OdRxClass* classOfKind(Kind kind);
 // An entity's DXF type as the shell lists it.
 std::string dxfTypeOf(const DrawingStore& store, uint32_t entity);
-// OCS (of an extrusion) to world by the arbitrary-axis rule, the frame built once for all the
-// points of an entity.
-class OcsToWorld {
- public:
-  explicit OcsToWorld(const cad::Point3& extrusion);
-  cad::Point3 operator()(const cad::Point3& p) const {
-    if (identity_) return p;
-    return {p.x * ax_.x + p.y * ay_.x + p.z * n_.x, p.x * ax_.y + p.y * ay_.y + p.z * n_.y,
-            p.x * ax_.z + p.y * ay_.z + p.z * n_.z};
-  }
-
- private:
-  bool identity_ = true;
-  cad::Point3 ax_, ay_, n_;
-};
-// The same for one point.
-cad::Point3 ocsToWorld(const cad::Point3& p, const cad::Point3& extrusion);
 
 }  // namespace cadrt

@@ -136,9 +136,16 @@ class FaceView final : public View<OdDbFace, FaceView> {
 
 class SolidView final : public View<OdDbSolid, SolidView> {
  public:
+  // The frame of the solid's OCS is built here, once for the four corners a conversion asks for;
+  // out of line, so that the opens of other kinds do not carry it.
+  [[gnu::noinline]] void init(Database* db, uint32_t entity, uint32_t entryPlusOne,
+                              OdRxClass* cls) {
+    View::init(db, entity, entryPlusOne, cls);
+    m_toWorld = OcsToWorld(extrusion());
+  }
   void getPointAt(int index, OdGePoint3d& point) const override {
     checkIndex(index);
-    const cad::Point3 p = ocsToWorld(store().point(record().data + 3 * index), extrusion());
+    const cad::Point3 p = m_toWorld(store().point(record().data + 3 * index));
     point.set(p.x, p.y, p.z);
   }
   double thickness() const override { return plain() ? 0.0 : store().coords[record().data + 15]; }
@@ -152,6 +159,8 @@ class SolidView final : public View<OdDbSolid, SolidView> {
   cad::Point3 extrusion() const {
     return plain() ? cad::Point3{0, 0, 1} : store().point(record().data + 12);
   }
+
+  OcsToWorld m_toWorld;
 };
 
 // Walks the entries of one mesh in stored order; ids name the entries.

@@ -4,6 +4,9 @@
 #include "host/host.h"
 
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,11 +115,77 @@ TEST(Database, SolidCornersAreWorldCoordinates) {
   EXPECT_EQ(t->normal().y, 1);
 }
 
+// The arbitrary-axis rule: N normalised, then Ax = (0, 1, 0) x N when both |Nx| and |Ny| are below
+// 1/64, else (0, 0, 1) x N. Every solid of the table is open at once (each view keeps its own
+// frame), then each is opened again alone (a view given back and taken for another solid).
+TEST(Database, SolidCornersByTheArbitraryAxisRule) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double c = 1 / std::sqrt(1.0001), a = 0.01 / std::sqrt(1.0001);
+  const double r5 = 1 / std::sqrt(5.0);
+  struct Case {
+    const char* name;
+    cad::Point3 extrusion, corner;
+    OdGePoint3d want;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"default: as stored, -0 too", {0, 0, 1}, {-0.0, 2, 3}, {-0.0, 2, 3}, true},
+      {"downwards mirrors X", {0, 0, -1}, {1, 2, 3}, {-1, 2, -3}, true},
+      {"along X", {1, 0, 0}, {1, 2, 3}, {3, 1, 2}, true},
+      {"a long Z is normalised", {0, 0, 2.5}, {1, 2, 3}, {1, 2, 3}, true},
+      {"Ny = 1/64 before normalising is below it after: Y rule",
+       {0, 1.0 / 64, 1},
+       {1, 0, 0},
+       {1, 0, 0},
+       true},
+      {"Ny past 1/64: Z rule", {0, 0.016, 1}, {1, 0, 0}, {-1, 0, 0}, true},
+      {"Nx below 1/64: Y rule", {0.01, 0, 1}, {1, 0, 0}, {c, 0, -a}, false},
+      {"Nx below, Ny past 1/64: Z rule", {0.01, 0.02, 1}, {1, 0, 0}, {-2 * r5, r5, 0}, false},
+      {"zero reads as (0, 0, 1)", {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, true},
+      {"not a number reads as (0, 0, 1)", {nan, 0, 1}, {1, 2, 3}, {1, 2, 3}, true},
+      {"infinite reads as (0, 0, 1)", {inf, 0, 0}, {1, 2, 3}, {1, 2, 3}, true},
+      {"too long for a double reads as (0, 0, 1)", {1e200, 0, 1e200}, {1, 2, 3}, {1, 2, 3}, true},
+  };
+  DrawingBuilder b;
+  std::vector<OdDbObjectId> ids;
+  for (const Case& k : cases) {
+    const cad::Point3 p = k.corner;
+    // Corners 1 and 2 elsewhere, so that an index mix-up shows.
+    ids.push_back(b.addSolid(p, {5, 6, 7}, {-5, -6, -7}, p, k.extrusion));
+  }
+  auto db = b.finish();
+  const auto check = [&](const OdDbSolidPtr& solid, const Case& k) {
+    SCOPED_TRACE(k.name);
+    for (int i : {0, 3}) {
+      OdGePoint3d got;
+      solid->getPointAt(i, got);
+      if (k.exact) {
+        EXPECT_EQ(got.x, k.want.x);
+        EXPECT_EQ(got.y, k.want.y);
+        EXPECT_EQ(got.z, k.want.z);
+        EXPECT_EQ(std::signbit(got.x), std::signbit(k.want.x));
+      } else {
+        EXPECT_NEAR(got.x, k.want.x, 1e-15);
+        EXPECT_NEAR(got.y, k.want.y, 1e-15);
+        EXPECT_NEAR(got.z, k.want.z, 1e-15);
+      }
+    }
+  };
+  {
+    std::vector<OdDbSolidPtr> open;
+    for (const OdDbObjectId& id : ids) open.emplace_back(id.safeOpenObject());
+    for (size_t i = std::size(cases); i-- > 0;) check(open[i], cases[i]);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i)
+    check(OdDbSolidPtr(ids[i].safeOpenObject()), cases[i]);
+}
+
 // The extents of a solid in its own coordinate system are those of the corners it shows.
 TEST(Database, ExtentsOfASolidAreThoseOfItsWorldCorners) {
   for (const cad::Point3 extrusion :
        {cad::Point3{0, 1, 1}, cad::Point3{1, 2, 3}, cad::Point3{0, 0, -1}, cad::Point3{0.001, 0, 1},
-        cad::Point3{0, 0, 0}}) {
+        cad::Point3{0, 0, 0}, cad::Point3{0, 1.0 / 64, 1}, cad::Point3{1e200, 0, 1e200}}) {
     SCOPED_TRACE(extrusion.x + 10 * extrusion.y + 100 * extrusion.z);
     DrawingBuilder b;
     const OdDbObjectId id = b.addSolid({0.5, -2, 3}, {4, 0, 3}, {-1, 7, 3}, {2, 2, 3}, extrusion);
