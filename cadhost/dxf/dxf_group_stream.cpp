@@ -38,8 +38,10 @@ GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
   // never grow; the pages that no pair fills are never touched and cost no memory.
   for (int64_t i = 0; i < slotCount_; ++i)
     slots_[i].data.groups.reserve(options_.pieceBytes / 2 + 1);
-  startWorkers(static_cast<int>(workers));
-  if (workers_.empty()) return;
+  // The workers start once the caller is past the first piece, which it reads itself: most
+  // drawings reach their entities within it, where the parser reads on in pieces of records and
+  // this stream's read-ahead would be thrown away (the whole of a small file).
+  workersToStart_ = static_cast<int>(workers);
   parallel_ = true;
   enter(0, pieceFor(0), 1);
 }
@@ -196,6 +198,10 @@ bool GroupStream::nextSlow(Group& group) {
       groups_ = nullptr;
       count_ = at_ = 0;
       if (options_.onDone) options_.onDone(at);
+      if (workersToStart_ > 0) {
+        startWorkers(workersToStart_);
+        workersToStart_ = 0;
+      }
       if (trySync(at, line)) continue;
       fallback_.emplace(input_, reader_.format(), static_cast<size_t>(at), line);
     }

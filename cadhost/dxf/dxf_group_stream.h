@@ -135,6 +135,7 @@ class GroupStream {
   int64_t pieceCount_ = 0;
   int64_t nextUnreleased_ = 0;  // pieces below it are done with
   std::vector<std::thread> workers_;
+  int workersToStart_ = 0;  // started when the caller leaves the first piece
   std::unique_ptr<Slot[]> slots_;
   int64_t slotCount_ = 0;
   std::atomic<int64_t> nextPiece_{0};

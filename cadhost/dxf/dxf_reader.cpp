@@ -27,6 +27,11 @@ constexpr size_t kMinChunkSize = 64u << 10;
 constexpr uint64_t kProgressMinSize = 32u << 20;
 // A piece is a fraction of a millisecond's work; tens of them in flight cost a few MiB.
 constexpr size_t kPieceBytes = 256u << 10;
+// Below this a piece's hand-over and a thread's start cost about as much as its reading saves.
+constexpr size_t kMinPieceBytes = 64u << 10;
+// Pieces for each thread that an input is cut into at least, where the pieces would otherwise
+// be few: threads that finish early take more, so none waits long for the slowest.
+constexpr uint64_t kPiecesPerThread = 4;
 // Pages already read are given back in steps of this size.
 constexpr uint64_t kReleaseStep = 16u << 20;
 
@@ -34,10 +39,11 @@ int threadsOf(const ReadOptions& options) {
   return options.jobs > 0 ? options.jobs : GetWorkerThreadCount();
 }
 
-dxf::StreamOptions streamOptionsOf(const ReadOptions& options) {
+dxf::StreamOptions streamOptionsOf(const ReadOptions& options, uint64_t inputBytes) {
   dxf::StreamOptions stream;
   stream.threads = threadsOf(options);
-  stream.pieceBytes = options.pieceBytes > 0 ? options.pieceBytes : kPieceBytes;
+  stream.pieceBytes =
+      options.pieceBytes > 0 ? options.pieceBytes : choosePieceBytes(inputBytes, stream.threads);
   return stream;
 }
 
@@ -97,6 +103,12 @@ class MappedFile {
 
 }  // namespace
 
+size_t choosePieceBytes(uint64_t inputBytes, int threads) {
+  if (threads <= 1) return kPieceBytes;
+  const uint64_t share = inputBytes / (static_cast<uint64_t>(threads) * kPiecesPerThread);
+  return static_cast<size_t>(std::clamp<uint64_t>(share, kMinPieceBytes, kPieceBytes));
+}
+
 bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& message,
                  const ReadOptions& options) {
   // Without O_NONBLOCK a FIFO would block the open until some writer appears; it is refused below.
@@ -117,7 +129,7 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool progress = options.showProgress && size >= kProgressMinSize && ::isatty(2);
   bool ok = false;
-  dxf::StreamOptions stream = streamOptionsOf(options);
+  dxf::StreamOptions stream = streamOptionsOf(options, size);
   try {
     if (stream.threads > 1 && size > stream.pieceBytes) {
       MappedFile mapped(fd, size);
@@ -145,7 +157,8 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
 
 bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
                   std::string& message, const ReadOptions& options) {
-  return runParser(nullptr, bytes, displayName, sink, message, streamOptionsOf(options));
+  return runParser(nullptr, bytes, displayName, sink, message,
+                   streamOptionsOf(options, bytes.size()));
 }
 
 }  // namespace cad

@@ -3,6 +3,8 @@
 
 #include "cadhost/dxf/drawing_sink.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,10 +20,16 @@ struct ReadOptions {
   // thread alone, as the reader always did. The sink gets the same calls in the same order,
   // always on the caller's thread, whatever the count.
   int jobs = 0;
-  // Bytes of input one thread takes at a time; 0 takes the reader's default. Small values put
-  // the seams between pieces everywhere, for tests.
+  // Bytes of input one thread takes at a time; 0 takes choosePieceBytes for the input. Small
+  // values put the seams between pieces everywhere, for tests.
   size_t pieceBytes = 0;
 };
+
+// The piece size an input of `inputBytes` is read in on `threads` threads when ReadOptions leave
+// it open: 256 KiB for large inputs; smaller for mid-sized ones, so that every thread gets several
+// pieces, down to 64 KiB, so that an input of one such piece or less is read on the caller's
+// thread alone, with no thread started.
+size_t choosePieceBytes(uint64_t inputBytes, int threads);
 
 // Reads the whole DXF file at `path` (ASCII or binary, detected from its first bytes) into `sink`.
 // With one job the file is read in large chunks, so memory use stays far below the file size;

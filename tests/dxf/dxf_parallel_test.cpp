@@ -245,6 +245,64 @@ TEST(Parallel, ALaterSectionReadsWithTheCodePageOfItsTime) {
   for (size_t piece : {16, 300}) expectSame(readWith(bytes, 3, piece), expected);
 }
 
+TEST(Parallel, PiecesAreSizedFromTheInputAndTheThreads) {
+  constexpr uint64_t kKiB = 1024, kMiB = 1024 * kKiB;
+  struct Case {
+    uint64_t inputBytes;
+    int threads;
+    size_t pieceBytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 16, 64 * kKiB},          // tiny: one piece, read on the caller's thread
+           {64 * kKiB, 16, 64 * kKiB},  // still one piece
+           {3426277, 16, 64 * kKiB},    // a share of 52 KiB is raised to the floor
+           {8 * kMiB, 16, 128 * kKiB},  // four pieces for each thread
+           {8 * kMiB + 64 * 4096, 16, 132 * kKiB},
+           {8 * kMiB, 2, 256 * kKiB},    // a share above the ceiling
+           {16 * kMiB, 16, 256 * kKiB},  // from here on the ceiling
+           {344 * kMiB, 16, 256 * kKiB},
+           {2 * kMiB, 4, 128 * kKiB},
+           {2 * kMiB, 1, 256 * kKiB},  // one thread reads no pieces
+       }) {
+    SCOPED_TRACE(::testing::Message() << c.inputBytes << " bytes, " << c.threads << " threads");
+    EXPECT_EQ(choosePieceBytes(c.inputBytes, c.threads), c.pieceBytes);
+  }
+}
+
+// A drawing of a few MiB is cut into pieces of the size chosen for it, different for each thread
+// count; every count reads what one thread reads, from memory and from a file.
+TEST(Parallel, MidSizedDrawingsReadTheSameInThePiecesChosenForThem) {
+  std::string body;
+  for (int i = 0; i < 12000; ++i) {
+    body += "0 3DFACE\n5 " + std::to_string(100 + i) + "\n8 0\n10 " + std::to_string(i) +
+            ".25\n20 0\n30 0\n11 1\n21 0\n31 0.5\n12 1\n22 1\n32 0\n13 0\n23 1\n33 " +
+            std::to_string(i % 7) + "\n70 0\n";
+    if (i % 1000 == 0) body += "999 a comment\n0 VERTEX\n10 1\n";  // a warning now and then
+  }
+  const std::string bytes = ascii(entities(body));
+  ASSERT_GT(bytes.size(), 2u * choosePieceBytes(bytes.size(), 16));
+  const Reading expected = readWith(bytes, 1);
+  ASSERT_TRUE(expected.ok) << expected.message;
+  ASSERT_EQ(expected.warnings.size(), 12u);
+  testsupport::TempDir dir("dxf_parallel_test");
+  const std::string path = dir / "mid-sized.dxf";
+  std::ofstream(path, std::ios::binary) << bytes;
+  RecordingSink one;
+  std::string message;
+  ASSERT_TRUE(readDxfFile(path, one, message, {.jobs = 1})) << message;
+  EXPECT_EQ(one.lines, expected.lines);
+  ASSERT_EQ(one.warnings.size(), 12u);
+  EXPECT_EQ(one.warnings[1], path + ":32045: warning: VERTEX without a POLYLINE, ignored");
+  for (int jobs : {2, 3, 5, 16}) {
+    SCOPED_TRACE(jobs);
+    expectSame(readWith(bytes, jobs), expected);
+    RecordingSink many;
+    ASSERT_TRUE(readDxfFile(path, many, message, {.jobs = jobs})) << message;
+    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.warnings, one.warnings);
+  }
+}
+
 TEST(Parallel, FilesReadTheSameOnAnyNumberOfThreads) {
   testsupport::TempDir dir("dxf_parallel_test");
   for (const auto& [name, bytes] : fixtures()) {
