@@ -2,6 +2,8 @@
 // others.
 #pragma once
 
+#include "platform/threads/ready_ahead.h"
+
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -23,31 +25,8 @@ inline int GrowCapacity(int capacity, long long needed) {
   return static_cast<int>(grown < needed ? needed : grown);
 }
 
-// Making a large array block ready ahead of its appends (on_array.cpp). Writing into fresh memory
-// faults in every page on first touch, which for the mesh list of a large drawing (a hundred MB
-// and more, filled element by element on one thread) takes about a third of the conversion's
-// time. A block of at least kReadyAheadMinBytes gets a thread of its own, when the process may
-// use more than one (GetWorkerThreadCount), that faults in the block's pages up to
-// kReadyAheadLeadBytes beyond what the array uses, so that the appending thread finds them
-// mapped. Nothing in the block is read or written by it; the pages of a block that is never filled
-// are made ready no further than that lead, so memory in use stays what the elements need.
-inline constexpr std::size_t kReadyAheadMinBytes = std::size_t{8} << 20;
-inline constexpr std::size_t kReadyAheadLeadBytes = std::size_t{2} << 20;
-// How far the use moves between two reports to the block's thread.
-inline constexpr std::size_t kReadyAheadReportBytes = std::size_t{1} << 19;
-
-// For a new block of `bytes` whose first `used` bytes are in use: starts its thread when the
-// block is large enough and threads may be used. Returns the use in bytes at which to call
-// ReportReadyAheadUse, or 0 for never. Never throws: without a thread, the appends fault the
-// pages in themselves.
-std::size_t StartReadyAhead(const void* block, std::size_t bytes, std::size_t used) noexcept;
-// `used` bytes of the block are in use now; returns the use at which to call again (0: never).
-std::size_t ReportReadyAheadUse(const void* block, std::size_t used) noexcept;
-// Ends the block's thread, if it has one, before the block is freed.
-void StopReadyAhead(const void* block) noexcept;
-// For tests: returns once the block's thread has made ready everything asked of it so far.
-void WaitForReadyAhead(const void* block);
-
+// A large ON_ClassArray block (the mesh list of a large drawing, filled element by element on one
+// thread) is made ready ahead of its appends (platform/threads/ready_ahead.h).
 // The element count at which an array of elements of `element_size` bytes reports its use again,
 // from a use in bytes (0: never, which no count reaches).
 inline int ReadyAheadMark(std::size_t use_bytes, std::size_t element_size) {
@@ -439,8 +418,8 @@ class ON_ClassArray {
     m_a = target;
     m_capacity = capacity;
     m_report_at = on_detail::ReadyAheadMark(
-        on_detail::StartReadyAhead(target, sizeof(T) * static_cast<std::size_t>(capacity),
-                                   sizeof(T) * static_cast<std::size_t>(m_count)),
+        StartReadyAhead(target, sizeof(T) * static_cast<std::size_t>(capacity),
+                        sizeof(T) * static_cast<std::size_t>(m_count)),
         sizeof(T));
     SetNextStop();
   }
@@ -457,16 +436,15 @@ class ON_ClassArray {
     if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
     if (m_count == m_report_at) {
       m_report_at = on_detail::ReadyAheadMark(
-          on_detail::ReportReadyAheadUse(m_a, sizeof(T) * static_cast<std::size_t>(m_count)),
-          sizeof(T));
+          ReportReadyAheadUse(m_a, sizeof(T) * static_cast<std::size_t>(m_count)), sizeof(T));
       SetNextStop();
     }
   }
 
   void FreeBlock() noexcept {
     if (m_a == nullptr) return;
-    if (sizeof(T) * static_cast<std::size_t>(m_capacity) >= on_detail::kReadyAheadMinBytes)
-      on_detail::StopReadyAhead(m_a);
+    if (sizeof(T) * static_cast<std::size_t>(m_capacity) >= kReadyAheadMinBytes)
+      StopReadyAhead(m_a);
     m_report_at = -1;
     Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
   }

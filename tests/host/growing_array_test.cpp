@@ -1,10 +1,18 @@
 // The drawing's flat storage array: contents survive every growth and shrink, from a few values to
-// blocks the C library maps on their own (which realloc moves without copying).
+// blocks the C library maps on their own (which realloc moves without copying); a large block's
+// pages are made ready ahead of the appends, no further than the lead.
 #include "cadhost/runtime/growing_array.h"
 
-#include <cstdint>
+#include "platform/threads/worker_threads.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace cadrt {
 namespace {
@@ -77,6 +85,80 @@ TEST(GrowingArray, MovesHandOverTheStorage) {
   GrowingArray<uint64_t> empty;
   empty.shrink_to_fit();
   EXPECT_EQ(empty.capacity(), 0u);
+}
+
+int countThreads() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (const dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
+
+// The first page in [from, to) that is resident (`resident` true) or not (false), or nullptr.
+const void* findPage(uintptr_t from, uintptr_t to, bool resident) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  from = (from + page - 1) & ~(page - 1);
+  to &= ~(page - 1);
+  if (from >= to) return nullptr;
+  std::vector<unsigned char> flags((to - from) / page);
+  if (mincore(reinterpret_cast<void*>(from), to - from, flags.data()) != 0)
+    return reinterpret_cast<const void*>(from);
+  for (size_t i = 0; i < flags.size(); ++i)
+    if (((flags[i] & 1) != 0) == resident) return reinterpret_cast<const void*>(from + i * page);
+  return nullptr;
+}
+
+struct ReadyCase {
+  int threads;
+  bool batches;  // appended in batches from elsewhere, as parts of a drawing read on threads
+};
+
+TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
+  constexpr size_t n = 5'000'000;  // 40 MB of 64 reserved by doubling
+  // Where the kernel gives anonymous memory transparent huge pages unasked, a fault maps up to
+  // 2 MiB around the address.
+  constexpr size_t hugePageSlack = size_t{2} << 20;
+  for (const ReadyCase c : {ReadyCase{1, false}, ReadyCase{4, false}, ReadyCase{4, true}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.batches ? ", batches" : ""));
+    SetWorkerThreadCount(c.threads);
+    const int before = countThreads();
+    {
+      GrowingArray<uint64_t> a;
+      if (c.batches) {
+        std::vector<uint64_t> batch(1000);
+        for (size_t i = 0; i < n; i += batch.size()) {
+          for (size_t k = 0; k < batch.size(); ++k) batch[k] = (i + k) * 7 + 1;
+          a.append(batch.data(), batch.size());
+        }
+      } else {
+        for (size_t i = 0; i < n; ++i) a.push_back(i * 7 + 1);
+      }
+      ASSERT_TRUE(holdsSequence(a, n));
+      WaitForReadyAhead(a.begin());
+      EXPECT_EQ(countThreads(), before + (c.threads > 1 ? 1 : 0)) << "one thread for the block";
+
+      const auto end = reinterpret_cast<uintptr_t>(a.end());
+      const auto capacityEnd = reinterpret_cast<uintptr_t>(a.begin() + a.capacity());
+      if (c.threads > 1) {
+        EXPECT_EQ(findPage(end, end + kReadyAheadLeadBytes - kReadyAheadReportBytes, false),
+                  nullptr)
+            << "a page within the lead is not ready";
+      }
+      const uintptr_t ready = end + (c.threads > 1 ? kReadyAheadLeadBytes : 0) + hugePageSlack;
+      EXPECT_EQ(findPage(ready, capacityEnd, true), nullptr) << "a page beyond the lead is ready";
+
+      a.shrink_to_fit();  // a full block has nothing to make ready
+      EXPECT_EQ(countThreads(), before);
+      EXPECT_TRUE(holdsSequence(a, n));
+      a.push_back(n * 7 + 1);
+      EXPECT_TRUE(holdsSequence(a, n + 1));
+    }
+    EXPECT_EQ(countThreads(), before) << "after the array is gone";
+  }
+  SetWorkerThreadCount(0);
 }
 
 }  // namespace

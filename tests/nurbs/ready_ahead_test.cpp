@@ -143,7 +143,7 @@ TEST_F(ReadyAhead, EachLargeBlockHasOneThreadThatEndsWithIt) {
       {"a small block", 4, 0,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
-         a.Reserve(static_cast<int>(on_detail::kReadyAheadMinBytes / sizeof(Item)) - 1);
+         a.Reserve(static_cast<int>(kReadyAheadMinBytes / sizeof(Item)) - 1);
          observed.push_back(CountThreads());
        }},
       {"regrown: the new block's thread replaces the old one's", 4, 1,
@@ -189,9 +189,9 @@ struct ResidenceCase {
 
 TEST_F(ReadyAhead, PagesAheadOfTheAppendsAreReadyUpToTheLead) {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  constexpr std::size_t lead = on_detail::kReadyAheadLeadBytes;
+  constexpr std::size_t lead = kReadyAheadLeadBytes;
   // At most the last report's distance behind the use, the block's thread was last told of it.
-  constexpr std::size_t ready_at_least = lead - on_detail::kReadyAheadReportBytes;
+  constexpr std::size_t ready_at_least = lead - kReadyAheadReportBytes;
   // Where the kernel gives anonymous memory transparent huge pages unasked, a fault maps up to
   // 2 MiB around the address.
   constexpr std::size_t huge_page_slack = 2 * kMiB;
@@ -207,9 +207,9 @@ TEST_F(ReadyAhead, PagesAheadOfTheAppendsAreReadyUpToTheLead) {
     array.Reserve(kLargeCount);
     // Caught up with the first lead before the appends, the thread goes on from where it
     // stopped (block ends and leads need not fall on page boundaries).
-    on_detail::WaitForReadyAhead(array.Array());
+    WaitForReadyAhead(array.Array());
     AppendNumbered(array, static_cast<int>((c.used_bytes + sizeof(Item) - 1) / sizeof(Item)));
-    on_detail::WaitForReadyAhead(array.Array());
+    WaitForReadyAhead(array.Array());
 
     const auto start = reinterpret_cast<std::uintptr_t>(array.Array());
     const std::uintptr_t first_page = (start + page - 1) & ~(page - 1);

@@ -1,5 +1,5 @@
-// The ready-ahead threads of large array blocks (see on_detail::StartReadyAhead in on_array.h).
-#include "nurbs/on_array.h"
+// The ready-ahead threads of large blocks (ready_ahead.h).
+#include "platform/threads/ready_ahead.h"
 
 #include "platform/threads/worker_threads.h"
 
@@ -16,7 +16,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace on_detail {
 namespace {
 
 // Pages are made ready this many bytes at a time, so that a stop waits for one step at most.
@@ -28,7 +27,7 @@ std::uintptr_t PageSize() {
 }
 
 // One block's thread. It makes ready the whole pages inside the block, from its start up to the
-// end asked for, in order: the appends fill a block from its start.
+// end asked for, in order: the owners fill a block from its start.
 class BlockReadier {
  public:
   BlockReadier(const void* block, std::size_t bytes) {
@@ -131,14 +130,16 @@ BlockReadier* FindLocked(const void* block) {
 }  // namespace
 
 std::size_t StartReadyAhead(const void* block, std::size_t bytes, std::size_t used) noexcept {
-  if (block == nullptr || bytes < kReadyAheadMinBytes || GetWorkerThreadCount() <= 1) return 0;
+  if (block == nullptr || bytes < kReadyAheadMinBytes || used + kReadyAheadReportBytes > bytes ||
+      GetWorkerThreadCount() <= 1)
+    return 0;
   try {
     auto readier = std::make_unique<BlockReadier>(block, bytes);
     readier->AskUpTo(reinterpret_cast<std::uintptr_t>(block) + used + kReadyAheadLeadBytes);
     const std::lock_guard<std::mutex> lock(g_blocks_mutex);
     Blocks().push_back(Entry{block, bytes, std::move(readier)});
   } catch (const std::exception&) {
-    // No thread (or no memory for its record): the appends fault the pages in themselves.
+    // No thread (or no memory for its record): the owner faults the pages in itself.
     return 0;
   }
   return NextReport(bytes, used);
@@ -179,5 +180,3 @@ void WaitForReadyAhead(const void* block) {
   // The block is not freed while its owner waits here, so the readier stays.
   if (readier != nullptr) readier->WaitUntilDone();
 }
-
-}  // namespace on_detail
