@@ -32,6 +32,9 @@ constexpr size_t kMinPieceBytes = 64u << 10;
 // Pieces for each thread that an input is cut into at least, where the pieces would otherwise
 // be few: threads that finish early take more, so none waits long for the slowest.
 constexpr uint64_t kPiecesPerThread = 4;
+// Input for each thread at the least: a thread started for less costs the whole process more
+// (its start, its stack and buffers faulted in, the caller's waits) than its share of the reading.
+constexpr uint64_t kMinBytesPerThread = 512u << 10;
 // Pages already read are given back in steps of this size.
 constexpr uint64_t kReleaseStep = 16u << 20;
 
@@ -42,8 +45,12 @@ int threadsOf(const ReadOptions& options) {
 dxf::StreamOptions streamOptionsOf(const ReadOptions& options, uint64_t inputBytes) {
   dxf::StreamOptions stream;
   stream.threads = threadsOf(options);
-  stream.pieceBytes =
-      options.pieceBytes > 0 ? options.pieceBytes : choosePieceBytes(inputBytes, stream.threads);
+  if (options.pieceBytes > 0) {
+    stream.pieceBytes = options.pieceBytes;
+  } else {
+    stream.threads = chooseReaderThreads(inputBytes, stream.threads);
+    stream.pieceBytes = choosePieceBytes(inputBytes, stream.threads);
+  }
   return stream;
 }
 
@@ -102,6 +109,11 @@ class MappedFile {
 };
 
 }  // namespace
+
+int chooseReaderThreads(uint64_t inputBytes, int threads) {
+  const uint64_t most = std::max<uint64_t>(1, inputBytes / kMinBytesPerThread);
+  return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(std::max(threads, 1)), most));
+}
 
 size_t choosePieceBytes(uint64_t inputBytes, int threads) {
   if (threads <= 1) return kPieceBytes;

@@ -20,10 +20,16 @@ struct ReadOptions {
   // thread alone, as the reader always did. The sink gets the same calls in the same order,
   // always on the caller's thread, whatever the count.
   int jobs = 0;
-  // Bytes of input one thread takes at a time; 0 takes choosePieceBytes for the input. Small
-  // values put the seams between pieces everywhere, for tests.
+  // Bytes of input one thread takes at a time; 0 chooses them for the input, and lets the input
+  // limit the threads too (chooseReaderThreads, choosePieceBytes). Small values put the seams
+  // between pieces everywhere, for tests, on all `jobs` threads.
   size_t pieceBytes = 0;
 };
+
+// The threads, of `threads` allowed, that read an input of `inputBytes` when ReadOptions leave
+// the piece size open: one for each 512 KiB of input at most, so that a drawing below 1 MiB is
+// read on the caller's thread alone and a few MiB on a few threads, which start faster than all.
+int chooseReaderThreads(uint64_t inputBytes, int threads);
 
 // The piece size an input of `inputBytes` is read in on `threads` threads when ReadOptions leave
 // it open: 256 KiB for large inputs; smaller for mid-sized ones, so that every thread gets several

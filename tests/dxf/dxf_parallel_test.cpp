@@ -245,6 +245,29 @@ TEST(Parallel, ALaterSectionReadsWithTheCodePageOfItsTime) {
   for (size_t piece : {16, 300}) expectSame(readWith(bytes, 3, piece), expected);
 }
 
+TEST(Parallel, SmallInputsAreReadOnFewerThreads) {
+  constexpr uint64_t kKiB = 1024, kMiB = 1024 * kKiB;
+  struct Case {
+    uint64_t inputBytes;
+    int threads, chosen;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 16, 1},
+           {1 * kMiB - 1, 16, 1},  // below 1 MiB: the caller's thread alone
+           {1 * kMiB, 16, 2},
+           {3426277, 16, 6},
+           {8 * kMiB - 1, 16, 15},
+           {8 * kMiB, 16, 16},
+           {344 * kMiB, 16, 16},
+           {344 * kMiB, 3, 3},
+           {3426277, 1, 1},
+           {3426277, 0, 1},  // no count given reads on one thread, never on none
+       }) {
+    SCOPED_TRACE(::testing::Message() << c.inputBytes << " bytes, " << c.threads << " threads");
+    EXPECT_EQ(chooseReaderThreads(c.inputBytes, c.threads), c.chosen);
+  }
+}
+
 TEST(Parallel, PiecesAreSizedFromTheInputAndTheThreads) {
   constexpr uint64_t kKiB = 1024, kMiB = 1024 * kKiB;
   struct Case {
@@ -269,21 +292,22 @@ TEST(Parallel, PiecesAreSizedFromTheInputAndTheThreads) {
   }
 }
 
-// A drawing of a few MiB is cut into pieces of the size chosen for it, different for each thread
-// count; every count reads what one thread reads, from memory and from a file.
+// A drawing of a few MiB is read on the threads and in the pieces chosen for it, different for
+// each thread count; every count reads what one thread reads, from memory and from a file.
 TEST(Parallel, MidSizedDrawingsReadTheSameInThePiecesChosenForThem) {
   std::string body;
-  for (int i = 0; i < 12000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     body += "0 3DFACE\n5 " + std::to_string(100 + i) + "\n8 0\n10 " + std::to_string(i) +
             ".25\n20 0\n30 0\n11 1\n21 0\n31 0.5\n12 1\n22 1\n32 0\n13 0\n23 1\n33 " +
             std::to_string(i % 7) + "\n70 0\n";
     if (i % 1000 == 0) body += "999 a comment\n0 VERTEX\n10 1\n";  // a warning now and then
   }
   const std::string bytes = ascii(entities(body));
+  ASSERT_GT(chooseReaderThreads(bytes.size(), 16), 4);
   ASSERT_GT(bytes.size(), 2u * choosePieceBytes(bytes.size(), 16));
   const Reading expected = readWith(bytes, 1);
   ASSERT_TRUE(expected.ok) << expected.message;
-  ASSERT_EQ(expected.warnings.size(), 12u);
+  ASSERT_EQ(expected.warnings.size(), 30u);
   testsupport::TempDir dir("dxf_parallel_test");
   const std::string path = dir / "mid-sized.dxf";
   std::ofstream(path, std::ios::binary) << bytes;
@@ -291,7 +315,7 @@ TEST(Parallel, MidSizedDrawingsReadTheSameInThePiecesChosenForThem) {
   std::string message;
   ASSERT_TRUE(readDxfFile(path, one, message, {.jobs = 1})) << message;
   EXPECT_EQ(one.lines, expected.lines);
-  ASSERT_EQ(one.warnings.size(), 12u);
+  ASSERT_EQ(one.warnings.size(), 30u);
   EXPECT_EQ(one.warnings[1], path + ":32045: warning: VERTEX without a POLYLINE, ignored");
   for (int jobs : {2, 3, 5, 16}) {
     SCOPED_TRACE(jobs);
