@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -51,12 +52,34 @@ class ModelSpaceTable final : public EntityTable {
     const cadrt::EntityInfo info = db_.describe(ids_[index]);
     return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle};
   }
-  const std::vector<OdDbObjectId>& ids() const { return ids_; }
+  std::vector<OdDbObjectId> takeIds() { return std::move(ids_); }
 
  private:
   const cadrt::Database& db_;
   std::vector<OdDbObjectId> ids_;
 };
+
+// The ids at the indices `picked`, in that order. Picked in the table's own order and most of it
+// (every "all"), they are gathered within the table's vector, which is then handed over: a
+// million-entity selection is not copied into 16 MB of new memory, which costs more in first
+// touches of its pages than in copying. Otherwise they are copied, so that a few entities picked
+// from a large drawing do not hold the whole table.
+std::vector<OdDbObjectId> pickIds(std::vector<OdDbObjectId> ids,
+                                  const std::vector<size_t>& picked) {
+  const bool inOrder =
+      std::adjacent_find(picked.begin(), picked.end(), std::greater_equal<>()) == picked.end();
+  if (inOrder && picked.size() >= ids.size() / 2) {
+    // Strictly increasing indices never point below their own place, so nothing not yet read is
+    // overwritten.
+    for (size_t k = 0; k < picked.size(); ++k) ids[k] = ids[picked[k]];
+    ids.resize(picked.size());
+    return ids;
+  }
+  std::vector<OdDbObjectId> chosen;
+  chosen.reserve(picked.size());
+  for (size_t index : picked) chosen.push_back(ids[index]);
+  return chosen;
+}
 
 // A command name as typed: "_Vantril" runs Vantril, as a CAD program takes the English name.
 std::u16string_view commandName(std::u16string_view word) {
@@ -172,13 +195,10 @@ void Shell::print(std::u16string_view text) { commandLine_.print(text); }
 
 std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
                                                        std::u16string_view prompt) {
-  const ModelSpaceTable table(db);
+  ModelSpaceTable table(db);
   const auto picked = runSelectionPrompt(commandLine_, prompt, table);
   if (!picked) return std::nullopt;
-  std::vector<OdDbObjectId> ids;
-  ids.reserve(picked->size());
-  for (size_t index : *picked) ids.push_back(table.ids()[index]);
-  return ids;
+  return pickIds(table.takeIds(), *picked);
 }
 
 void Shell::runCommand(std::u16string_view name, std::span<const std::u16string> args) {

@@ -76,6 +76,28 @@ TEST_F(Session, AllSelectsModelSpaceInDrawingOrderAndTheLeadingUnderscoreIsAccep
       << result.out;
 }
 
+TEST_F(Session, TheModuleGetsThePickedEntitiesInTheOrderPicked) {
+  struct Case {
+    const char* answers;
+    const char* picked;
+  };
+  // The drawing holds 2F (face), 30 (line), 3A (solid) in that order: picked in that order the
+  // ids are gathered in place, otherwise copied.
+  const Case cases[] = {
+      {"handle 30\nhandle 3a\n", "picked 2: 30/AcDbLine 3A/AcDbSolid\n"},
+      {"handle 2f\nhandle 3a\n", "picked 2: 2F/AcDbFace 3A/AcDbSolid\n"},
+      {"handle 3a\nhandle 30\n", "picked 2: 3A/AcDbSolid 30/AcDbLine\n"},
+      {"handle 3a\n", "picked 1: 3A/AcDbSolid\n"},
+      {"handle 30\nall\n", "picked 3: 30/AcDbLine 2F/AcDbFace 3A/AcDbSolid\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result =
+        run(std::string("ShellTestSelect\n") + c.answers + "\nQUIT\n", withModuleAndDrawing());
+    EXPECT_EQ(result.status, 0) << c.answers;
+    EXPECT_NE(result.out.find(c.picked), std::string::npos) << c.answers << result.out;
+  }
+}
+
 TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   struct Case {
     const char* script;
