@@ -4,12 +4,12 @@
 #include "cadhost/runtime/growing_array.h"
 
 #include "platform/threads/worker_threads.h"
+#include "testsupport/thread_count.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -87,16 +87,6 @@ TEST(GrowingArray, MovesHandOverTheStorage) {
   EXPECT_EQ(empty.capacity(), 0u);
 }
 
-int countThreads() {
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (const dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
-
 // The first page in [from, to) that is resident (`resident` true) or not (false), or nullptr.
 const void* findPage(uintptr_t from, uintptr_t to, bool resident) {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -124,7 +114,7 @@ TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
   for (const ReadyCase c : {ReadyCase{1, false}, ReadyCase{4, false}, ReadyCase{4, true}}) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.batches ? ", batches" : ""));
     SetWorkerThreadCount(c.threads);
-    const int before = countThreads();
+    const int before = testsupport::countThreads();
     {
       GrowingArray<uint64_t> a;
       if (c.batches) {
@@ -138,7 +128,8 @@ TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
       }
       ASSERT_TRUE(holdsSequence(a, n));
       WaitForReadyAhead(a.begin());
-      EXPECT_EQ(countThreads(), before + (c.threads > 1 ? 1 : 0)) << "one thread for the block";
+      EXPECT_EQ(testsupport::countThreads(), before + (c.threads > 1 ? 1 : 0))
+          << "one thread for the block";
 
       const auto end = reinterpret_cast<uintptr_t>(a.end());
       const auto capacityEnd = reinterpret_cast<uintptr_t>(a.begin() + a.capacity());
@@ -151,12 +142,12 @@ TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
       EXPECT_EQ(findPage(ready, capacityEnd, true), nullptr) << "a page beyond the lead is ready";
 
       a.shrink_to_fit();  // a full block has nothing to make ready
-      EXPECT_EQ(countThreads(), before);
+      EXPECT_EQ(testsupport::countThreads(), before);
       EXPECT_TRUE(holdsSequence(a, n));
       a.push_back(n * 7 + 1);
       EXPECT_TRUE(holdsSequence(a, n + 1));
     }
-    EXPECT_EQ(countThreads(), before) << "after the array is gone";
+    EXPECT_EQ(testsupport::countThreads(), before) << "after the array is gone";
   }
   SetWorkerThreadCount(0);
 }

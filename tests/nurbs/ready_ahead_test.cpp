@@ -3,13 +3,13 @@
 // are faulted in and no further than the lead, and each block's thread ends with its block.
 #include "nurbs/on_array.h"
 #include "platform/threads/worker_threads.h"
+#include "testsupport/thread_count.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -47,16 +47,6 @@ std::string CheckNumbered(const ON_ClassArray<Item>& array, int count) {
     if (array[i].value != i)
       return "element " + std::to_string(i) + " holds " + std::to_string(array[i].value);
   return "";
-}
-
-int CountThreads() {
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (const dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
 }
 
 // Which pages of [begin, begin + bytes) are resident, one flag a page; `begin` is page-aligned.
@@ -131,54 +121,54 @@ TEST_F(ReadyAhead, EachLargeBlockHasOneThreadThatEndsWithIt) {
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
       {"one large block at one thread", 1, 0,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
          AppendNumbered(a, kLargeCount);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
       {"a small block", 4, 0,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
          a.Reserve(static_cast<int>(kReadyAheadMinBytes / sizeof(Item)) - 1);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
       {"regrown: the new block's thread replaces the old one's", 4, 1,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
          AppendNumbered(a, kLargeCount + 1);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
       {"moved: the thread goes with the block", 4, 1,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
          ON_ClassArray<Item> b(std::move(a));
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
          a.Destroy();
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
       {"two large blocks", 4, 2,
        [](std::vector<int>& observed) {
          ON_ClassArray<Item> a, b;
          a.Reserve(kLargeCount);
          b.Reserve(kLargeCount);
-         observed.push_back(CountThreads());
+         observed.push_back(testsupport::countThreads());
        }},
   };
   for (const LifeCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.threads) + " threads");
     SetWorkerThreadCount(c.threads);
-    const int before = CountThreads();
+    const int before = testsupport::countThreads();
     std::vector<int> observed;
     c.run(observed);
     for (int count : observed) EXPECT_EQ(count, before + c.extra_while_alive);
-    EXPECT_EQ(CountThreads(), before) << "after the arrays are gone";
+    EXPECT_EQ(testsupport::countThreads(), before) << "after the arrays are gone";
   }
 }
 
