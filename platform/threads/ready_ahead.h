@@ -18,19 +18,24 @@ inline constexpr std::size_t kReadyAheadLeadBytes = std::size_t{2} << 20;
 inline constexpr std::size_t kReadyAheadReportBytes = std::size_t{1} << 19;
 
 // The functions never read or write the block through the pointer they are given (`access(none)`
-// says so to the compiler, which otherwise takes them for readers of a block just allocated).
+// says so to GCC, which otherwise takes them for readers of a block just allocated; clang knows
+// no such attribute and does not warn there).
+#if defined(__clang__)
+#define VANTRIL_ACCESS_NONE_1
+#else
+#define VANTRIL_ACCESS_NONE_1 [[gnu::access(none, 1)]]
+#endif
 
 // For a new block of `bytes` whose first `used` bytes are in use: starts its thread when the
 // block is large enough, has room beyond `used` and threads may be used. Returns the use in bytes
 // at which to call ReportReadyAheadUse, or 0 for never. Never throws: without a thread, the owner
 // faults the pages in itself.
-[[gnu::access(none, 1)]] std::size_t StartReadyAhead(const void* block, std::size_t bytes,
-                                                     std::size_t used) noexcept;
+VANTRIL_ACCESS_NONE_1 std::size_t StartReadyAhead(const void* block, std::size_t bytes,
+                                                  std::size_t used) noexcept;
 // `used` bytes of the block are in use, or about to be written; returns the use at which to call
 // again (0: never).
-[[gnu::access(none, 1)]] std::size_t ReportReadyAheadUse(const void* block,
-                                                         std::size_t used) noexcept;
+VANTRIL_ACCESS_NONE_1 std::size_t ReportReadyAheadUse(const void* block, std::size_t used) noexcept;
 // Ends the block's thread, if it has one; called before the block is freed or moved.
-[[gnu::access(none, 1)]] void StopReadyAhead(const void* block) noexcept;
+VANTRIL_ACCESS_NONE_1 void StopReadyAhead(const void* block) noexcept;
 // For tests: returns once the block's thread has made ready everything asked of it so far.
-[[gnu::access(none, 1)]] void WaitForReadyAhead(const void* block);
+VANTRIL_ACCESS_NONE_1 void WaitForReadyAhead(const void* block);
