@@ -55,7 +55,7 @@ void GroupStream::stopWorkers() {
   if (workers_.empty()) return;
   stopping_.store(true);
   for (int64_t i = 0; i < slotCount_; ++i) {
-    slots_[i].freeFor.store(std::numeric_limits<int64_t>::max(), std::memory_order_release);
+    slots_[i].freeFor.store(std::numeric_limits<int64_t>::max());
     slots_[i].freeFor.notify_all();
   }
   for (std::thread& t : workers_) t.join();
@@ -91,7 +91,9 @@ void GroupStream::work() {
       slot.freeFor.wait(f, std::memory_order_acquire);
     if (stopping_.load()) return;
     setUpAndRead(k, slot.data);
-    slot.piece.store(k, std::memory_order_release);
+    // Sequentially consistent, as every value waited for here: after a weaker store the C
+    // library's notify may read its count of waiters too early and a waiter miss the wake-up.
+    slot.piece.store(k);
     slot.piece.notify_all();
   }
 }
@@ -128,7 +130,7 @@ void GroupStream::release(int64_t piece) {
   nextUnreleased_ = piece + 1;
   // Wakes only the worker of the piece that takes the slot over.
   Slot& slot = slots_[static_cast<size_t>(piece % slotCount_)];
-  slot.freeFor.store(piece + slotCount_, std::memory_order_release);
+  slot.freeFor.store(piece + slotCount_);
   slot.freeFor.notify_all();
 }
 
