@@ -27,8 +27,9 @@ inline int GrowCapacity(int capacity, long long needed) {
 
 // A large ON_ClassArray block (the mesh list of a large drawing, filled element by element on one
 // thread) is made ready ahead of its appends (platform/threads/ready_ahead.h).
+
 // The element count at which an array of elements of `element_size` bytes reports its use again,
-// from a use in bytes (0: never, which no count reaches).
+// from a use in bytes; a use of 0 means never, and gives -1, which no count reaches.
 inline int ReadyAheadMark(std::size_t use_bytes, std::size_t element_size) {
   if (use_bytes == 0) return -1;
   const std::size_t count = (use_bytes + element_size - 1) / element_size;

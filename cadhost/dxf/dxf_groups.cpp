@@ -152,9 +152,7 @@ void GroupReader::checkLineLengths(const char* base, const char* nl1, const char
   const char* codeEnd = nl1 ? nl1 : end;
   bool longCode = static_cast<size_t>(codeEnd - base) > kMaxLineBytes;
   if (longCode || (nl1 && static_cast<size_t>((nl2 ? nl2 : end) - nl1 - 1) > kMaxLineBytes))
-    throw InputError{"line longer than " + std::to_string(kMaxLineBytes) +
-                         " bytes (a DXF line holds one group code or one value)",
-                     longCode ? line_ : line_ + 1, false};
+    failLongLine(longCode ? line_ : line_ + 1);
 }
 
 int GroupReader::codeOfOddLine(const char* base, const char* codeEnd, bool endsLine) const {
@@ -191,10 +189,7 @@ bool GroupReader::nextAscii(Group& group) {
     }
     if (!nl2 && !in_.atEnd()) {
       const size_t longest = nl1 ? static_cast<size_t>(base + avail - nl1 - 1) : avail;
-      if (longest > kMaxLineBytes)
-        throw InputError{"line longer than " + std::to_string(kMaxLineBytes) +
-                             " bytes (a DXF line holds one group code or one value)",
-                         nl1 ? line_ + 1 : line_, false};
+      if (longest > kMaxLineBytes) failLongLine(nl1 ? line_ + 1 : line_);
       in_.more(pos_);
       pos_ = 0;
       continue;

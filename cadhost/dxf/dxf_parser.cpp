@@ -164,11 +164,19 @@ class Parser {
       s->decoder = &decoder_;
     }
   }
-  void configureDecoder(const DecoderSetting& setting) {
-    decoder_.configure(setting.version, setting.codePage);
+  // False when the code page is unknown (text is then read as ANSI_1252).
+  bool configureDecoder(const DecoderSetting& setting) {
+    const bool known = decoder_.configure(setting.version, setting.codePage);
     if (!setting.version.empty()) decoderSetting_.version = setting.version;
     if (!setting.codePage.empty()) decoderSetting_.codePage = setting.codePage;
     layerCached_ = false;
+    return known;
+  }
+  // The reading looks for the start of the next piece not yet handed out, if there is one.
+  void watchNextPiece() {
+    watch_ = pieces_->next() < pieces_->count()
+                 ? reinterpret_cast<uintptr_t>(input_.data() + pieces_->beginOf(pieces_->next()))
+                 : UINTPTR_MAX;
   }
   // Where the pair of the current group starts in the input.
   uint64_t pairStart() const;
@@ -352,11 +360,9 @@ void Parser::readHeaderVariable() {
         sink_.setTextVariable(var, text16);
       } else if (var == "$DWGCODEPAGE" && g_.code == 3) {
         std::string page(trimmed(g_.text));
-        if (!decoder_.configure({}, page))
+        if (!configureDecoder({{}, page}))
           warn(g_.valuePos,
                "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
-        if (!page.empty()) decoderSetting_.codePage = page;
-        layerCached_ = false;
         decoder_.decode(page, text16);
         sink_.setTextVariable(var, text16);
       } else if (var == "$INSUNITS" && g_.code == 70) {
@@ -917,17 +923,13 @@ bool Parser::handOverPieces() {
     if (piece.batch && !sink_.takeBatch(*piece.batch)) {
       // The sink cannot take these entities whole: they are read here instead.
       pieces_->release();
-      watch_ = pieces_->next() < pieces_->count()
-                   ? reinterpret_cast<uintptr_t>(input_.data() + pieces_->beginOf(pieces_->next()))
-                   : UINTPTR_MAX;
+      watchNextPiece();
       return false;
     }
     handOver(piece, lineBase);
     const uint64_t at = piece.resumeAt, line = lineBase + piece.resumeLine;
     pieces_->release();
-    watch_ = pieces_->next() < pieces_->count()
-                 ? reinterpret_cast<uintptr_t>(input_.data() + pieces_->beginOf(pieces_->next()))
-                 : UINTPTR_MAX;
+    watchNextPiece();
     reader_.resumeAt(at, line);
     if (options_.onRead) options_.onRead(at);
     if (options_.onDone) options_.onDone(at);

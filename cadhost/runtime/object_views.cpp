@@ -320,7 +320,7 @@ bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& ent
                 OdString(u"no object of that id in drawing ") + OdString::fromUtf8(s.name));
 }
 
-// True when a planted fault decides the open: it throws, or `result` is the null object.
+// True when a planted fault decides the open: it throws, or the open gives the null object.
 [[gnu::cold, gnu::noinline]] bool applyFault(const DrawingStore& s, uint64_t key) {
   auto it = s.faults.find(key);
   if (it == s.faults.end()) return false;

@@ -60,6 +60,7 @@ const char kDrawing[] =
 struct Session {
   int status = -1;
   std::string output;
+  std::string script;  // the script file the session ran
 };
 
 class ShellSessionTest : public ::testing::Test {
@@ -87,7 +88,8 @@ class ShellSessionTest : public ::testing::Test {
     child.env = {{"VANTRIL_REGISTRY", registry.string()}, {"VANTRIL_OPENER", opener.string()}};
     child.workingDirectory = dir.string();
     const testsupport::ChildResult result = testsupport::runChild(child);
-    return {result.exited ? result.status : 128 + result.status, result.output};
+    return {result.exited ? result.status : 128 + result.status, result.output,
+            scriptFile.string()};
   }
 
   testsupport::TempDir temp{"vantril_shell"};
@@ -158,6 +160,7 @@ TEST_F(ShellSessionTest, TheObjIsTheSameForEveryThreadCount) {
     ASSERT_EQ(s.status, 0) << s.output;
     ASSERT_NE(s.output.find("Successfully exported 12000 meshes"), std::string::npos) << s.output;
     const std::string bytes = testsupport::readFile(dir / obj);
+    ASSERT_FALSE(bytes.empty()) << obj;
     if (first.empty())
       first = bytes;
     else
@@ -256,10 +259,6 @@ TEST_F(ShellSessionTest, YUpPersistsAcrossShellRuns) {
   EXPECT_NE(s.output.find("Y axis points upwards [Yes/No] <No>: "), std::string::npos) << s.output;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(HelpFileTest, BuiltBesideTheModuleAsCompiledHtmlHelp) {
   const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
   if (!fs::exists(help)) GTEST_SKIP() << "chmcmd was not found at build time";
@@ -271,8 +270,6 @@ TEST(HelpFileTest, BuiltBesideTheModuleAsCompiledHtmlHelp) {
     EXPECT_NE(content.find(topic), std::string::npos) << topic;
   }
 }
-
-}  // namespace
 
 // Scripts that cannot go astray: EXPERT answers the replace question, so a script reads the same
 // whether the file exists; an answer a prompt does not take stops the script at its line; the
@@ -344,10 +341,9 @@ TEST_F(ShellSessionTest, ScriptCases) {
     fs::remove(dir / "out.obj");
     if (c.outputExists) std::ofstream(dir / "out.obj") << "old";
     const Session s = run(c.script);
-    const std::string script = (dir / ("session" + std::to_string(sessions) + ".scr")).string();
     std::string printed = c.printed;
     for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"{dir}", dir.string()}, {"{script}", script}})
+         {std::pair<std::string, std::string>{"{dir}", dir.string()}, {"{script}", s.script}})
       for (size_t at; (at = printed.find(name)) != std::string::npos;)
         printed.replace(at, name.size(), value);
     EXPECT_EQ(s.status, c.status) << s.output;
@@ -388,3 +384,5 @@ TEST_F(ShellSessionTest, TheHelpViewerIsDetachedFromTheCommandLine) {
   EXPECT_EQ(s.output.find("viewer"), std::string::npos) << s.output;
   EXPECT_EQ(s.output.find("Error displaying help file"), std::string::npos) << s.output;
 }
+
+}  // namespace

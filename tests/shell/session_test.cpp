@@ -1,6 +1,7 @@
 // Sessions driven as a user would: scripts against small drawings, with the test modules loaded,
 // checking the transcript and the exit status.
 #include "session_fixture.h"
+#include "testsupport/files.h"
 
 using cadshell::ShellOptions;
 using shelltest::kModule;
@@ -341,9 +342,7 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
   const std::string v3 = std::filesystem::canonical(shelltest::kModuleV3).string();
   const std::string bare = std::filesystem::canonical(shelltest::kModuleBare).string();
   // A module cut short after its headers: mapping it as it is would end in SIGBUS.
-  std::ifstream whole(shelltest::kModule, std::ios::binary);
-  const std::string image((std::istreambuf_iterator<char>(whole)),
-                          std::istreambuf_iterator<char>());
+  const std::string image = testsupport::readFile(shelltest::kModule);
   const std::string cut = file("cut.drx", image.substr(0, image.size() / 2));
   const std::string directory = path("dir.drx");
   std::filesystem::create_directory(directory);
@@ -562,6 +561,7 @@ TEST_F(Session, AMistypedCommandGetsTheNearestName) {
       {"frobnicate", "error: unknown command 'frobnicate'; HELP lists the commands"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
     const auto result = run(std::string(c.typed) + "\n", withModuleAndDrawing());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find(std::string(c.said) + "\n"), std::string::npos) << result.out;

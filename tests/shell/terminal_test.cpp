@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -256,8 +255,8 @@ TEST_F(TerminalSession, EnterRepeatsTheLastCommand) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("Command: GETVAR _VERNUM\r\n_VERNUM = 10.0")) << t.seen();  // start-up
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
-  t.send(
-      "\r");  // nothing typed yet, so nothing to repeat: the start-up script's lines do not count
+  // Nothing typed yet, so nothing to repeat: the start-up script's lines do not count.
+  t.send("\r");
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("shelltestvernum\r");
   ASSERT_TRUE(t.waitFor("_VERNUM is 10.0")) << t.seen();
