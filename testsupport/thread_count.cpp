@@ -1,5 +1,8 @@
 #include "testsupport/thread_count.h"
 
+#include <chrono>
+#include <thread>
+
 #include <dirent.h>
 
 namespace testsupport {
@@ -11,6 +14,16 @@ int countThreads() {
   while (const dirent* entry = readdir(tasks))
     if (entry->d_name[0] != '.') ++count;
   closedir(tasks);
+  return count;
+}
+
+int awaitThreadCount(int expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int count = countThreads();
+  while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = countThreads();
+  }
   return count;
 }
 

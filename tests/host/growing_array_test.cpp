@@ -128,7 +128,8 @@ TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
       }
       ASSERT_TRUE(holdsSequence(a, n));
       WaitForReadyAhead(a.begin());
-      EXPECT_EQ(testsupport::countThreads(), before + (c.threads > 1 ? 1 : 0))
+      EXPECT_EQ(testsupport::awaitThreadCount(before + (c.threads > 1 ? 1 : 0)),
+                before + (c.threads > 1 ? 1 : 0))
           << "one thread for the block";
 
       const auto end = reinterpret_cast<uintptr_t>(a.end());
@@ -142,12 +143,12 @@ TEST(GrowingArray, LargeBlocksAreReadyAheadOfTheAppendsAndNoFurther) {
       EXPECT_EQ(findPage(ready, capacityEnd, true), nullptr) << "a page beyond the lead is ready";
 
       a.shrink_to_fit();  // a full block has nothing to make ready
-      EXPECT_EQ(testsupport::countThreads(), before);
+      EXPECT_EQ(testsupport::awaitThreadCount(before), before);
       EXPECT_TRUE(holdsSequence(a, n));
       a.push_back(n * 7 + 1);
       EXPECT_TRUE(holdsSequence(a, n + 1));
     }
-    EXPECT_EQ(testsupport::countThreads(), before) << "after the array is gone";
+    EXPECT_EQ(testsupport::awaitThreadCount(before), before) << "after the array is gone";
   }
   SetWorkerThreadCount(0);
 }

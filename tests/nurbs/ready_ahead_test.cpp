@@ -112,53 +112,54 @@ struct LifeCase {
   const char* name;
   int threads;
   int extra_while_alive;  // threads beside the test's own while the arrays live
-  void (*run)(std::vector<int>& observed);
+  // Reads the count into `observed` as testsupport::awaitThreadCount(expected) does.
+  void (*run)(std::vector<int>& observed, int expected);
 };
 
 TEST_F(ReadyAhead, EachLargeBlockHasOneThreadThatEndsWithIt) {
   const LifeCase cases[] = {
       {"one large block", 4, 1,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
       {"one large block at one thread", 1, 0,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
          AppendNumbered(a, kLargeCount);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
       {"a small block", 4, 0,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a;
          a.Reserve(static_cast<int>(kReadyAheadMinBytes / sizeof(Item)) - 1);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
       {"regrown: the new block's thread replaces the old one's", 4, 1,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
          AppendNumbered(a, kLargeCount + 1);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
       {"moved: the thread goes with the block", 4, 1,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a;
          a.Reserve(kLargeCount);
          ON_ClassArray<Item> b(std::move(a));
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
          a.Destroy();
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
       {"two large blocks", 4, 2,
-       [](std::vector<int>& observed) {
+       [](std::vector<int>& observed, int expected) {
          ON_ClassArray<Item> a, b;
          a.Reserve(kLargeCount);
          b.Reserve(kLargeCount);
-         observed.push_back(testsupport::countThreads());
+         observed.push_back(testsupport::awaitThreadCount(expected));
        }},
   };
   for (const LifeCase& c : cases) {
@@ -166,9 +167,9 @@ TEST_F(ReadyAhead, EachLargeBlockHasOneThreadThatEndsWithIt) {
     SetWorkerThreadCount(c.threads);
     const int before = testsupport::countThreads();
     std::vector<int> observed;
-    c.run(observed);
+    c.run(observed, before + c.extra_while_alive);
     for (int count : observed) EXPECT_EQ(count, before + c.extra_while_alive);
-    EXPECT_EQ(testsupport::countThreads(), before) << "after the arrays are gone";
+    EXPECT_EQ(testsupport::awaitThreadCount(before), before) << "after the arrays are gone";
   }
 }
 
