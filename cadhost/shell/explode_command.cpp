@@ -1,6 +1,7 @@
 // EXPLODE: the user selects entities in the selection language, the runtime explodes them, and
 // the command line tells what came of it.
 #include "cadhost/runtime/explode.h"
+#include "cadhost/shell/builtin.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
 #include "platform/mfc/utf_convert.h"
@@ -34,30 +35,41 @@ std::u16string notExplodable(const cadrt::ExplodeResult& result) {
   return text;
 }
 
+void explodeCommand(Shell& shell, const std::vector<std::u16string>&) {
+  cadrt::Database* drawing = shell.drawing();
+  if (!drawing) {
+    shell.error(u"no drawing is open; OPEN FILE opens one");
+    return;
+  }
+  if (shell.moduleCommandRunning()) {
+    shell.error(u"EXPLODE cannot run while a module's command runs");
+    return;
+  }
+  CommandLine& commandLine = shell.commandLine();
+  const auto ids = shell.select(*drawing, u"Select objects:");
+  if (!ids) {
+    commandLine.printLine(u"*Cancel*");
+    return;
+  }
+  const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing, *ids);
+  for (const std::string& refusal : result.refused)
+    shell.error(ConvertUtf8ToUtf16(refusal) + u"; not exploded");
+  for (const std::string& warning : result.warnings)
+    commandLine.printLine(u"warning: " + ConvertUtf8ToUtf16(warning));
+  commandLine.printLine(summary(result));
+  // Selecting what has no parts is no failure: a script may explode `all` safely.
+  if (!result.notExplodable.empty()) commandLine.printLine(notExplodable(result));
+}
+
 }  // namespace
 
-void Shell::explodeCommand(const std::vector<std::u16string>&) {
-  if (!drawing_) {
-    error(u"no drawing is open; OPEN FILE opens one");
-    return;
-  }
-  if (moduleCommandDepth_ > 0) {
-    error(u"EXPLODE cannot run while a module's command runs");
-    return;
-  }
-  const auto ids = select(*drawing_, u"Select objects:");
-  if (!ids) {
-    commandLine_.printLine(u"*Cancel*");
-    return;
-  }
-  const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing_, *ids);
-  for (const std::string& refusal : result.refused)
-    error(ConvertUtf8ToUtf16(refusal) + u"; not exploded");
-  for (const std::string& warning : result.warnings)
-    commandLine_.printLine(u"warning: " + ConvertUtf8ToUtf16(warning));
-  commandLine_.printLine(summary(result));
-  // Selecting what has no parts is no failure: a script may explode `all` safely.
-  if (!result.notExplodable.empty()) commandLine_.printLine(notExplodable(result));
-}
+extern constinit const Builtin kExplodeCommand{
+    u"EXPLODE",
+    nullptr,
+    u"EXPLODE",
+    u"replace block references by their entities, meshes by 3D faces",
+    0,
+    false,
+    &explodeCommand};
 
 }  // namespace cadshell

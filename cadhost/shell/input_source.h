@@ -66,7 +66,7 @@ class StreamInputSource : public InputSource {
 };
 
 // Reads a terminal with GNU readline: line editing, Tab completion (command names at "Command: "
-// and for the file argument of OPEN, LOAD and MENULOAD, file names at file prompts, quoted when
+// and for the file argument of the built-ins that take one, file names at file prompts, quoted when
 // they hold spaces) and two histories, commands and answers. Command lines are appended to
 // `historyFile` (when given) as they are read and loaded from it at the start, so they outlive
 // the session. Ctrl-C while reading, or a user break raised before or while the prompt waits (a

@@ -2,7 +2,7 @@
 // the same input as prompts, with the same cancel word.
 #include "cadhost/shell/presenter_lines.h"
 
-#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/expert_level.h"
 #include "cadhost/shell/text.h"
 #include "platform/mfc/ascii_text.h"
 #include "platform/mfc/utf_convert.h"
@@ -74,13 +74,6 @@ void ShellPresenter::reportWrittenFiles() {
     commandLine_.printLine(line);
   }
   chosen_.clear();
-}
-
-int expertLevel() {
-  const std::optional<std::u16string> value = cadrt::getVariable(u"EXPERT");
-  if (!value) return 0;
-  const std::optional<int> level = parseNumber(TrimAsciiSpace(*value));
-  return level ? *level : 0;
 }
 
 std::optional<bool> ShellPresenter::confirmReplace(const std::u16string& path, HWND owner) {

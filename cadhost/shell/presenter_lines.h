@@ -50,7 +50,4 @@ class ShellPresenter final : public TerminalPresenter {
   std::vector<Chosen> chosen_;
 };
 
-// The host variable EXPERT as a number; 0 when it is not one.
-int expertLevel();
-
 }  // namespace cadshell

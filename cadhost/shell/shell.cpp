@@ -11,7 +11,6 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/ascii_text.h"
-#include "platform/mfc/replace_file.h"
 #include "platform/mfc/utf_convert.h"
 #include "platform/mfc/wnd.h"
 #include "platform/userbreak/user_break.h"
@@ -22,7 +21,6 @@
 #include <exception>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <ostream>
 
 #include <unistd.h>
@@ -31,17 +29,6 @@ namespace cadshell {
 namespace {
 
 using Args = std::vector<std::u16string>;
-
-constexpr std::u16string_view kVariableNames = u"a host variable: _VERNUM or EXPERT";
-constexpr std::u16string_view kExpertValues = u"a whole number from 0 to 5";
-constexpr std::u16string_view kItemPrompt = u"Item to run (e.g. 10.1), or Enter for none:";
-constexpr std::u16string_view kItemAnswers = u"P.I as MENU shows the items, e.g. 10.1";
-
-std::optional<int> parseExpertLevel(std::u16string_view text) {
-  const std::optional<int> level = parseNumber(TrimAsciiSpace(text));
-  if (!level || *level > 5) return std::nullopt;
-  return level;
-}
 
 // The model space of a drawing as the selection language sees it.
 class ModelSpaceTable final : public EntityTable {
@@ -81,68 +68,16 @@ std::vector<OdDbObjectId> pickIds(std::vector<OdDbObjectId> ids,
   return chosen;
 }
 
-// A command name as typed: "_Vantril" runs Vantril, as a CAD program takes the English name.
-std::u16string_view commandName(std::u16string_view word) {
-  if (word.size() > 1 && word[0] == u'_') word.remove_prefix(1);
-  return word;
-}
-
 }  // namespace
-
-struct Shell::Builtin {
-  const char16_t* name;
-  const char16_t* alias;  // may be null
-  const char16_t* synopsis;
-  const char16_t* description;
-  size_t maxArgs;
-  void (Shell::*run)(const Args& args);
-};
 
 std::vector<std::string> Shell::commandNames() const {
   std::vector<std::string> names;
-  for (const auto& builtin : builtins()) names.push_back(ConvertUtf16ToUtf8(builtin.name));
+  for (const Builtin* builtin : builtins()) names.push_back(ConvertUtf16ToUtf8(builtin->name));
   OdEdCommandStackPtr stack = odedRegCmds();
   for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next())
     if (OdEdCommandPtr command = OdEdCommand::cast(it->object().get()))
       names.push_back(ConvertUtf16ToUtf8(command->globalName().str()));
   return names;
-}
-
-std::span<const Shell::Builtin> Shell::builtins() {
-  static const Builtin kBuiltins[] = {
-      {u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1,
-       &Shell::openCommand},
-      {u"LIST", nullptr, u"LIST",
-       u"counts by type and by layer, extents and reader warnings of the drawing", 0,
-       &Shell::listCommand},
-      {u"MENU", nullptr, u"MENU [P.I]",
-       u"show the menu bar; run item I of the pull-down at P (MENU 10.1)", 1, &Shell::menuCommand},
-      {u"MENULOAD", nullptr, u"MENULOAD FILE", u"load a menu file (.mnu); _menuload is the same", 1,
-       &Shell::menuLoadCommand},
-      {u"SETVAR", nullptr, u"SETVAR NAME VALUE", u"set a host variable, e.g. SETVAR _VERNUM 9.0", 2,
-       &Shell::setVarCommand},
-      {u"GETVAR", nullptr, u"GETVAR NAME", u"show a host variable", 1, &Shell::getVarCommand},
-      {u"LOAD", nullptr, u"LOAD FILE", u"load a module", 1, &Shell::loadCommand},
-      {u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name", 1,
-       &Shell::unloadCommand},
-      {u"EXPLODE", nullptr, u"EXPLODE",
-       u"replace block references by their entities, meshes by 3D faces", 0,
-       &Shell::explodeCommand},
-      {u"HELP", u"?", u"HELP [NAME]", u"list the commands, or describe command NAME", 1,
-       &Shell::helpCommand},
-      {u"QUIT", u"EXIT", u"QUIT", u"end the session (EXIT is the same)", 0, &Shell::quitCommand},
-  };
-  return kBuiltins;
-}
-
-const Shell::Builtin* Shell::findBuiltin(std::u16string_view name) {
-  for (const auto& builtin : builtins()) {
-    if (EqualsIgnoringAsciiCase(name, builtin.name) ||
-        (builtin.alias && EqualsIgnoringAsciiCase(name, builtin.alias))) {
-      return &builtin;
-    }
-  }
-  return nullptr;
 }
 
 Shell::Shell(CommandLine& commandLine) : commandLine_(commandLine) { cadrt::setHostServices(this); }
@@ -253,10 +188,10 @@ void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
     error(message);
     return;
   }
-  const char16_t* const outer = runningBuiltin_;
-  runningBuiltin_ = builtin.name;
+  const Builtin* const outer = runningBuiltin_;
+  runningBuiltin_ = &builtin;
   try {
-    (this->*builtin.run)(args);
+    builtin.run(*this, args);
   } catch (...) {
     reportEscapedException();
   }
@@ -323,8 +258,9 @@ void Shell::run() {
 
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
                                               std::u16string_view prompt,
-                                              std::u16string_view accepted, bool fileName) {
+                                              std::u16string_view accepted) {
   if (index < args.size()) return args[index];
+  const bool fileName = index == 0 && runningBuiltin_ && runningBuiltin_->fileArgument;
   const auto ask = [&] {
     return fileName ? commandLine_.askFileName(prompt) : commandLine_.ask(prompt);
   };
@@ -339,7 +275,7 @@ std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
   const std::u16string_view text = TrimAsciiSpace(answer.text);
   if (text.empty()) {
     // These prompts have no default: nothing given, nothing done, and said so.
-    error(std::u16string(runningBuiltin_ ? runningBuiltin_ : u"the command") + u" needs " +
+    error(std::u16string(runningBuiltin_ ? runningBuiltin_->name : u"the command") + u" needs " +
           std::u16string(accepted) + u"; nothing was done");
     return std::nullopt;
   }
@@ -427,150 +363,6 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   return true;
 }
 
-void Shell::helpCommand(const Args& args) {
-  if (!args.empty()) {
-    describeCommand(args[0]);
-    return;
-  }
-  std::u16string text = u"Built-in commands (any case; a leading _ is accepted):\n";
-  for (const auto& builtin : builtins()) {
-    std::u16string synopsis = builtin.synopsis;
-    synopsis.resize(std::max<size_t>(synopsis.size() + 2, 20), u' ');
-    appendAll(text, u"  ", synopsis);
-    appendAll(text, builtin.description, u"\n");
-  }
-  std::u16string modules;
-  OdEdCommandStackPtr stack = odedRegCmds();
-  for (OdRxIteratorPtr it = stack->newIterator(); !it->done(); it->next()) {
-    OdEdCommandPtr command = OdEdCommand::cast(it->object().get());
-    if (!command) continue;
-    std::u16string name = command->globalName().str();
-    const std::optional<std::u16string> item = menuBar_.describeCommand(name);
-    name.resize(std::max<size_t>(name.size() + 2, 18), u' ');
-    appendAll(modules, u"  ", name,
-              item ? *item : u"a command of group " + quoted(command->groupName().str()), u"\n");
-  }
-  text += modules.empty() ? u"No module commands are loaded.\n"
-                          : u"Commands of the loaded modules (HELP NAME tells more):\n" + modules;
-  text +=
-      u"At a selection prompt answer: all | layer NAME | type NAME [NAME ...] | handle H [H ...];\n"
-      u"answers add up, and an empty answer ends the selection.\n"
-      u"^C as an answer (or Ctrl-C on a terminal) cancels the running prompt; Ctrl-C while a\n"
-      u"command runs cancels the command. ? at a prompt lists what it takes.\n";
-  commandLine_.print(text);
-}
-
-void Shell::describeCommand(std::u16string_view typed) {
-  const std::u16string_view name = commandName(typed);
-  if (const Builtin* builtin = findBuiltin(name)) {
-    std::u16string text(builtin->synopsis);
-    appendAll(text, u"\n  ", builtin->description, u"\n");
-    if (builtin->alias) appendAll(text, u"  ", builtin->alias, u" is the same command\n");
-    if (builtin->maxArgs > 0)
-      text +=
-          u"  Arguments not given on the line are asked for; ? at those prompts says what they "
-          u"take\n";
-    commandLine_.print(text);
-    return;
-  }
-  OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
-  if (!command) {
-    error(unknownCommandText(name));
-    return;
-  }
-  std::u16string text = command->globalName().str();
-  appendAll(text, u"\n  a command of group ", quoted(command->groupName().str()), u"\n");
-  if (const auto item = menuBar_.describeCommand(name)) appendAll(text, u"  ", *item, u"\n");
-  text += u"  It takes nothing on its line: answer its prompts on the lines that follow\n";
-  commandLine_.print(text);
-}
-
-namespace {
-
-// Optimal string alignment distance: insertions, deletions, changes and swaps of neighbours.
-size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-// The known-commands file: one "NAME<tab>MODULE PATH" line a command.
-std::map<std::u16string, std::u16string> readKnownCommands(const std::string& file) {
-  std::map<std::u16string, std::u16string> known;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0) continue;
-    known[ToUpperAscii(ConvertUtf8ToUtf16(line.substr(0, tab)))] =
-        ConvertUtf8ToUtf16(line.substr(tab + 1));
-  }
-  return known;
-}
-
-}  // namespace
-
-std::u16string Shell::unknownCommandText(std::u16string_view name) const {
-  std::u16string text = u"unknown command " + quoted(name);
-  if (knownCommandsFile_) {
-    const auto known = readKnownCommands(*knownCommandsFile_);
-    if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
-      appendAll(text, u"; module ", quoted(it->second), u" gave it in an earlier session: LOAD \"",
-                it->second, u"\"");
-      if (startupScript_)
-        appendAll(text, u" (a LOAD line in ", ConvertUtf8ToUtf16(*startupScript_),
-                  u" loads it in every session)");
-      return text;
-    }
-  }
-  // A slip of the keyboard: the one known name within two edits (insert, delete, change, swap).
-  std::optional<std::string> nearest;
-  size_t best = 3;
-  bool tie = false;
-  const std::string typed = ToLowerAscii(ConvertUtf16ToUtf8(name));
-  for (const std::string& candidate : commandNames()) {
-    const size_t distance = editDistance(typed, ToLowerAscii(candidate));
-    if (distance < best) {
-      best = distance;
-      nearest = candidate;
-      tie = false;
-    } else if (distance == best && nearest && !EqualsIgnoringAsciiCase(*nearest, candidate)) {
-      tie = true;
-    }
-  }
-  if (nearest && !tie)
-    return text + u"; did you mean " + quoted(ConvertUtf8ToUtf16(*nearest)) + u"?";
-  return text + u"; HELP lists the commands";
-}
-
-void Shell::noteModuleCommands(const LoadedModule& module) const {
-  if (!knownCommandsFile_) return;
-  auto known = readKnownCommands(*knownCommandsFile_);
-  const std::u16string path = ConvertUtf8ToUtf16(module.path);
-  bool changed = false;
-  for (const std::u16string& name : commandsOfModule(module)) {
-    std::u16string& entry = known[ToUpperAscii(name)];
-    changed = changed || entry != path;
-    entry = path;
-  }
-  std::string problem;
-  if (!changed || !CreateParentFolders(*knownCommandsFile_, problem)) return;
-  std::string text;
-  for (const auto& [name, modulePath] : known)
-    text += ConvertUtf16ToUtf8(name) + "\t" + ConvertUtf16ToUtf8(modulePath) + "\n";
-  // A note that cannot be written costs only the hint of a later session.
-  ReplaceFileAtomically(
-      *knownCommandsFile_, 0600, [&](int fd) { return WriteAll(fd, text); }, problem);
-}
-
 void Shell::runStartupScript(const std::string& path) {
   std::ifstream script(path, std::ios::binary);
   if (!script) {
@@ -589,101 +381,6 @@ void Shell::runStartupScript(const std::string& path) {
   // Ctrl-C cut the start-up script short: a person goes on at the prompt, a script run ends.
   if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
 }
-
-void Shell::openCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Drawing to open:", u"the path of a DXF drawing", true))
-    openDrawing(*path);
-}
-
-void Shell::listCommand(const Args&) {
-  if (!drawing_) {
-    error(u"no drawing is open; OPEN FILE opens one");
-    return;
-  }
-  commandLine_.print(describeDrawing(*drawing_));
-}
-
-void Shell::menuCommand(const Args& args) {
-  if (args.empty()) {
-    commandLine_.print(menuBar_.describe());
-    if (menuBar_.slots().empty()) return;
-  }
-  while (true) {
-    std::u16string choice;
-    if (!args.empty()) {
-      choice = args[0];
-    } else {
-      const Answer answer = commandLine_.ask(kItemPrompt);
-      if (!answer.isText()) return;
-      choice = std::u16string(TrimAsciiSpace(answer.text));
-      if (choice.empty()) return;
-      if (choice == u"?") {
-        commandLine_.showAnswers(kItemAnswers);
-        continue;
-      }
-    }
-    std::optional<std::u16string> macro;
-    if (const auto item = parseMenuItemReference(choice))
-      macro = menuBar_.itemMacro(item->first, item->second);
-    if (macro) {
-      const std::vector<std::u16string> lines = splitMacro(*macro);
-      if (lines.empty()) commandLine_.printLine(u"menu item " + choice + u" runs nothing");
-      commandLine_.queueAnswers(std::deque<std::u16string>(lines.begin(), lines.end()));
-      return;
-    }
-    if (!args.empty()) {
-      error(u"no menu item " + quoted(choice) + u"; MENU shows the items as P.I, e.g. 10.1");
-      return;
-    }
-    if (!commandLine_.refuseAnswer(choice, questionOf(kItemPrompt),
-                                   u"no menu item " + quoted(choice), kItemAnswers))
-      return;
-  }
-}
-
-void Shell::menuLoadCommand(const Args& args) {
-  if (const auto path =
-          argument(args, 0, u"Menu file to load:", u"the path of a menu file (.mnu)", true))
-    loadMenuFile(*path, false);
-}
-
-void Shell::setVarCommand(const Args& args) {
-  const auto name = argument(args, 0, u"Variable name:", kVariableNames);
-  if (!name) return;
-  const bool expert = EqualsIgnoringAsciiCase(*name, u"EXPERT");
-  const auto value = argument(args, 1, u"New value for " + *name + u":",
-                              expert ? kExpertValues : u"the variable's new text");
-  if (!value) return;
-  if (expert && !parseExpertLevel(*value)) {
-    error(u"EXPERT takes " + std::u16string(kExpertValues) + u", not " + quoted(*value));
-    return;
-  }
-  cadrt::setVariable(*name, *value);
-}
-
-void Shell::getVarCommand(const Args& args) {
-  const auto name = argument(args, 0, u"Variable name:", kVariableNames);
-  if (!name) return;
-  const auto value = cadrt::getVariable(*name);
-  if (!value) {
-    error(u"no host variable " + quoted(*name));
-    return;
-  }
-  commandLine_.printLine(*name + u" = " + *value);
-}
-
-void Shell::loadCommand(const Args& args) {
-  if (const auto path = argument(args, 0, u"Module to load:", u"the path of a module (.drx)", true))
-    loadModule(*path);
-}
-
-void Shell::unloadCommand(const Args& args) {
-  if (const auto name =
-          argument(args, 0, u"Module to unload:", u"the file name of a loaded module"))
-    unloadModule(*name);
-}
-
-void Shell::quitCommand(const Args&) { quit_ = true; }
 
 int runShell(const ShellOptions& options, InputSource& input, std::ostream& out) {
   CommandLine commandLine(input, out);

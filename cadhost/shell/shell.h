@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/builtin.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/menu_bar.h"
@@ -50,6 +51,10 @@ class Shell final : public cadrt::HostServices {
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();
+  // Reads the menu file; what went wrong is an error when typed, a warning from a module.
+  bool loadMenuFile(const std::u16string& path, bool fromModule);
+  // Ends the session once the running command returns (QUIT).
+  void quit() { quit_ = true; }
 
   // Runs one command line as typed ("OPEN a.dxf", "_Vantril"). False once QUIT was given.
   bool runCommandLine(std::u16string_view line);
@@ -69,6 +74,20 @@ class Shell final : public cadrt::HostServices {
   CommandLine& commandLine() { return commandLine_; }
   // The built-in commands and those of the loaded modules, as Tab completes them.
   std::vector<std::string> commandNames() const;
+  // A module's command is running: the drawing and the modules must stay as they are.
+  bool moduleCommandRunning() const { return moduleCommandDepth_ > 0; }
+
+  // For the built-in commands (builtin.h).
+  // Prints the diagnostic; an error marks the session failed.
+  void report(const Diagnostic& diagnostic);
+  void error(std::u16string_view message);  // report() of an error
+  // Argument `index`, or the answer to `prompt` when it was not given; "?" there shows `accepted`.
+  // The first argument of a built-in that takes a file is asked for at a file prompt.
+  std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
+                                         std::u16string_view prompt, std::u16string_view accepted);
+  // "unknown command 'X'" with how to load the module that gave X in an earlier session, or the
+  // nearest known name.
+  std::u16string unknownCommandText(std::u16string_view name) const;
 
   // cadrt::HostServices
   void print(std::u16string_view text) override;
@@ -78,40 +97,13 @@ class Shell final : public cadrt::HostServices {
   void runMenuCommand(std::u16string_view text) override;
 
  private:
-  struct Builtin;
-  static const Builtin* findBuiltin(std::u16string_view name);
-  static std::span<const Builtin> builtins();
-
-  // Prints the diagnostic; an error marks the session failed.
-  void report(const Diagnostic& diagnostic);
-  void error(std::u16string_view message);  // report() of an error
   // Inside a catch block: says what escaped (a cancel as "*Cancel*") and marks the session failed.
   void reportEscapedException();
-  // Argument `index`, or the answer to `prompt` when it was not given; "?" there shows `accepted`.
-  std::optional<std::u16string> argument(const std::vector<std::u16string>& args, size_t index,
-                                         std::u16string_view prompt, std::u16string_view accepted,
-                                         bool fileName = false);
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   // Shut-down, delete module, close; reports what went wrong.
   void endModule(std::unique_ptr<LoadedModule> module);
-  bool loadMenuFile(const std::u16string& path, bool fromModule);
-
-  void helpCommand(const std::vector<std::u16string>& args);
-  void describeCommand(std::u16string_view typed);
-  // "unknown command 'X'" with how to load the module that gave X in an earlier session.
-  std::u16string unknownCommandText(std::u16string_view name) const;
   void noteModuleCommands(const LoadedModule& module) const;
-  void openCommand(const std::vector<std::u16string>& args);
-  void listCommand(const std::vector<std::u16string>& args);
-  void menuCommand(const std::vector<std::u16string>& args);
-  void menuLoadCommand(const std::vector<std::u16string>& args);
-  void setVarCommand(const std::vector<std::u16string>& args);
-  void getVarCommand(const std::vector<std::u16string>& args);
-  void loadCommand(const std::vector<std::u16string>& args);
-  void unloadCommand(const std::vector<std::u16string>& args);
-  void quitCommand(const std::vector<std::u16string>& args);
-  void explodeCommand(const std::vector<std::u16string>& args);  // explode_command.cpp
 
   CommandLine& commandLine_;
   std::unique_ptr<cadrt::Database> drawing_;
@@ -122,8 +114,8 @@ class Shell final : public cadrt::HostServices {
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;
   std::optional<std::string> startupScript_;
-  std::u16string lastCommand_;                // what Enter at the prompt runs again
-  const char16_t* runningBuiltin_ = nullptr;  // its name, while a built-in command runs
+  std::u16string lastCommand_;               // what Enter at the prompt runs again
+  const Builtin* runningBuiltin_ = nullptr;  // while a built-in command runs
   ShellPresenter* presenter_ = nullptr;
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
 };

@@ -1,10 +1,12 @@
 // The terminal's line source: GNU readline in callback mode, so that Ctrl-C can end a prompt, with
 // completion and a command history kept in a file.
+#include "cadhost/shell/builtin.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/user_files.h"
 #include "platform/mfc/ascii_text.h"
 #include "platform/mfc/replace_file.h"
+#include "platform/mfc/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
 #include <cerrno>
@@ -60,22 +62,16 @@ char* nextCommandName(const char* text, int state) {
   if (state == 0) {
     matches.clear();
     next = 0;
-    // "_" runs the English name, as typed commands do.
-    const bool underscore = text[0] == '_';
-    const std::string typed = ToLowerAscii(text + (underscore ? 1 : 0));
+    // "_" runs the English name, as typed commands do; a lone "_" begins every such name.
+    const std::string_view word(text);
+    const std::string_view bare = word == "_" ? std::string_view() : commandName(word);
+    const std::string prefix(word.substr(0, word.size() - bare.size()));
+    const std::string typed = ToLowerAscii(bare);
     if (gCommandNames)
       for (const std::string& name : gCommandNames())
-        if (ToLowerAscii(name).starts_with(typed))
-          matches.push_back((underscore ? "_" : "") + name);
+        if (ToLowerAscii(name).starts_with(typed)) matches.push_back(prefix + name);
   }
   return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
-}
-
-// The built-in commands whose argument is a file.
-bool takesAFile(std::string_view command) {
-  const std::string_view name = command.starts_with('_') ? command.substr(1) : command;
-  return EqualsIgnoringAsciiCase(name, "open") || EqualsIgnoringAsciiCase(name, "load") ||
-         EqualsIgnoringAsciiCase(name, "menuload");
 }
 
 char** complete(const char* text, int start, int) {
@@ -87,7 +83,7 @@ char** complete(const char* text, int start, int) {
   const size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return rl_completion_matches(text, nextCommandName);
   const size_t end = line.find_first_of(" \t", first);
-  if (takesAFile(line.substr(first, end - first)))
+  if (builtinTakesFile(ConvertUtf8ToUtf16(line.substr(first, end - first))))
     return rl_completion_matches(text, rl_filename_completion_function);
   return nullptr;
 }

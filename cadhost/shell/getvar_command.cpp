@@ -1,0 +1,27 @@
+// GETVAR: shows a host variable.
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/builtin.h"
+#include "cadhost/shell/host_variables.h"
+#include "cadhost/shell/shell.h"
+#include "cadhost/shell/text.h"
+
+namespace cadshell {
+namespace {
+
+void getVarCommand(Shell& shell, const std::vector<std::u16string>& args) {
+  const auto name = shell.argument(args, 0, u"Variable name:", kVariableNames);
+  if (!name) return;
+  const auto value = cadrt::getVariable(*name);
+  if (!value) {
+    shell.error(u"no host variable " + quoted(*name));
+    return;
+  }
+  shell.commandLine().printLine(*name + u" = " + *value);
+}
+
+}  // namespace
+
+extern constinit const Builtin kGetVarCommand{
+    u"GETVAR", nullptr, u"GETVAR NAME", u"show a host variable", 1, false, &getVarCommand};
+
+}  // namespace cadshell

@@ -1,0 +1,100 @@
+// What the shell says of a command it does not know: the module that gave it in an earlier
+// session (from the known-commands file, which each loaded module's commands are noted in), or
+// the nearest known name.
+#include "cadhost/shell/shell.h"
+#include "cadhost/shell/text.h"
+#include "platform/mfc/ascii_text.h"
+#include "platform/mfc/replace_file.h"
+#include "platform/mfc/utf_convert.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace cadshell {
+namespace {
+
+// Optimal string alignment distance: insertions, deletions, changes and swaps of neighbours.
+size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The known-commands file: one "NAME<tab>MODULE PATH" line a command.
+std::map<std::u16string, std::u16string> readKnownCommands(const std::string& file) {
+  std::map<std::u16string, std::u16string> known;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    known[ToUpperAscii(ConvertUtf8ToUtf16(line.substr(0, tab)))] =
+        ConvertUtf8ToUtf16(line.substr(tab + 1));
+  }
+  return known;
+}
+
+}  // namespace
+
+std::u16string Shell::unknownCommandText(std::u16string_view name) const {
+  std::u16string text = u"unknown command " + quoted(name);
+  if (knownCommandsFile_) {
+    const auto known = readKnownCommands(*knownCommandsFile_);
+    if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
+      appendAll(text, u"; module ", quoted(it->second), u" gave it in an earlier session: LOAD \"",
+                it->second, u"\"");
+      if (startupScript_)
+        appendAll(text, u" (a LOAD line in ", ConvertUtf8ToUtf16(*startupScript_),
+                  u" loads it in every session)");
+      return text;
+    }
+  }
+  // A slip of the keyboard: the one known name within two edits (insert, delete, change, swap).
+  std::optional<std::string> nearest;
+  size_t best = 3;
+  bool tie = false;
+  const std::string typed = ToLowerAscii(ConvertUtf16ToUtf8(name));
+  for (const std::string& candidate : commandNames()) {
+    const size_t distance = editDistance(typed, ToLowerAscii(candidate));
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+      tie = false;
+    } else if (distance == best && nearest && !EqualsIgnoringAsciiCase(*nearest, candidate)) {
+      tie = true;
+    }
+  }
+  if (nearest && !tie)
+    return text + u"; did you mean " + quoted(ConvertUtf8ToUtf16(*nearest)) + u"?";
+  return text + u"; HELP lists the commands";
+}
+
+void Shell::noteModuleCommands(const LoadedModule& module) const {
+  if (!knownCommandsFile_) return;
+  auto known = readKnownCommands(*knownCommandsFile_);
+  const std::u16string path = ConvertUtf8ToUtf16(module.path);
+  bool changed = false;
+  for (const std::u16string& name : commandsOfModule(module)) {
+    std::u16string& entry = known[ToUpperAscii(name)];
+    changed = changed || entry != path;
+    entry = path;
+  }
+  std::string problem;
+  if (!changed || !CreateParentFolders(*knownCommandsFile_, problem)) return;
+  std::string text;
+  for (const auto& [name, modulePath] : known)
+    text += ConvertUtf16ToUtf8(name) + "\t" + ConvertUtf16ToUtf8(modulePath) + "\n";
+  // A note that cannot be written costs only the hint of a later session.
+  ReplaceFileAtomically(
+      *knownCommandsFile_, 0600, [&](int fd) { return WriteAll(fd, text); }, problem);
+}
+}  // namespace cadshell
