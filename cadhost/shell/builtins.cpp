@@ -1,7 +1,6 @@
 // The list of the shell's built-in commands. Adding one: its file defines
 // `constinit const Builtin kNameCommand`, declared and listed here.
 #include "cadhost/shell/builtin.h"
-
 #include "platform/mfc/ascii_text.h"
 
 namespace cadshell {
@@ -12,9 +11,9 @@ extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand,
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
-    &kOpenCommand,   &kListCommand,   &kMenuCommand,    &kMenuLoadCommand,
-    &kSetVarCommand, &kGetVarCommand, &kLoadCommand,    &kUnloadCommand,
-    &kExplodeCommand, &kHelpCommand,  &kQuitCommand,
+    &kOpenCommand,    &kListCommand,   &kMenuCommand, &kMenuLoadCommand,
+    &kSetVarCommand,  &kGetVarCommand, &kLoadCommand, &kUnloadCommand,
+    &kExplodeCommand, &kHelpCommand,   &kQuitCommand,
 };
 
 }  // namespace

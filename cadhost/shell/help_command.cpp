@@ -71,7 +71,7 @@ void helpCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }  // namespace
 
 extern constinit const Builtin kHelpCommand{
-    u"HELP", u"?", u"HELP [NAME]", u"list the commands, or describe command NAME", 1, false,
-    &helpCommand};
+    u"HELP", u"?",  u"HELP [NAME]", u"list the commands, or describe command NAME",
+    1,       false, &helpCommand};
 
 }  // namespace cadshell

@@ -17,8 +17,9 @@ void listCommand(Shell& shell, const std::vector<std::u16string>&) {
 }  // namespace
 
 extern constinit const Builtin kListCommand{
-    u"LIST", nullptr, u"LIST",
-    u"counts by type and by layer, extents and reader warnings of the drawing", 0, false,
+    u"LIST",     nullptr,
+    u"LIST",     u"counts by type and by layer, extents and reader warnings of the drawing",
+    0,           false,
     &listCommand};
 
 }  // namespace cadshell

@@ -12,7 +12,7 @@ void loadCommand(Shell& shell, const std::vector<std::u16string>& args) {
 
 }  // namespace
 
-extern constinit const Builtin kLoadCommand{
-    u"LOAD", nullptr, u"LOAD FILE", u"load a module", 1, true, &loadCommand};
+extern constinit const Builtin kLoadCommand{u"LOAD", nullptr, u"LOAD FILE", u"load a module",
+                                            1,       true,    &loadCommand};
 
 }  // namespace cadshell

@@ -55,7 +55,12 @@ void menuCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }  // namespace
 
 extern constinit const Builtin kMenuCommand{
-    u"MENU", nullptr, u"MENU [P.I]",
-    u"show the menu bar; run item I of the pull-down at P (MENU 10.1)", 1, false, &menuCommand};
+    u"MENU",
+    nullptr,
+    u"MENU [P.I]",
+    u"show the menu bar; run item I of the pull-down at P (MENU 10.1)",
+    1,
+    false,
+    &menuCommand};
 
 }  // namespace cadshell

@@ -14,7 +14,7 @@ void menuLoadCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }  // namespace
 
 extern constinit const Builtin kMenuLoadCommand{
-    u"MENULOAD", nullptr, u"MENULOAD FILE", u"load a menu file (.mnu); _menuload is the same", 1,
-    true, &menuLoadCommand};
+    u"MENULOAD", nullptr, u"MENULOAD FILE", u"load a menu file (.mnu); _menuload is the same",
+    1,           true,    &menuLoadCommand};
 
 }  // namespace cadshell

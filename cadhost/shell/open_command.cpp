@@ -13,7 +13,7 @@ void openCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }  // namespace
 
 extern constinit const Builtin kOpenCommand{
-    u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one", 1, true,
-    &openCommand};
+    u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one",
+    1,       true,    &openCommand};
 
 }  // namespace cadshell

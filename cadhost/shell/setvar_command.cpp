@@ -26,12 +26,8 @@ void setVarCommand(Shell& shell, const std::vector<std::u16string>& args) {
 
 }  // namespace
 
-extern constinit const Builtin kSetVarCommand{u"SETVAR",
-                                              nullptr,
-                                              u"SETVAR NAME VALUE",
-                                              u"set a host variable, e.g. SETVAR _VERNUM 9.0",
-                                              2,
-                                              false,
-                                              &setVarCommand};
+extern constinit const Builtin kSetVarCommand{
+    u"SETVAR", nullptr, u"SETVAR NAME VALUE", u"set a host variable, e.g. SETVAR _VERNUM 9.0",
+    2,         false,   &setVarCommand};
 
 }  // namespace cadshell

@@ -13,12 +13,8 @@ void unloadCommand(Shell& shell, const std::vector<std::u16string>& args) {
 
 }  // namespace
 
-extern constinit const Builtin kUnloadCommand{u"UNLOAD",
-                                              nullptr,
-                                              u"UNLOAD NAME",
-                                              u"unload a module, named by its file name",
-                                              1,
-                                              false,
-                                              &unloadCommand};
+extern constinit const Builtin kUnloadCommand{
+    u"UNLOAD", nullptr, u"UNLOAD NAME", u"unload a module, named by its file name",
+    1,         false,   &unloadCommand};
 
 }  // namespace cadshell
