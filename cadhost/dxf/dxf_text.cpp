@@ -1,5 +1,8 @@
-// Code page, UTF-8 and \U+XXXX decoding of DXF strings, with glibc's iconv for the code pages.
+// Code page, UTF-8 and \U+XXXX decoding of DXF strings: glibc's iconv for the code pages, the
+// platform's UTF-8 decoder (the one the shell reads typed names with) for UTF-8.
 #include "cadhost/dxf/dxf_text.h"
+
+#include "platform/text/utf_convert.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,57 +18,6 @@ bool isAscii(std::string_view bytes) {
   for (unsigned char c : bytes)
     if (c >= 0x80) return false;
   return true;
-}
-
-void decodeUtf8(std::string_view bytes, std::u16string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    unsigned c = *p;
-    if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
-      ++p;
-      continue;
-    }
-    int extra;
-    unsigned cp, min;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-      min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-      min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-      min = 0x10000;
-    } else {
-      out.push_back(kReplacement);
-      ++p;
-      continue;
-    }
-    int have = 0;
-    while (have < extra && p + 1 + have < end && (p[1 + have] & 0xC0) == 0x80) {
-      cp = (cp << 6) | (p[1 + have] & 0x3F);
-      ++have;
-    }
-    if (have < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // One replacement for the bad lead byte and the continuation bytes that followed it.
-      out.push_back(kReplacement);
-      p += 1 + have;
-      continue;
-    }
-    p += 1 + extra;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
 }
 
 int hexDigit(char16_t c) {
@@ -152,7 +104,7 @@ void TextDecoder::decode(std::string_view bytes, std::u16string& out) {
     out.resize(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<char16_t>(bytes[i]);
   } else if (mode_ == Mode::Utf8) {
-    decodeUtf8(bytes, out);
+    AppendUtf8AsUtf16(bytes, out);
   } else if (mode_ == Mode::SingleByte) {
     for (unsigned char c : bytes)
       out.push_back(c < 0x80 ? static_cast<char16_t>(c) : high_[c - 0x80]);

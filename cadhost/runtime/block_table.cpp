@@ -1,7 +1,7 @@
 // Blocks for exploding: entity ranges, names, self-reference and instance placement.
 #include "cadhost/runtime/block_table.h"
 
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <numbers>
 

@@ -3,7 +3,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <cassert>

@@ -8,7 +8,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/entity_copy.h"
 #include "host/host.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/quoted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,13 +125,6 @@ std::string gigabytes(double bytes) {
   return text;
 }
 
-std::string quotedName(std::u16string_view name) {
-  std::string text(1, '\'');
-  text += ConvertUtf16ToUtf8(name);
-  text += '\'';
-  return text;
-}
-
 enum class Action : uint8_t { Reference, PolyFaceFaces, PolygonFaces, SubDMeshFaces };
 
 struct Step {
@@ -221,13 +214,13 @@ class Planner {
     const InsertRecord& ref = m_s.inserts[m_s.records[e].data];
     const auto block = m_table.find(ref.blockName);
     if (!block) {
-      refuse(e, "block " + quotedName(ref.blockName) + " is not defined in the drawing");
+      refuse(e, "block " + QuotedAsUtf8(ref.blockName) + " is not defined in the drawing");
       return;
     }
     if (m_selfReferencing[*block] == kUnknown)
       m_selfReferencing[*block] = referencesItself(m_s, m_table, *block) ? kYes : kNo;
     if (m_selfReferencing[*block] == kYes) {
-      refuse(e, "block " + quotedName(ref.blockName) + " references itself");
+      refuse(e, "block " + QuotedAsUtf8(ref.blockName) + " references itself");
       return;
     }
     const uint64_t instances = uint64_t(rowsOf(ref)) * uint64_t(columnsOf(ref));
@@ -236,9 +229,9 @@ class Planner {
     const uint64_t perInstance = m_table.ranges[*block].count;
     const std::string what =
         instances > 1 ? std::to_string(rowsOf(ref)) + " x " + std::to_string(columnsOf(ref)) +
-                            " copies of block " + quotedName(ref.blockName) + " (" +
+                            " copies of block " + QuotedAsUtf8(ref.blockName) + " (" +
                             std::to_string(perInstance) + " entities each)"
-                      : "block " + quotedName(ref.blockName);
+                      : "block " + QuotedAsUtf8(ref.blockName);
     if (!admit(e, Action::Reference, *block, cost, what)) return;
     m_result.attributesSkipped += static_cast<size_t>(ref.data.attributeCount);
   }

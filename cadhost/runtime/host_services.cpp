@@ -3,8 +3,8 @@
 #include "cadhost/runtime/counted.h"
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // OdString: construction from wide and narrow text, comparison, and UTF-8 <-> UTF-16 conversion.
 #include "host/od_string.h"
 
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 

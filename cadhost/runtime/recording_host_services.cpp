@@ -1,7 +1,7 @@
 // RecordingHostServices: records prints, prompts and host commands; answers selections from a
 // queue.
 #include "cadhost/runtime/testing.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 namespace cadrt::testing {
 

@@ -2,7 +2,7 @@
 #include "host/sds.h"
 
 #include "cadhost/runtime/runtime.h"
-#include "platform/mfc/format_wide.h"
+#include "platform/text/format_wide.h"
 
 #include <cstdarg>
 #include <cstdlib>

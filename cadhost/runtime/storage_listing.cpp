@@ -1,7 +1,7 @@
 // A listing of everything a database stores, for tests that compare two ways of building one.
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/testing.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // The list of the shell's built-in commands. Adding one: its file defines
 // `constinit const Builtin kNameCommand`, declared and listed here.
 #include "cadhost/shell/builtin.h"
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace cadshell {
 

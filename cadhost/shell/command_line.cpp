@@ -3,8 +3,8 @@
 
 #include "cadhost/shell/cancel_word.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
 #include <ostream>

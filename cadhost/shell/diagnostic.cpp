@@ -2,7 +2,7 @@
 #include "cadhost/shell/diagnostic.h"
 
 #include "host/od_error.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <exception>
 

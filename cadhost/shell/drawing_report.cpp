@@ -4,7 +4,7 @@
 #include "cadhost/runtime/explode.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <charconv>

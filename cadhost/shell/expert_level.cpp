@@ -3,7 +3,7 @@
 
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace cadshell {
 

@@ -4,7 +4,7 @@
 #include "cadhost/shell/builtin.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 namespace cadshell {
 namespace {

@@ -2,8 +2,8 @@
 #include "cadhost/shell/menu_file.h"
 
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <cerrno>
 #include <cstring>

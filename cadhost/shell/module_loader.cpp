@@ -6,7 +6,7 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "host/od_rx_module.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,8 +4,8 @@
 
 #include "cadhost/shell/expert_level.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <utility>
 

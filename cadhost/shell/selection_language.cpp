@@ -2,7 +2,7 @@
 #include "cadhost/shell/selection_language.h"
 
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <algorithm>
 #include <numeric>

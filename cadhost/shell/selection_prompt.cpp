@@ -2,7 +2,7 @@
 #include "cadhost/shell/selection_prompt.h"
 
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <variant>
 

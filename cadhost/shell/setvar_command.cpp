@@ -5,7 +5,7 @@
 #include "cadhost/shell/host_variables.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace cadshell {
 namespace {

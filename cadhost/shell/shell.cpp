@@ -10,9 +10,9 @@
 #include "cadhost/shell/user_files.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/wnd.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/user_files.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/replace_file.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/files/replace_file.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
 #include <cerrno>

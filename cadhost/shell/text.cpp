@@ -1,7 +1,7 @@
 // Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
 #include "cadhost/shell/text.h"
 
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace cadshell {
 

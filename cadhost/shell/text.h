@@ -1,5 +1,5 @@
 // Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
-// ASCII case and white space are the platform's (platform/mfc/ascii_text.h).
+// ASCII case and white space are the platform's (platform/text/ascii_text.h).
 #pragma once
 
 #include <optional>

@@ -3,9 +3,9 @@
 // the nearest known name.
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/replace_file.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/files/replace_file.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <fstream>

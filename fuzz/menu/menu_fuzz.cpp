@@ -4,7 +4,7 @@
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/menu_file.h"
 #include "cadhost/shell/text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <cstdint>
 #include <cstdlib>

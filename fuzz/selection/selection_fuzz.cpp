@@ -2,7 +2,7 @@
 // over a table of entities; every answer parses to something, and the selection stays a list of
 // distinct indices into the table.
 #include "cadhost/shell/selection_language.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <cstdint>
 #include <cstdlib>

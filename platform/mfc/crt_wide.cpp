@@ -1,6 +1,6 @@
 // The C run time's wide-text helpers: _wsplitpath, _wtoi and the bounded formatters.
-#include "platform/mfc/format_wide.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/format_wide.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 // CString: the framework's UTF-16 text value.
 #include "platform/mfc/cstring.h"
 
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/format_wide.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/format_wide.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 #include "platform/mfc/file_dialog.h"
 
 #include "platform/mfc/presenter.h"
-#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/utf_convert.h"
 
 #include <cerrno>
 #include <climits>

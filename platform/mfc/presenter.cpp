@@ -1,9 +1,9 @@
 // The presenter in use, the state of a shown dialog, and opening a document with the opener.
 #include "platform/mfc/presenter.h"
 
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <cerrno>
 #include <cstdlib>

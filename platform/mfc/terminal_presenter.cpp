@@ -1,8 +1,8 @@
 // The terminal presenter: dialogs, file dialogs and message boxes asked on the command line.
 #include "platform/mfc/terminal_presenter.h"
 
-#include "platform/mfc/ascii_text.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // GetModuleFileNameW: the absolute path of the file loaded at a module handle.
 #include "platform/mfc/load_base.h"
-#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/utf_convert.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
 // MessageBoxW and ShellExecuteW, handed to the presenter.
-#include "platform/mfc/ascii_text.h"
 #include "platform/mfc/presenter.h"
-#include "platform/mfc/utf_convert.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <climits>
 #include <cstdio>

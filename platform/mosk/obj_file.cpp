@@ -2,7 +2,8 @@
 // order into a file that replaces the target atomically.
 #include "platform/mosk/obj_file.h"
 
-#include "platform/mfc/replace_file.h"
+#include "platform/files/replace_file.h"
+#include "platform/text/quoted.h"
 #include "platform/threads/produce_in_order.h"
 #include "platform/threads/worker_threads.h"
 #include "platform/userbreak/user_break.h"
@@ -25,8 +26,6 @@ namespace {
 
 // Room that one record needs at most: "f" and four 20-digit indices, or "v" and three floats.
 constexpr std::size_t kMaxRecord = 128;
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool IsFinite(const ON_3fPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);

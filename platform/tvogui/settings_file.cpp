@@ -1,7 +1,7 @@
 // The text format of the settings file.
 #include "platform/tvogui/settings_file.h"
 
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // TVORegistry over the settings file: locked, atomic rewrites that keep everything else.
 #include "platform/tvogui/tvo_registry.h"
 
-#include "platform/mfc/replace_file.h"
+#include "platform/files/replace_file.h"
 #include "platform/tvogui/settings_file.h"
 
 #include <cerrno>

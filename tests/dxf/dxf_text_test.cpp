@@ -1,5 +1,6 @@
 // Text decoding: code pages before AC1021, UTF-8 from AC1021, \U+XXXX escapes, invalid bytes.
 #include "tests/dxf/dxf_test_util.h"
+#include "testsupport/malformed_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,17 @@ TEST(Text, CodePagesUtf8AndEscapes) {
     EXPECT_EQ(r.sink.texts[0], c.expected);  // the TEXT value
     EXPECT_EQ(r.sink.texts[1], c.expected);  // the layer name
     EXPECT_TRUE(r.sink.warnings.empty());
+  }
+}
+
+TEST(Text, MalformedUtf8ReadsAsTheShellReadsIt) {
+  for (const auto& c : testsupport::kMalformedUtf8) {
+    SCOPED_TRACE(c.name);
+    ReadResult r = readBytes(textDrawing("AC1032", "", c.bytes));
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(r.sink.texts.size(), 2u);
+    EXPECT_EQ(r.sink.texts[0], c.text);
+    EXPECT_EQ(r.sink.texts[1], c.text);
   }
 }
 

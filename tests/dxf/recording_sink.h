@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cadhost/dxf/drawing_sink.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <charconv>
 #include <string>

@@ -1,5 +1,5 @@
 // ASCII case folding and trimming: only ASCII letters and ASCII white space are touched.
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <gtest/gtest.h>
 

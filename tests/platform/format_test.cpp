@@ -1,7 +1,7 @@
 // CString formatting and the bounded formatters of the C run time.
 #include "platform/mfc/cstring.h"
-#include "platform/mfc/format_wide.h"
 #include "platform/mfc/win32.h"
+#include "platform/text/format_wide.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 // UTF-16 <-> UTF-8 conversion, surrogate pairs and invalid input.
 #include "platform/mfc/cstring.h"
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <gtest/gtest.h>
 

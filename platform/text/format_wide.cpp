@@ -1,7 +1,7 @@
 // printf-style formatting of UTF-16 text.
-#include "platform/mfc/format_wide.h"
+#include "platform/text/format_wide.h"
 
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <charconv>
 #include <climits>

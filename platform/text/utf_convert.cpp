@@ -1,5 +1,5 @@
 // Conversion between UTF-16 and UTF-8 with U+FFFD for anything invalid.
-#include "platform/mfc/utf_convert.h"
+#include "platform/text/utf_convert.h"
 
 #include <cstdint>
 
@@ -65,6 +65,11 @@ std::string ConvertUtf16ToUtf8(std::u16string_view text) {
 std::u16string ConvertUtf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
+  AppendUtf8AsUtf16(text, out);
+  return out;
+}
+
+void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -121,5 +126,4 @@ std::u16string ConvertUtf8ToUtf16(std::string_view text) {
     }
     i = j;
   }
-  return out;
 }

@@ -1,6 +1,7 @@
 // ReplaceFileAtomically: a temporary file beside the target, flushed, renamed over it.
-#include "platform/mfc/replace_file.h"
+#include "platform/files/replace_file.h"
 
+#include "platform/text/quoted.h"
 #include "platform/userbreak/user_break.h"
 
 #include <cerrno>
@@ -15,8 +16,6 @@
 namespace {
 
 std::string ErrnoText(int error_number) { return std::system_category().message(error_number); }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // Opens a new file ".<name>.XXXXXX" in `directory`. Long names are shortened so that the
 // temporary name still fits the file system's limit.

@@ -1,5 +1,5 @@
 // ASCII case folding and trimming.
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace {
 

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The layers hold at link time: the host runtime and the text and file libraries under it need no
+# UI-framework library, directly or through another.
+# Usage: needed_test.sh BUILD_DIR
+set -euo pipefail
+bin=$1/bin
+
+bad=0
+# library : shared objects it must not load
+rules=(
+  "libcadhost_runtime.so:libvantril_mfc.so libTVOGUI80U.so"
+  "libvantril_text.so:libvantril_mfc.so libTVOGUI80U.so"
+  "libvantril_files.so:libvantril_mfc.so libTVOGUI80U.so"
+)
+for rule in "${rules[@]}"; do
+  library=${rule%%:*}
+  [[ -f $bin/$library ]] || { echo "needed_test: $library not found in $bin" >&2; bad=1; continue; }
+  loaded=$(LD_LIBRARY_PATH=$bin ldd "$bin/$library" | awk '{print $1}')
+  for forbidden in ${rule#*:}; do
+    if grep -qx "$forbidden" <<<"$loaded"; then
+      echo "needed_test: $library loads $forbidden" >&2
+      bad=1
+    fi
+  done
+done
+[[ $bad == 0 ]] || exit 1
+echo "needed_test: ${#rules[@]} libraries load no UI-framework library"
