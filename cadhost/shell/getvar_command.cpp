@@ -4,6 +4,7 @@
 #include "cadhost/shell/host_variables.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
+#include "platform/text/quoted.h"
 
 namespace cadshell {
 namespace {
@@ -13,7 +14,7 @@ void getVarCommand(Shell& shell, const std::vector<std::u16string>& args) {
   if (!name) return;
   const auto value = cadrt::getVariable(*name);
   if (!value) {
-    shell.error(u"no host variable " + quoted(*name));
+    shell.error(u"no host variable " + Quoted(*name));
     return;
   }
   shell.commandLine().printLine(*name + u" = " + *value);

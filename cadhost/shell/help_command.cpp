@@ -4,6 +4,7 @@
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
 #include "host/od_ed_command.h"
+#include "platform/text/quoted.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void describeCommand(Shell& shell, std::u16string_view typed) {
     return;
   }
   std::u16string text = command->globalName().str();
-  appendAll(text, u"\n  a command of group ", quoted(command->groupName().str()), u"\n");
+  appendAll(text, u"\n  a command of group ", Quoted(command->groupName().str()), u"\n");
   if (const auto item = shell.menuBar().describeCommand(name)) appendAll(text, u"  ", *item, u"\n");
   text += u"  It takes nothing on its line: answer its prompts on the lines that follow\n";
   shell.commandLine().print(text);
@@ -56,7 +57,7 @@ void helpCommand(Shell& shell, const std::vector<std::u16string>& args) {
     const std::optional<std::u16string> item = shell.menuBar().describeCommand(name);
     name.resize(std::max<size_t>(name.size() + 2, 18), u' ');
     appendAll(modules, u"  ", name,
-              item ? *item : u"a command of group " + quoted(command->groupName().str()), u"\n");
+              item ? *item : u"a command of group " + Quoted(command->groupName().str()), u"\n");
   }
   text += modules.empty() ? u"No module commands are loaded.\n"
                           : u"Commands of the loaded modules (HELP NAME tells more):\n" + modules;

@@ -3,6 +3,7 @@
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 
 #include <deque>
 
@@ -43,11 +44,11 @@ void menuCommand(Shell& shell, const std::vector<std::u16string>& args) {
       return;
     }
     if (!args.empty()) {
-      shell.error(u"no menu item " + quoted(choice) + u"; MENU shows the items as P.I, e.g. 10.1");
+      shell.error(u"no menu item " + Quoted(choice) + u"; MENU shows the items as P.I, e.g. 10.1");
       return;
     }
     if (!commandLine.refuseAnswer(choice, questionOf(kItemPrompt),
-                                  u"no menu item " + quoted(choice), kItemAnswers))
+                                  u"no menu item " + Quoted(choice), kItemAnswers))
       return;
   }
 }

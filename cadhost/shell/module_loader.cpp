@@ -6,6 +6,7 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "host/od_rx_module.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
 
 #include <algorithm>
@@ -41,11 +42,6 @@ constexpr int kHostMachine = EM_PPC64;
 #else
 #error "the ELF machine of this host is not known here"
 #endif
-
-// A path (UTF-8) as messages name it.
-std::u16string quoted(const std::string& path) {
-  return cadshell::quoted(ConvertUtf8ToUtf16(path));
-}
 
 // dlsym gives object pointers for functions too; converting through the bytes is the portable way.
 template <typename Function>
@@ -139,8 +135,9 @@ std::vector<Diagnostic> removeLeftoverCommands(const LoadedModule& loaded) {
     }
   }
   for (const auto& [group, name] : leftovers) {
-    messages.push_back({Severity::Warning, u"module " + quoted(loaded.path) + u" left command '" +
-                                               name.str() + u"' of group '" + group.str() +
+    messages.push_back({Severity::Warning, u"module " + QuotedAsUtf16(loaded.path) +
+                                               u" left command '" + name.str() + u"' of group '" +
+                                               group.str() +
                                                u"' registered after shut-down; removed"});
     stack->removeCmd(group, name);
   }
@@ -163,11 +160,11 @@ ModuleLoadResult loadModule(const std::string& path) {
   std::u16string why;
   const std::string absolute = resolvePath(path, why);
   if (absolute.empty()) {
-    result.error = u"cannot load module " + quoted(path) + u": " + why;
+    result.error = u"cannot load module " + QuotedAsUtf16(path) + u": " + why;
     return result;
   }
   if (const std::optional<std::u16string> problem = sharedObjectProblem(absolute)) {
-    result.error = u"cannot load module " + quoted(absolute) + u": " + *problem;
+    result.error = u"cannot load module " + QuotedAsUtf16(absolute) + u": " + *problem;
     return result;
   }
   auto loaded = std::make_unique<LoadedModule>();
@@ -175,7 +172,7 @@ ModuleLoadResult loadModule(const std::string& path) {
   dlerror();
   loaded->library = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!loaded->library) {
-    result.error = u"cannot load module " + quoted(absolute) + u": " + dlErrorText(absolute);
+    result.error = u"cannot load module " + QuotedAsUtf16(absolute) + u": " + dlErrorText(absolute);
     return result;
   }
   auto fail = [&](std::u16string message) {
@@ -191,7 +188,7 @@ ModuleLoadResult loadModule(const std::string& path) {
   for (const auto& [found, name] : {std::pair{getVersion != nullptr, kOdRxGetAPIVersionName},
                                     std::pair{create != nullptr, kOdRxCreateModuleObjectName}}) {
     if (!found) {
-      return fail(u"cannot load module " + quoted(absolute) + u": it has no entry point " +
+      return fail(u"cannot load module " + QuotedAsUtf16(absolute) + u": it has no entry point " +
                   toU16(name) + u" (is it a module for this host?)");
     }
   }
@@ -199,37 +196,38 @@ ModuleLoadResult loadModule(const std::string& path) {
   try {
     getVersion(version[0], version[1], version[2], version[3]);
   } catch (...) {
-    return fail(u"cannot load module " + quoted(absolute) + u": " + toU16(kOdRxGetAPIVersionName) +
-                u" failed: " + describeCurrentException());
+    return fail(u"cannot load module " + QuotedAsUtf16(absolute) + u": " +
+                toU16(kOdRxGetAPIVersionName) + u" failed: " + describeCurrentException());
   }
   if (version[0] != kOdHostApiMajor || version[1] != kOdHostApiMinor) {
     std::u16string reported;
     for (int i = 0; i < 4; ++i) appendAll(reported, i ? u"." : u"", toU16(version[i]));
-    return fail(u"cannot load module " + quoted(absolute) + u": it is built for host API " +
+    return fail(u"cannot load module " + QuotedAsUtf16(absolute) + u": it is built for host API " +
                 reported + u", this host serves " + toU16(kOdHostApiMajor) + u"." +
                 toU16(kOdHostApiMinor) + u".x");
   }
 
   Dl_info info{};
   if (dladdr(addressOf(create), &info) == 0 || info.dli_fbase == nullptr) {
-    return fail(u"cannot load module " + quoted(absolute) + u": cannot find its load address");
+    return fail(u"cannot load module " + QuotedAsUtf16(absolute) +
+                u": cannot find its load address");
   }
   loaded->base = info.dli_fbase;
   HINSTANCE instance = static_cast<HINSTANCE>(loaded->base);
   try {
     loaded->module = create(instance);
   } catch (...) {
-    return fail(u"cannot load module " + quoted(absolute) + u": " +
+    return fail(u"cannot load module " + QuotedAsUtf16(absolute) + u": " +
                 toU16(kOdRxCreateModuleObjectName) + u" failed: " + describeCurrentException());
   }
   if (!loaded->module) {
-    return fail(u"cannot load module " + quoted(absolute) + u": " +
+    return fail(u"cannot load module " + QuotedAsUtf16(absolute) + u": " +
                 toU16(kOdRxCreateModuleObjectName) + u" gave no module object");
   }
   try {
     loaded->module->initApp();
   } catch (...) {
-    result.error = u"cannot load module " + quoted(absolute) + u": its start-up failed: " +
+    result.error = u"cannot load module " + QuotedAsUtf16(absolute) + u": its start-up failed: " +
                    describeCurrentException();
     // Take back whatever the start-up got as far as registering.
     const std::u16string error = result.error;
@@ -249,7 +247,7 @@ std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded) {
   try {
     loaded->module->uninitApp();
   } catch (...) {
-    messages.push_back({Severity::Error, u"module " + quoted(loaded->path) +
+    messages.push_back({Severity::Error, u"module " + QuotedAsUtf16(loaded->path) +
                                              u": its shut-down failed: " +
                                              describeCurrentException()});
   }
@@ -257,13 +255,13 @@ std::vector<Diagnostic> unloadModule(std::unique_ptr<LoadedModule> loaded) {
   try {
     loaded->module->deleteModule();
   } catch (...) {
-    messages.push_back({Severity::Error, u"module " + quoted(loaded->path) +
+    messages.push_back({Severity::Error, u"module " + QuotedAsUtf16(loaded->path) +
                                              u": deleting the module failed: " +
                                              describeCurrentException()});
   }
   loaded->module = nullptr;
   if (dlclose(loaded->library) != 0) {
-    messages.push_back({Severity::Warning, u"module " + quoted(loaded->path) +
+    messages.push_back({Severity::Warning, u"module " + QuotedAsUtf16(loaded->path) +
                                                u": closing the library failed: " +
                                                dlErrorText(loaded->path)});
   }

@@ -5,6 +5,7 @@
 #include "cadhost/shell/expert_level.h"
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
 
 #include <utility>
@@ -69,7 +70,7 @@ void ShellPresenter::reportWrittenFiles() {
         modifiedNanoseconds(info) == chosen.modified)
       continue;  // left as it was: the command failed or was cancelled
     std::u16string line = u"wrote ";
-    appendAll(line, quoted(chosen.path), u" (", toU16(static_cast<long long>(info.st_size)),
+    appendAll(line, Quoted(chosen.path), u" (", toU16(static_cast<long long>(info.st_size)),
               u" bytes)");
     commandLine_.printLine(line);
   }

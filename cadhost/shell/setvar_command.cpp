@@ -6,6 +6,7 @@
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 
 namespace cadshell {
 namespace {
@@ -18,7 +19,7 @@ void setVarCommand(Shell& shell, const std::vector<std::u16string>& args) {
                                     expert ? kExpertValues : u"the variable's new text");
   if (!value) return;
   if (expert && !parseExpertLevel(*value)) {
-    shell.error(u"EXPERT takes " + std::u16string(kExpertValues) + u", not " + quoted(*value));
+    shell.error(u"EXPERT takes " + std::u16string(kExpertValues) + u", not " + Quoted(*value));
     return;
   }
   cadrt::setVariable(*name, *value);

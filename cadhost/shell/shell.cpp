@@ -12,6 +12,7 @@
 #include "host/od_error.h"
 #include "platform/mfc/wnd.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
 #include "platform/userbreak/user_break.h"
 
@@ -205,7 +206,7 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
     return;
   }
   if (!rest.empty()) {
-    error(u"command " + quoted(name) +
+    error(u"command " + Quoted(name) +
           u" takes nothing on its command line; answer its prompts on the lines "
           u"that follow");
     return;
@@ -311,7 +312,7 @@ bool Shell::loadModule(const std::u16string& path) {
   const std::string absolute = resolvePath(ConvertUtf16ToUtf8(path), why);
   for (const auto& module : modules_) {
     if (!absolute.empty() && module->path == absolute) {
-      error(u"module " + quoted(ConvertUtf8ToUtf16(absolute)) + u" is already loaded");
+      error(u"module " + QuotedAsUtf16(absolute) + u" is already loaded");
       return false;
     }
   }
@@ -321,7 +322,7 @@ bool Shell::loadModule(const std::u16string& path) {
     return false;
   }
   commandLine_.printLine(u"loaded module " +
-                         quoted(baseName(ConvertUtf8ToUtf16(result.loaded->path))));
+                         Quoted(baseName(ConvertUtf8ToUtf16(result.loaded->path))));
   noteModuleCommands(*result.loaded);
   modules_.push_back(std::move(result.loaded));
   return true;
@@ -339,11 +340,11 @@ bool Shell::unloadModule(std::u16string_view name) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
       endModule(std::move(module));
-      commandLine_.printLine(u"unloaded module " + quoted(baseName(path)));
+      commandLine_.printLine(u"unloaded module " + Quoted(baseName(path)));
       return true;
     }
   }
-  error(u"no module " + quoted(name) + u" is loaded");
+  error(u"no module " + Quoted(name) + u" is loaded");
   return false;
 }
 
@@ -357,7 +358,7 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   const std::u16string group = result.menu.group;
   const size_t count = result.menu.pullDowns.size();
   menuBar_.addMenuFile(std::move(result.menu));
-  commandLine_.printLine(u"loaded menu group " + quoted(group) + u" (" +
+  commandLine_.printLine(u"loaded menu group " + Quoted(group) + u" (" +
                          toU16(static_cast<long long>(count)) +
                          (count == 1 ? u" pull-down)" : u" pull-downs)"));
   return true;
@@ -367,8 +368,7 @@ void Shell::runStartupScript(const std::string& path) {
   std::ifstream script(path, std::ios::binary);
   if (!script) {
     if (errno != ENOENT && errno != ENOTDIR)  // no such file: nothing to run
-      report({Severity::Warning, u"cannot read start-up script " +
-                                     quoted(ConvertUtf8ToUtf16(path)) + u": " +
+      report({Severity::Warning, u"cannot read start-up script " + QuotedAsUtf16(path) + u": " +
                                      ConvertUtf8ToUtf16(std::strerror(errno))});
     return;
   }

@@ -1,15 +1,9 @@
-// Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
+// Small UTF-16 text helpers of the shell: splitting into words, base names, menu numbers.
 #include "cadhost/shell/text.h"
 
 #include "platform/text/ascii_text.h"
 
 namespace cadshell {
-
-std::u16string quoted(std::u16string_view text) {
-  std::u16string out;
-  appendAll(out, u"'", text, u"'");
-  return out;
-}
 
 std::vector<std::u16string> splitWords(std::u16string_view text) {
   std::vector<std::u16string> words;

@@ -1,5 +1,6 @@
-// Small UTF-16 text helpers of the shell: quoting, splitting into words, base names, menu numbers.
-// ASCII case and white space are the platform's (platform/text/ascii_text.h).
+// Small UTF-16 text helpers of the shell: splitting into words, base names, menu numbers.
+// ASCII case and white space (platform/text/ascii_text.h) and quoting (platform/text/quoted.h) are
+// the platform's.
 #pragma once
 
 #include <optional>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace cadshell {
-
-// The text in single quotes, as messages name things: 'Vantril.mnu'.
-std::u16string quoted(std::u16string_view text);
 
 // Splits at white space; a word in double quotes may hold spaces ("my file.dxf"). An unclosed
 // quote ends at the end of the text.

@@ -5,6 +5,7 @@
 #include "cadhost/shell/text.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
 
 #include <algorithm>
@@ -46,11 +47,11 @@ std::map<std::u16string, std::u16string> readKnownCommands(const std::string& fi
 }  // namespace
 
 std::u16string Shell::unknownCommandText(std::u16string_view name) const {
-  std::u16string text = u"unknown command " + quoted(name);
+  std::u16string text = u"unknown command " + Quoted(name);
   if (knownCommandsFile_) {
     const auto known = readKnownCommands(*knownCommandsFile_);
     if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
-      appendAll(text, u"; module ", quoted(it->second), u" gave it in an earlier session: LOAD \"",
+      appendAll(text, u"; module ", Quoted(it->second), u" gave it in an earlier session: LOAD \"",
                 it->second, u"\"");
       if (startupScript_)
         appendAll(text, u" (a LOAD line in ", ConvertUtf8ToUtf16(*startupScript_),
@@ -73,8 +74,7 @@ std::u16string Shell::unknownCommandText(std::u16string_view name) const {
       tie = true;
     }
   }
-  if (nearest && !tie)
-    return text + u"; did you mean " + quoted(ConvertUtf8ToUtf16(*nearest)) + u"?";
+  if (nearest && !tie) return text + u"; did you mean " + QuotedAsUtf16(*nearest) + u"?";
   return text + u"; HELP lists the commands";
 }
 

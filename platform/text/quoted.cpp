@@ -22,3 +22,5 @@ std::u16string Quoted(std::u16string_view text) {
 }
 
 std::string QuotedAsUtf8(std::u16string_view text) { return Quoted(ConvertUtf16ToUtf8(text)); }
+
+std::u16string QuotedAsUtf16(std::string_view text) { return Quoted(ConvertUtf8ToUtf16(text)); }
