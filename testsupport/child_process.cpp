@@ -68,7 +68,9 @@ Child::Child(const ChildRun& run) {
           if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
         }
         if (run.limits.fileSizeBytes) {
-          signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
+          // The program must deal with the signal itself: the test's own disposition (ignored
+          // ones survive exec) is not handed down.
+          signal(SIGXFSZ, SIG_DFL);
           const rlimit limit{*run.limits.fileSizeBytes, *run.limits.fileSizeBytes};
           if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }

@@ -15,7 +15,7 @@ namespace testsupport {
 
 struct ChildLimits {
   std::optional<uint64_t> addressSpaceBytes;  // RLIMIT_AS (not applied under AddressSanitizer)
-  std::optional<uint64_t> fileSizeBytes;  // RLIMIT_FSIZE; SIGXFSZ is then ignored, so write fails
+  std::optional<uint64_t> fileSizeBytes;      // RLIMIT_FSIZE; SIGXFSZ keeps its default action
 };
 
 struct ChildResult {

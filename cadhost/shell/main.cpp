@@ -7,6 +7,7 @@
 #include "platform/threads/worker_threads.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   SetWorkerThreadCount(jobs);
 
   installInterruptHandler();
+  // Past a file-size limit (ulimit -f) a write is to fail with EFBIG, which the writers report
+  // and clean up after ("File too large", the temporary file removed, the old file kept), rather
+  // than the signal ending cadhost with its temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ifstream script;
   std::unique_ptr<InputSource> input;
   if (options.script) {

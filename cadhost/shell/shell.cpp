@@ -10,6 +10,7 @@
 #include "cadhost/shell/user_files.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
+#include "platform/mfc/file_dialog.h"
 #include "platform/mfc/wnd.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
@@ -260,8 +261,9 @@ void Shell::run() {
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
                                               std::u16string_view prompt,
                                               std::u16string_view accepted) {
-  if (index < args.size()) return args[index];
   const bool fileName = index == 0 && runningBuiltin_ && runningBuiltin_->fileArgument;
+  // A file name is read as a shell or a file dialog reads it: "~/house.dxf" is in the home folder.
+  if (index < args.size()) return fileName ? ExpandHomeFolder(args[index]) : args[index];
   const auto ask = [&] {
     return fileName ? commandLine_.askFileName(prompt) : commandLine_.ask(prompt);
   };
@@ -281,8 +283,9 @@ std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
     return std::nullopt;
   }
   const Args words = splitWords(text);
-  if (words.size() == 1 && !text.empty() && text.front() == u'"') return words[0];
-  return std::u16string(text);
+  std::u16string value =
+      words.size() == 1 && text.front() == u'"' ? words[0] : std::u16string(text);
+  return fileName ? ExpandHomeFolder(value) : value;
 }
 
 bool Shell::openDrawing(const std::u16string& path) {

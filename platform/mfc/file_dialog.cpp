@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,30 @@ PathKind KindOf(const std::u16string& path) {
 
 }  // namespace
 
+std::u16string ExpandHomeFolder(std::u16string_view name) {
+  if (!name.starts_with(u'~')) return std::u16string(name);
+  const std::size_t slash = name.find(u'/');
+  const std::u16string_view user =
+      name.substr(1, slash == std::u16string_view::npos ? slash : slash - 1);
+  const std::u16string_view rest =
+      slash == std::u16string_view::npos ? std::u16string_view() : name.substr(slash);
+  std::string home;
+  if (user.empty()) {
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+      home = variable;
+    } else if (const passwd* account = getpwuid(getuid()); account != nullptr) {
+      home = account->pw_dir;
+    }
+  } else if (const passwd* account = getpwnam(ConvertUtf16ToUtf8(user).c_str());
+             account != nullptr) {
+    home = account->pw_dir;
+  }
+  if (home.empty()) return std::u16string(name);
+  std::u16string expanded = ConvertUtf8ToUtf16(home);
+  expanded.append(rest);
+  return expanded;
+}
+
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defExt, LPCWSTR fileName, DWORD flags,
                          LPCWSTR filter, CWnd* parent)
     : CDialog(0, parent),
@@ -131,17 +157,21 @@ INT_PTR CFileDialog::DoModal() {
   for (;;) {
     const std::optional<std::u16string> answer = presenter->askFileName(request);
     if (!answer) return IDCANCEL;
-    const std::u16string typed = StripOnePairOfQuotes(*answer);
+    const std::u16string typed = ExpandHomeFolder(StripOnePairOfQuotes(*answer));
     std::u16string name = typed.empty() ? request.initialName : typed;
     if (name.empty()) continue;
-    std::u16string path = MakeAbsolute(name);
-    if (!HasExtension(path) && !request.defaultExtension.empty() && !name.ends_with(u'/')) {
+    // A folder as answered (".", "..", "/tmp") is refused as such; given the extension it would
+    // name a file beside the folder instead.
+    const std::u16string named = MakeAbsolute(name);
+    const bool folderNamed = KindOf(named) == PathKind::Directory || name.ends_with(u'/');
+    std::u16string path = named;
+    if (!folderNamed && !HasExtension(path) && !request.defaultExtension.empty()) {
       path.push_back(u'.');
       path.append(request.defaultExtension);
     }
     const PathKind kind = KindOf(path);
     std::u16string why;
-    if (kind == PathKind::Directory || name.ends_with(u'/')) {
+    if (folderNamed || kind == PathKind::Directory) {
       why = path + u" is a directory; choose a file name";
     } else if (request.openFile && kind == PathKind::Missing &&
                (m_flags & OFN_FILEMUSTEXIST) != 0) {

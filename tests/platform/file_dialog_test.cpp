@@ -1,6 +1,7 @@
 // CFileDialog as a Save As dialog: default extension, overwrite confirmation, cancel.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/scripted_presenter.h"
+#include "platform/text/utf_convert.h"
 #include "testsupport/temp_dir.h"
 
 #include <climits>
@@ -139,6 +140,82 @@ TEST_F(PlatformFileDialog, DirectoryIsRefusedAndAskedAgain) {
   EXPECT_EQ(CString(presenter.messageBoxes[0].text.c_str()).ToUtf8(),
             directory + "/out.obj is a directory; choose a file name");
   EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/file.obj");
+}
+
+// A folder however it is named is refused as one: with the extension added it would name a file
+// beside the folder ("." as "/x/work.obj").
+TEST_F(PlatformFileDialog, AnswersNamingAFolderAreRefused) {
+  const std::string parent = directory.substr(0, directory.rfind('/'));
+  const std::string home = directory + "/home";
+  ASSERT_EQ(mkdir((directory + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  const char* previousHome = std::getenv("HOME");
+  const std::string savedHome = previousHome ? previousHome : "";
+  ASSERT_EQ(setenv("HOME", home.c_str(), 1), 0);
+  struct Case {
+    std::u16string answer;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {u".", directory},
+      {u"..", parent},
+      {u"sub", directory + "/sub"},
+      {u"sub/", directory + "/sub"},
+      {u"\"sub\"", directory + "/sub"},
+      {u"'sub/'", directory + "/sub"},
+      {ConvertUtf8ToUtf16(directory), directory},
+      {ConvertUtf8ToUtf16(directory + "/"), directory},
+      {u"~", home},
+      {u"~/", home},
+      {u"\"~\"", home},
+  };
+  for (const Case& c : cases) {
+    presenter.messageBoxes.clear();
+    presenter.answerFileName(c.answer);
+    presenter.answerFileName(u"x");
+    CFileDialog dialog = MakeSaveAs();
+    EXPECT_EQ(run(dialog), IDOK);
+    ASSERT_EQ(presenter.messageBoxes.size(), 1u) << ConvertUtf16ToUtf8(c.answer);
+    EXPECT_EQ(CString(presenter.messageBoxes[0].text.c_str()).ToUtf8(),
+              c.folder + " is a directory; choose a file name");
+    EXPECT_EQ(dialog.GetPathName().ToUtf8(), directory + "/x.obj");
+  }
+  // "~" is the home folder for a file name too, and the folder of "~" with a user's name.
+  presenter.answerFileName(u"~/house");
+  CFileDialog inHome = MakeSaveAs();
+  EXPECT_EQ(run(inHome), IDOK);
+  EXPECT_EQ(inHome.GetPathName().ToUtf8(), home + "/house.obj");
+  if (previousHome) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+TEST(ExpandHomeFolder, OnlyALeadingTildeIsTheHomeFolder) {
+  const char* previousHome = std::getenv("HOME");
+  const std::string savedHome = previousHome ? previousHome : "";
+  ASSERT_EQ(setenv("HOME", "/h/me", 1), 0);
+  struct Case {
+    const char16_t* name;
+    const char16_t* expanded;
+  };
+  const Case cases[] = {
+      {u"~", u"/h/me"},
+      {u"~/x.obj", u"/h/me/x.obj"},
+      {u"~root/x.obj", u"/root/x.obj"},
+      {u"~no-such-user-here/x.obj", u"~no-such-user-here/x.obj"},
+      {u"a/~/x.obj", u"a/~/x.obj"},
+      {u"x~.obj", u"x~.obj"},
+      {u"", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpandHomeFolder(c.name), c.expanded) << CString(c.name).ToUtf8();
+  if (previousHome) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST_F(PlatformFileDialog, FolderThatDoesNotExistIsRefusedAtThePrompt) {

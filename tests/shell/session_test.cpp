@@ -227,6 +227,27 @@ TEST_F(Session, ListShowsCountsExtentsAndOpenReplacesTheDrawing) {
                             "Command: \n");
 }
 
+// "~" at OPEN, on the line or at its prompt, is the home folder, as a shell and a file dialog read
+// it; so for the other built-ins that take a file.
+TEST_F(Session, ATildeInAFileArgumentIsTheHomeFolder) {
+  file("small.dxf", kSmallDrawing);
+  const char* previousHome = std::getenv("HOME");
+  const std::string savedHome = previousHome ? previousHome : "";
+  ASSERT_EQ(setenv("HOME", dir_.c_str(), 1), 0);
+  const auto result = run("OPEN ~/small.dxf\nOPEN\n\"~/small.dxf\"\nLOAD ~/none.drx\n");
+  if (previousHome) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  EXPECT_EQ(result.out.substr(0, result.out.find("Command: LOAD")),
+            "Command: OPEN ~/small.dxf\n" + path("small.dxf") +
+                ": 3 entities in model space\n"
+                "Command: OPEN\nDrawing to open: \"~/small.dxf\"\n" +
+                path("small.dxf") + ": 3 entities in model space\n");
+  EXPECT_NE(result.out.find(path("none.drx")), std::string::npos) << result.out;
+}
+
 TEST_F(Session, ReaderWarningsAreCountedAtOpenAndListedByList) {
   ShellOptions options;
   options.drawing = file("warn.dxf",
