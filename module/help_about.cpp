@@ -1,8 +1,8 @@
 // The Help command's help file and the About command's About box.
 #include "module/help_about.h"
 
+#include "export/product_title.h"
 #include "module/module_path.h"
-#include "module/product_title.h"
 #include "platform/mfc/afx.h"
 #include "platform/tvogui/tvogui_utils.h"
 

@@ -1,9 +1,9 @@
 // The module's three commands in the group "Vantril Commands": the export, Help and About.
 #include "module/vantril_commands.h"
 
+#include "export/product_title.h"
 #include "export/run_export.h"
 #include "module/help_about.h"
-#include "module/product_title.h"
 #include "platform/mfc/afx.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // module-wide singleton that the entry point odrxCreateModuleObject hands out.
 #include "module/vantril_module.h"
 
-#include "module/product_title.h"
+#include "module/module_menu.h"
 #include "module/rx_win32_module.h"
 #include "platform/mfc/afx.h"
 

@@ -2,8 +2,8 @@
 // file and output directory, and RunExport run as a command on a drawing.
 #pragma once
 
+#include "export/product_title.h"
 #include "export/run_export.h"
-#include "module/product_title.h"
 #include "platform/mfc/scripted_presenter.h"
 #include "platform/tvogui/tvo_registry.h"
 #include "tests/convert/test_support.h"

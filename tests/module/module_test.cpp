@@ -2,8 +2,8 @@
 // with the module's logic linked in (no shared object loaded).
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/runtime/testing.h"
+#include "export/product_title.h"
 #include "module/module_path.h"
-#include "module/product_title.h"
 #include "module/vantril_app.h"
 #include "module/vantril_module.h"
 #include "platform/mfc/afx.h"

@@ -1,8 +1,9 @@
 // The host edition from "_VERNUM", the product title and the menu calls, against a fake SDS layer
 // that counts result buffers and records every host call.
-#include "module/product_title.h"
+#include "export/product_title.h"
 
 #include "host/sds.h"
+#include "module/module_menu.h"
 #include "module/module_path.h"
 #include "platform/mfc/afx.h"
 

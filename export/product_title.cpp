@@ -1,9 +1,7 @@
-// The host edition read from "_VERNUM", the product title built from it, and the module's menu
-// loading.
-#include "module/product_title.h"
+// The host edition read from "_VERNUM" and the product title built from it.
+#include "export/product_title.h"
 
 #include "host/sds.h"
-#include "module/module_path.h"
 #include "platform/mfc/afx.h"
 
 #include <algorithm>
@@ -52,10 +50,4 @@ void BuildProductTitle() {
   const int length = std::min<int>(title.GetLength(), std::size(ProductTitle) - 1);
   std::copy_n(title.GetString(), length, ProductTitle);
   ProductTitle[length] = u'\0';
-}
-
-void LoadModuleMenu(HINSTANCE& instance) {
-  const CString menuPath = MenuPathForModule(ModuleFilePath(instance));
-  sds_command(RTSTR, u"_menuload", RTSTR, menuPath.GetString(), RTNONE);
-  sds_menucmd(u"P10=+Vantril.pop1");
 }

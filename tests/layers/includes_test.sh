@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The folders depend one way: a folder's sources include nothing from the folders above it. Each
+# rule names a folder and the folders it must not include from.
+# Usage: includes_test.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+
+rules=(
+  "convert:export module"
+  "export:module"
+  "cadhost/dxf:cadhost/runtime cadhost/shell host platform/mfc platform/tvogui"
+  "cadhost/runtime:cadhost/shell platform/mfc platform/tvogui platform/mosk"
+  "platform/text:platform/mfc platform/tvogui platform/mosk platform/files"
+  "platform/files:platform/mfc platform/tvogui platform/mosk"
+)
+
+bad=0
+for rule in "${rules[@]}"; do
+  folder=${rule%%:*}
+  for above in ${rule#*:}; do
+    if found=$(grep -rn --include='*.h' --include='*.cpp' -E "^#include \"$above/" "$folder"); then
+      echo "includes_test: $folder includes from $above:" >&2
+      echo "$found" >&2
+      bad=1
+    fi
+  done
+done
+[[ $bad == 0 ]] || exit 1
+echo "includes_test: ${#rules[@]} folders include nothing from above"
