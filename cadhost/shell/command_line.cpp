@@ -117,6 +117,7 @@ bool CommandLine::refuseAnswer(std::u16string_view answer, std::u16string_view q
     appendAll(text, u": ", reason);
   }
   printLine(text);
+  refusal_ = text;
   endOfInput_ = true;
   inputEndedInsidePrompt_ = true;
   queued_.clear();

@@ -58,6 +58,14 @@ class CommandLine {
   void printLine(std::u16string_view text);
 
   bool inputEndedInsidePrompt() const { return inputEndedInsidePrompt_; }
+  // The line that refused the last answer a script gave (refuseAnswer), empty when none was.
+  const std::u16string& refusal() const { return refusal_; }
+  void forgetInputEndedInsidePrompt() {
+    inputEndedInsidePrompt_ = false;
+    refusal_.clear();
+  }
+  // Where the line last read came from ("build.scr:5"); empty on a terminal.
+  std::string position() const { return source_->position(); }
   bool interactive() const { return !source_->echoesAnswers(); }
   // Reads from `source` from now on, as if its input had not ended yet; returns the previous one.
   InputSource& useSource(InputSource& source);
@@ -74,6 +82,7 @@ class CommandLine {
   bool lastAnswerQueued_ = false;  // the last answer came from a macro, not from the input
   bool endOfInput_ = false;
   bool inputEndedInsidePrompt_ = false;
+  std::u16string refusal_;
 };
 
 // "Select mesh objects:" is shown as "Select mesh objects: ".

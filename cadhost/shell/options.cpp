@@ -53,6 +53,8 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       o.noMainWindow = true;
     } else if (name == "--no-startup") {
       o.noStartup = true;
+    } else if (name == "--keep-going") {
+      o.keepGoing = true;
     } else if (name == "--load") {
       auto v = takeValue();
       if (!v) return parsed;
@@ -79,7 +81,8 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       return parsed;
     }
     if (inlineValue && (name == "--help" || name == "-h" || name == "--version" ||
-                        name == "--no-main-window" || name == "--no-startup")) {
+                        name == "--no-main-window" || name == "--no-startup" ||
+                        name == "--keep-going")) {
       parsed.error = "option '" + name + "' takes no value";
       return parsed;
     }
@@ -116,14 +119,24 @@ std::string usageText() {
              "                    VANTRIL_JOBS, else every processor; 1 works sequentially)\n"
              "  --no-main-window  run as a host without a main window (dialogs have no owner)\n"
              "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
+             "  --keep-going      in a script, run the lines after a failed command too\n"
              "  --help            show this text and exit\n"
              "  --version         show the version and exit\n"
              "\n"
              "Type HELP at the \"Command: \" prompt for the commands. ") +
          kCancelWord +
          " as an answer, or Ctrl-C on a terminal,\n"
-         "cancels the running prompt. In script mode (input not a terminal) the exit status\n"
-         "is 0 when every command ran and 1 otherwise.\n";
+         "cancels the running prompt. In a script (--script, or input that is not a\n"
+         "terminal) a command that fails stops the script at its line, unless --keep-going.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    success: every command ran (always, for a session on a terminal)\n"
+         "  1    a command or the script failed (a module's \"Failure [...]\", an unknown\n"
+         "       command, a built-in's error, an answer its prompt does not take, input that\n"
+         "       ended inside a prompt, a module that cannot be loaded, an unreadable script)\n"
+         "  2    usage: the command line is wrong\n"
+         "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
+         "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";
 }
 
 std::string versionText() { return "cadhost 1.0.0 (host API 2.5)\n"; }

@@ -15,6 +15,7 @@ struct ShellOptions {
   std::optional<int> jobs;             // --jobs N; VANTRIL_JOBS or every processor otherwise
   bool noMainWindow = false;           // --no-main-window
   bool noStartup = false;              // --no-startup: the start-up script is not run
+  bool keepGoing = false;              // --keep-going: a script runs on after a failed command
   // Not options: the person's own files, which main takes from the XDG folders (user_files.h);
   // unset (as in tests of the library) they are not used.
   std::optional<std::string> startupScript;      // run before the first prompt when it exists

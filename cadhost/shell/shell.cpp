@@ -104,12 +104,38 @@ void Shell::endModule(std::unique_ptr<LoadedModule> module) {
 
 int Shell::exitStatus() const {
   if (interrupted_) return kInterruptedStatus;
-  return commandLine_.interactive() || !failed() ? 0 : 1;
+  if (commandLine_.interactive() || !failed()) return 0;
+  return firstFailure_ && firstFailure_->drawing ? kDrawingStatus : kFailedStatus;
+}
+
+void Shell::resetFailures() {
+  failed_ = false;
+  interrupted_ = false;
+  firstFailure_.reset();
+  commandLine_.forgetInputEndedInsidePrompt();
+}
+
+std::u16string Shell::scriptPlace() const {
+  if (commandLine_.interactive() || commandPosition_.empty()) return {};
+  return ConvertUtf8ToUtf16(commandPosition_) + u": ";
+}
+
+void Shell::noteFailure(std::u16string line, std::u16string reason, bool drawing,
+                        std::optional<std::u16string> moduleReason) {
+  failed_ = true;
+  if (!commandFailed_) {
+    commandFailed_ = true;
+    commandFailureReason_ = std::move(reason);
+  }
+  if (!firstFailure_) firstFailure_ = Failure{std::move(line), std::move(moduleReason), drawing};
 }
 
 void Shell::report(const Diagnostic& diagnostic) {
-  commandLine_.printLine(formatDiagnostic(diagnostic));
-  if (diagnostic.severity == Severity::Error) failed_ = true;
+  // In a script an error names the line of the command that met it.
+  const std::u16string line = (diagnostic.severity == Severity::Error ? scriptPlace() : u"") +
+                              formatDiagnostic(diagnostic);
+  commandLine_.printLine(line);
+  if (diagnostic.severity == Severity::Error) noteFailure(line);
 }
 
 void Shell::error(std::u16string_view message) {
@@ -122,13 +148,16 @@ void Shell::reportEscapedException() {
   } catch (const OdEdCancel&) {
     // A cancel that nothing caught ends the command; in a script that is a failure too.
     commandLine_.printLine(u"*Cancel*");
-    failed_ = true;
+    noteFailure(u"*Cancel*", u"cancelled");
   } catch (...) {
     error(describeCurrentException());
   }
 }
 
-void Shell::print(std::u16string_view text) { commandLine_.print(text); }
+void Shell::print(std::u16string_view text) {
+  if (moduleCommandDepth_ > 0) moduleFailure_.watch(text);
+  commandLine_.print(text);
+}
 
 std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
                                                        std::u16string_view prompt) {
@@ -212,18 +241,23 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
           u"that follow");
     return;
   }
+  if (moduleCommandDepth_ == 0) moduleFailure_.start();
   ++moduleCommandDepth_;
   try {
     cadrt::executeCommand(command.get(), drawing_.get());
+    --moduleCommandDepth_;
   } catch (...) {
     --moduleCommandDepth_;
     commandLine_.dropQueuedAnswers();
     reportEscapedException();
-    if (moduleCommandDepth_ == 0 && presenter_) presenter_->reportWrittenFiles();
-    return;
   }
-  --moduleCommandDepth_;
-  if (moduleCommandDepth_ == 0 && presenter_) presenter_->reportWrittenFiles();
+  if (moduleCommandDepth_ > 0) return;
+  if (presenter_) presenter_->reportWrittenFiles();
+  // The module says its outcome in its own words ("Failure [No meshes selected]"); the host
+  // reads that line so that a script does not go on as if the command had worked.
+  if (std::optional<std::u16string> reason = moduleFailure_.finish()) {
+    noteFailure({}, *reason, false, *reason);
+  }
 }
 
 void Shell::run() {
@@ -245,17 +279,45 @@ void Shell::run() {
       commandLine_.printLine(lastCommand_);
       line = lastCommand_;
     }
+    commandPosition_ = commandLine_.position();
+    commandName_ = std::u16string(commandName(splitFirstWord(line).first));
+    if (const Builtin* builtin = findBuiltin(commandName_)) {
+      commandName_ = builtin->name;
+    } else if (OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(commandName_))) {
+      commandName_ = command->globalName().str();
+    }
+    commandFailed_ = false;
+    commandFailureReason_.clear();
+    const bool endedInsidePrompt = commandLine_.inputEndedInsidePrompt();
+    const bool hadFailed = firstFailure_.has_value();
     runCommandLine(line);
-    if (!UserBreakRaised()) continue;
-    // Ctrl-C while the command ran: the command has ended (cancelled, or failed as the writer
-    // does). A person goes on at the prompt; a script's next lines were meant for what was
-    // cancelled, so the script ends here.
+    const bool broken = UserBreakRaised();
     ClearUserBreak();
-    if (commandLine_.interactive()) continue;
-    commandLine_.printLine(u"error: interrupted by Ctrl-C; the rest of the input is not read");
-    interrupted_ = true;
-    break;
+    if (broken && !commandLine_.interactive()) {
+      // Ctrl-C while the command ran: the command has ended (cancelled, or failed as the writer
+      // does). A person goes on at the prompt; a script's next lines were meant for what was
+      // cancelled, so the script ends here.
+      commandLine_.printLine(u"error: interrupted by Ctrl-C; the rest of the input is not read");
+      interrupted_ = true;
+      break;
+    }
+    if (!commandFailed_ && !endedInsidePrompt && commandLine_.inputEndedInsidePrompt())
+      noteFailure({}, u"the input ended inside its prompts");
+    if (!commandFailed_ || commandLine_.interactive()) continue;
+    if (!endedInsidePrompt && !commandLine_.refusal().empty()) {
+      // The line that refused the answer named the place already.
+      if (!hadFailed) firstFailure_->line = commandLine_.refusal();
+    } else if (!commandFailureReason_.empty()) {
+      const std::u16string said =
+          scriptPlace() + u"error: " + commandName_ + u" failed: " + commandFailureReason_;
+      commandLine_.printLine(said);
+      if (firstFailure_ && firstFailure_->line.empty()) firstFailure_->line = said;
+    }
+    commandPosition_.clear();
+    // The lines after a failed command were written for what should have happened.
+    if (!keepGoing_) break;
   }
+  commandPosition_.clear();
 }
 
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
@@ -297,8 +359,10 @@ bool Shell::openDrawing(const std::u16string& path) {
   std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(ConvertUtf16ToUtf8(path), problem);
   if (!db) {
     // The reader's diagnostic names the file and the place ("house.dxf:4711: error: ...").
-    commandLine_.printLine(ConvertUtf8ToUtf16(problem));
-    failed_ = true;
+    const std::u16string said = ConvertUtf8ToUtf16(problem);
+    commandLine_.printLine(said);
+    // In a script the line after it names the script's line too.
+    noteFailure(scriptPlace().empty() ? said : u"", u"cannot open " + quoted(path), true);
     return false;
   }
   drawing_ = std::move(db);
@@ -401,10 +465,19 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
     shell.setKnownCommandsFile(options.knownCommandsFile);
     shell.setStartupScriptPath(options.startupScript);
     if (options.vernum) cadrt::setVariable(u"_VERNUM", ConvertUtf8ToUtf16(*options.vernum));
+    shell.setKeepGoing(options.keepGoing);
+    // A script was written for the drawing and the modules it names: when one of them failed,
+    // nothing of it runs (a person at a terminal goes on).
+    const auto goOn = [&] {
+      return !shell.interrupted() &&
+             (commandLine.interactive() || options.keepGoing || !shell.failed());
+    };
     if (options.drawing) shell.openDrawing(ConvertUtf8ToUtf16(*options.drawing));
-    if (options.startupScript && !options.noStartup) shell.runStartupScript(*options.startupScript);
-    for (const auto& module : options.modules) shell.loadModule(ConvertUtf8ToUtf16(module));
-    shell.run();
+    if (goOn() && options.startupScript && !options.noStartup)
+      shell.runStartupScript(*options.startupScript);
+    for (const auto& module : options.modules)
+      if (goOn()) shell.loadModule(ConvertUtf8ToUtf16(module));
+    if (goOn()) shell.run();
     shell.close();
     status = shell.exitStatus();
   }

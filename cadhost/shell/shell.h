@@ -7,6 +7,7 @@
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/menu_bar.h"
+#include "cadhost/shell/module_failure.h"
 #include "cadhost/shell/module_loader.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/presenter_lines.h"
@@ -61,12 +62,33 @@ class Shell final : public cadrt::HostServices {
   // Reads and runs command lines until QUIT or the end of the input.
   void run();
 
-  // Something failed: a drawing or module, an unknown command, an error that escaped a command,
-  // or the input ended inside a prompt.
+  // Something failed: a drawing or module, an unknown command, a built-in's error, a module's
+  // failure line ("Failure [No meshes selected]"), an error that escaped a command, or the input
+  // ended inside a prompt.
   bool failed() const { return failed_ || commandLine_.inputEndedInsidePrompt(); }
-  // 0 when nothing failed; 1 otherwise. An interactive session always ends with 0. A script cut
-  // short by Ctrl-C: kInterruptedStatus.
+  // In a script a failed command ends the script at its line (the next lines were written for
+  // what should have happened); with keepGoing the script runs on. A session on a terminal always
+  // goes on.
+  void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
+  // The first failure since the session started (or since resetFailures): the line that said it,
+  // as printed ("export.scr:1: error: Vantril failed: No meshes selected", or the reader's
+  // "house.dxf:4: error: ..."), and the module's own reason when a module's failure line said it.
+  struct Failure {
+    std::u16string line;
+    std::optional<std::u16string> moduleReason;
+    bool drawing = false;  // a drawing could not be opened
+  };
+  const std::optional<Failure>& firstFailure() const { return firstFailure_; }
+  // Forgets the failures and an interruption, for a session that runs one script after another.
+  void resetFailures();
+  // 0 when nothing failed; kDrawingStatus when the first failure was a drawing that could not be
+  // opened, 1 for any other. An interactive session always ends with 0. A script cut short by
+  // Ctrl-C: kInterruptedStatus.
   int exitStatus() const;
+  bool interrupted() const { return interrupted_; }
+  static constexpr int kFailedStatus = 1;
+  static constexpr int kUsageStatus = 2;
+  static constexpr int kDrawingStatus = 3;
   static constexpr int kInterruptedStatus = 130;
 
   cadrt::Database* drawing() const { return drawing_.get(); }
@@ -99,6 +121,12 @@ class Shell final : public cadrt::HostServices {
  private:
   // Inside a catch block: says what escaped (a cancel as "*Cancel*") and marks the session failed.
   void reportEscapedException();
+  // The running command failed; `line` says so as printed, or (empty) the failure is said after the
+  // command as "<script>:<line>: error: NAME failed: <reason>".
+  void noteFailure(std::u16string line, std::u16string reason = {}, bool drawing = false,
+                   std::optional<std::u16string> moduleReason = std::nullopt);
+  // Where the running command's line came from in a script ("export.scr:4: "); empty otherwise.
+  std::u16string scriptPlace() const;
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   // Shut-down, delete module, close; reports what went wrong.
@@ -110,6 +138,14 @@ class Shell final : public cadrt::HostServices {
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   MenuBar menuBar_;
   bool failed_ = false;
+  bool keepGoing_ = false;
+  std::optional<Failure> firstFailure_;
+  // The command that runs now: where its line came from, its name, whether it failed and why.
+  std::string commandPosition_;
+  std::u16string commandName_;
+  bool commandFailed_ = false;
+  std::u16string commandFailureReason_;  // said after the command; empty when already said
+  ModuleFailureWatch moduleFailure_;
   bool quit_ = false;
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;

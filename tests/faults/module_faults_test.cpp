@@ -47,7 +47,9 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChildResult result = runChild(cadhostRun(drawingPath, "HELP\nVantril\nLIST\n", {c.module}));
+    faults::ChildRun run = cadhostRun(drawingPath, "HELP\nVantril\nLIST\n", {c.module});
+    run.argv.push_back("--keep-going");  // to show what is left without the module
+    faults::ChildResult result = testsupport::runChild(run);
     ASSERT_TRUE(result.exited) << testsupport::describe(result) << "\n" << result.output;
     EXPECT_EQ(result.status, 1) << result.output;
     const std::string expected = "error: cannot load module '" +
@@ -68,8 +70,9 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
 TEST_F(ModuleFaults, NamedPipesAreRefusedWithoutWaiting) {
   const std::string fifo = path("pipe.dxf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  testsupport::Child child(
-      cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {}));
+  faults::ChildRun run = cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {});
+  run.argv.push_back("--keep-going");  // each of the three is tried
+  testsupport::Child child(run);
   bool ended = false;
   for (int poll = 0; poll < 600 && !ended; ++poll) {
     siginfo_t info{};  // WNOWAIT leaves the child for finish() to reap
@@ -81,7 +84,7 @@ TEST_F(ModuleFaults, NamedPipesAreRefusedWithoutWaiting) {
   if (!ended) kill(child.pid(), SIGKILL);
   const ChildResult result = child.finish();
   ASSERT_TRUE(ended) << "cadhost waited on the FIFO:\n" << result.output;
-  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.status, 3) << result.output;  // the first failure was the drawing
   EXPECT_NE(result.output.find(fifo + ": error: not a regular file\n"), std::string::npos)
       << result.output;
   EXPECT_NE(

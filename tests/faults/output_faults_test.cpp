@@ -117,7 +117,7 @@ TEST_F(OutputFaults, TheFileSizeLimitInTheMiddleKeepsTheOldFile) {
       cadhost(bigDrawing(), "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n",
               ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 256 * 1024});
   EXPECT_TRUE(result.exited) << testsupport::describe(result);
-  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.status, 1) << result.output;  // the failed export fails the script
   EXPECT_EQ(outcome(result.output), "Failure [write to '" + obj + "' failed: File too large]");
   EXPECT_EQ(read(obj), kOldContents);
   EXPECT_EQ(listing("out"), std::vector<std::string>{"x.obj"})

@@ -113,14 +113,11 @@ TEST_F(ResourceBounds, AGigabyteWithoutALineEndFailsWithTheLineNumber) {
   const std::string dxf = file("endless.dxf", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n");
   ASSERT_EQ(truncate(dxf.c_str(), 1L << 30), 0);
   const ChildResult result = runBounded(dxf, "LIST\n");
-  EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_EQ(
-      result.output,
-      dxf +
-          ":8: error: line longer than 67108864 bytes (a DXF line holds one group code or one "
-          "value)\n"
-          "loaded menu group 'Vantril' (1 pull-down)\nloaded module 'Vantril_Bricscad_2.05_8.drx'\n"
-          "Command: LIST\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
+  EXPECT_EQ(result.status, 3) << result.output;  // a drawing that cannot be opened
+  // The script was written for that drawing: none of it runs.
+  EXPECT_EQ(result.output, dxf +
+                               ":8: error: line longer than 67108864 bytes (a DXF line holds one "
+                               "group code or one value)\n");
   // The window holds the long line up to the limit, and no more than a few times that.
   EXPECT_LT(result.maxRssKiB, rssLimitKiB(320)) << result.output;
 }

@@ -298,7 +298,7 @@ const ScriptCase kScriptCases[] = {
      0, "{dir}/out.obj already exists. Replace it? [Yes/No] <No>: Yes\nVantril Options\n",
      "out.obj"},
     {"EXPERT takes a small number", false, "SETVAR EXPERT lots\nQUIT\n", 1,
-     "error: EXPERT takes a whole number from 0 to 5, not 'lots'\n", nullptr},
+     "{script}:1: error: EXPERT takes a whole number from 0 to 5, not 'lots'\n", nullptr},
     {"a check box answer it does not take", false, "Vantril\nall\n\nout.obj\nyess\nOK\nQUIT\n", 1,
      "Y axis points upwards [Yes/No] <No>: yess\n"
      "{script}:5: error: 'yess' is not an answer to \"Y axis points upwards [Yes/No]\"\n"
@@ -321,10 +321,12 @@ const ScriptCase kScriptCases[] = {
     {"the host names the file the export wrote", false, "Vantril\nall\n\nout.obj\nNo\nOK\nQUIT\n",
      0, "Successfully exported 4 meshes\nwrote '{dir}/out.obj' (", "out.obj"},
     {"an empty answer to OPEN", false, "OPEN\n\nQUIT\n", 1,
-     "Drawing to open: \nerror: OPEN needs the path of a DXF drawing; nothing was done\n", nullptr},
-    {"a folder to OPEN", false, "OPEN sub\nQUIT\n", 1, "sub: error: a folder, not a drawing file\n",
+     "Drawing to open: \n{script}:1: error: OPEN needs the path of a DXF drawing; nothing was done\n",
      nullptr},
-    {"a DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 1,
+    {"a folder to OPEN", false, "OPEN sub\nQUIT\n", 3,
+     "sub: error: a folder, not a drawing file\n{script}:1: error: OPEN failed: cannot open 'sub'\n",
+     nullptr},
+    {"a DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 3,
      "house.dwg:1: error: this is a DWG drawing (version AC1027), not a DXF file\n", nullptr},
     {"a folder that does not exist", false, "Vantril\nall\n\nnone/out.obj\nNo\nOK\nQUIT\n", 1,
      "{script}:4: error: 'none/out.obj' is not an answer to \"Save As\": the folder '{dir}/none' "

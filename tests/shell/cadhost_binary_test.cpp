@@ -77,5 +77,5 @@ TEST_F(Cadhost, ReadsAPipeLikeAScriptAndFailsOnAnUnknownCommand) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
             "Command: GETVAR _VERNUM\n_VERNUM = 10.0\nCommand: NOSUCH\n"
-            "error: unknown command 'NOSUCH'; HELP lists the commands\nCommand: \n");
+            "<stdin>:2: error: unknown command 'NOSUCH'; HELP lists the commands\n");
 }

@@ -96,7 +96,8 @@ TEST_F(ExplodeSession, ARefusedReferenceFailsTheScriptNothingExplodableDoesNot) 
   const auto refused = run("EXPLODE\nall\n\n", withDrawing(kBlocks));
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("Select objects: \n"
-                             "error: INSERT #31: block 'Nowhere' is not defined in the drawing; "
+                             "<stdin>:1: error: INSERT #31: block 'Nowhere' is not defined in "
+                             "the drawing; "
                              "not exploded\n"
                              "1 exploded, 2 entities created\n"
                              "1 could not be exploded (1 LINE)\n"),
@@ -109,7 +110,7 @@ TEST_F(ExplodeSession, ARefusedReferenceFailsTheScriptNothingExplodableDoesNot) 
   const auto noDrawing = run("EXPLODE\n");
   EXPECT_EQ(noDrawing.status, 1);
   EXPECT_EQ(noDrawing.out,
-            "Command: EXPLODE\nerror: no drawing is open; OPEN FILE opens one\nCommand: \n");
+            "Command: EXPLODE\n<stdin>:1: error: no drawing is open; OPEN FILE opens one\n");
 }
 
 TEST_F(ExplodeSession, AttributesAreCountedAndASmoothedMeshWarns) {

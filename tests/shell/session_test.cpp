@@ -106,10 +106,11 @@ TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   };
   const Case cases[] = {
       {"ShellTestSelect\nall\n^C\nQUIT\n",
-       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: ^C\n*Cancel*\nCommand: "
-       "QUIT\n"},
+       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: ^C\n*Cancel*\n"
+       "<stdin>:1: error: ShellTestSelect failed: cancelled\n"},
       {"ShellTestSelect\nall\n",
-       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: \n*Cancel*\n"},
+       "Command: ShellTestSelect\nPick things: all\n3 found\nPick things: \n*Cancel*\n"
+       "<stdin>:1: error: ShellTestSelect failed: cancelled\n"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.script, withModuleAndDrawing());
@@ -152,14 +153,16 @@ TEST_F(Session, ExitStatusSaysWhetherEveryCommandRan) {
   const Case cases[] = {
       {"every command ran", "LIST\nGETVAR _VERNUM\nShellTestVernum\n", 0, "_VERNUM is 10.0\n"},
       {"unknown command", "FROB\nLIST\n", 1,
-       "error: unknown command 'FROB'; HELP lists the commands\n"},
-      {"host error escaped", "ShellTestFail\nShellTestVernum\n", 1,
-       "error: test module failure\nCommand: ShellTestVernum\n"},
-      {"end of input in a prompt", "OPEN\n", 1, "Command: OPEN\nDrawing to open: \n"},
+       "<stdin>:1: error: unknown command 'FROB'; HELP lists the commands\nshell test module"},
+      {"host error escaped", "LIST\nShellTestFail\nShellTestVernum\n", 1,
+       "<stdin>:2: error: test module failure\nshell test module: shut-down"},
+      {"end of input in a prompt", "OPEN\n", 1,
+       "Command: OPEN\nDrawing to open: \n<stdin>:1: error: OPEN failed: the input ended inside "
+       "its prompts\n"},
       {"module command given arguments", "ShellTestVernum now\n", 1,
-       "error: command 'ShellTestVernum' takes nothing on its command line; answer its prompts on "
-       "the lines that follow\n"},
-      {"built-in given too many", "LIST a b\n", 1, "error: LIST takes no arguments\n"},
+       "<stdin>:1: error: command 'ShellTestVernum' takes nothing on its command line; answer its "
+       "prompts on the lines that follow\n"},
+      {"built-in given too many", "LIST a b\n", 1, "<stdin>:1: error: LIST takes no arguments\n"},
       {"cancel at the command prompt", "^C\nLIST\n", 0, "Command: ^C\n*Cancel*\nCommand: LIST\n"},
       {"blank lines do nothing", "\n\nGETVAR _vernum\n", 0, "_vernum = 10.0\n"},
   };
@@ -267,10 +270,10 @@ TEST_F(Session, DrawingThatCannotBeOpenedFailsTheSession) {
   ShellOptions options;
   options.drawing = path("missing.dxf");
   const auto result = run("LIST\n", options);
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, cadshell::Shell::kDrawingStatus);
   EXPECT_NE(result.out.find("missing.dxf"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("error: no drawing is open; OPEN FILE opens one\n"), std::string::npos)
-      << result.out;
+  // The script was written for that drawing: none of it runs.
+  EXPECT_EQ(result.out.find("Command:"), std::string::npos) << result.out;
 }
 
 TEST_F(Session, MenuShowsThePullDownAndRunsAnItem) {
@@ -303,14 +306,11 @@ TEST_F(Session, HostCommandsFromAModuleRunAndCannotPullTheModuleAway) {
   EXPECT_EQ(transcript.substr(0, transcript.find("shell test module: shut-down")),
             "Command: ShellTestChain\n"
             "_VERNUM = 10.0\n"
-            "error: UNLOAD cannot run while a module's command runs\n"
+            "<stdin>:1: error: UNLOAD cannot run while a module's command runs\n"
             "Pick things: handle 30\n"
             "1 found\n"
             "Pick things: \n"
-            "picked 1: 30/AcDbLine\n"
-            "Command: ShellTestVernum\n"
-            "_VERNUM is 10.0\n"
-            "Command: \n");
+            "picked 1: 30/AcDbLine\n");
 }
 
 TEST_F(Session, MenuloadAndTheMenuCommandWhenTyped) {
@@ -327,15 +327,14 @@ TEST_F(Session, MenuloadAndTheMenuCommandWhenTyped) {
                             "Command: _menuload " +
                             path("none.mnu") +
                             "\n"
-                            "error: cannot read menu file '" +
-                            path("none.mnu") +
-                            "': No such file or directory\n"
-                            "Command: \n");
+                            "<stdin>:4: error: cannot read menu file '" +
+                            path("none.mnu") + "': No such file or directory\n");
 }
 
 TEST_F(Session, UnloadShutsTheModuleDownAndLoadGivesAFreshOne) {
   ShellOptions options;
   options.modules = {kModule};
+  options.keepGoing = true;
   const auto result =
       run("UNLOAD shell_test_module\nShellTestVernum\nLOAD " + kModule + "\nShellTestVernum\n",
           options);
@@ -345,7 +344,8 @@ TEST_F(Session, UnloadShutsTheModuleDownAndLoadGivesAFreshOne) {
                             "shell test module: deleted\n"
                             "unloaded module 'shell_test_module.drx'\n"
                             "Command: ShellTestVernum\n"
-                            "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
+                            "<stdin>:2: error: unknown command 'ShellTestVernum'; HELP lists the "
+                            "commands\n"
                             "Command: LOAD " +
                             kModule +
                             "\n"
@@ -388,6 +388,7 @@ TEST_F(Session, ModulesThatCannotLoadAreRefusedWithAReason) {
   for (const auto& c : cases) {
     ShellOptions options;
     options.modules = {c.module};
+    options.keepGoing = true;  // HELP shows that nothing of it stayed
     const auto result = run("HELP\n", options);
     EXPECT_EQ(result.status, 1) << c.module;
     EXPECT_EQ(result.out.substr(0, c.message.size()), c.message) << result.out;
@@ -399,6 +400,7 @@ TEST_F(Session, AStartUpThatThrowsIsUndoneAndReported) {
   setenv("SHELL_TEST_FAIL_STARTUP", "1", 1);
   ShellOptions options;
   options.modules = {kModule};
+  options.keepGoing = true;
   const auto result = run("ShellTestVernum\n", options);
   unsetenv("SHELL_TEST_FAIL_STARTUP");
   EXPECT_EQ(result.status, 1);
@@ -411,7 +413,7 @@ TEST_F(Session, AStartUpThatThrowsIsUndoneAndReported) {
                 std::filesystem::canonical(kModule).string() +
                 "': its start-up failed: start-up refused\n"
                 "Command: ShellTestVernum\n"
-                "error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
+                "<stdin>:1: error: unknown command 'ShellTestVernum'; HELP lists the commands\n"
                 "Command: \n");
 }
 
@@ -520,7 +522,7 @@ TEST_F(Session, HelpNameDescribesOneCommand) {
                 "Command: ? _QUIT\n"
                 "QUIT\n  end the session (EXIT is the same)\n  EXIT is the same command\n"
                 "Command: HELP NOSUCH\n"
-                "error: unknown command 'NOSUCH'; HELP lists the commands\n"),
+                "<stdin>:4: error: unknown command 'NOSUCH'; HELP lists the commands\n"),
       std::string::npos)
       << result.out;
 }

@@ -1,0 +1,41 @@
+// The outcome line a module prints when its command fails, as the host recognises it.
+#include "cadhost/shell/module_failure.h"
+
+#include "platform/mfc/ascii_text.h"
+
+#include <utility>
+
+namespace cadshell {
+
+std::optional<std::u16string> parseModuleFailure(std::u16string_view line) {
+  line = TrimAsciiSpace(line);
+  constexpr std::u16string_view kStart = u"Failure [";
+  if (!line.starts_with(kStart) || !line.ends_with(u']')) return std::nullopt;
+  line.remove_prefix(kStart.size());
+  line.remove_suffix(1);
+  return std::u16string(line);
+}
+
+void ModuleFailureWatch::start() {
+  line_.clear();
+  failure_.reset();
+}
+
+void ModuleFailureWatch::watch(std::u16string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find(u'\n');
+    line_ += text.substr(0, end);
+    if (end == std::u16string_view::npos) return;
+    if (!failure_) failure_ = parseModuleFailure(line_);
+    line_.clear();
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<std::u16string> ModuleFailureWatch::finish() {
+  if (!failure_ && !line_.empty()) failure_ = parseModuleFailure(line_);
+  line_.clear();
+  return std::exchange(failure_, std::nullopt);
+}
+
+}  // namespace cadshell

@@ -1,0 +1,28 @@
+// The outcome line a module prints when its command fails, as the host recognises it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cadshell {
+
+// "No meshes selected" of the line "Failure [No meshes selected]" (the line end and surrounding
+// spaces aside); nullopt for any other line.
+std::optional<std::u16string> parseModuleFailure(std::u16string_view line);
+
+// Watches what a module prints while its command runs, line by line, for its failure line.
+class ModuleFailureWatch {
+ public:
+  void start();
+  void watch(std::u16string_view text);
+  // The failure's reason once the command has ended (a last line without a line end included);
+  // nullopt when the module printed none.
+  std::optional<std::u16string> finish();
+
+ private:
+  std::u16string line_;
+  std::optional<std::u16string> failure_;
+};
+
+}  // namespace cadshell
