@@ -80,9 +80,9 @@ ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
       parsed.error = "unknown option '" + arg + "'";
       return parsed;
     }
-    if (inlineValue && (name == "--help" || name == "-h" || name == "--version" ||
-                        name == "--no-main-window" || name == "--no-startup" ||
-                        name == "--keep-going")) {
+    if (inlineValue &&
+        (name == "--help" || name == "-h" || name == "--version" || name == "--no-main-window" ||
+         name == "--no-startup" || name == "--keep-going")) {
       parsed.error = "option '" + name + "' takes no value";
       return parsed;
     }

@@ -132,8 +132,8 @@ void Shell::noteFailure(std::u16string line, std::u16string reason, bool drawing
 
 void Shell::report(const Diagnostic& diagnostic) {
   // In a script an error names the line of the command that met it.
-  const std::u16string line = (diagnostic.severity == Severity::Error ? scriptPlace() : u"") +
-                              formatDiagnostic(diagnostic);
+  const std::u16string line =
+      (diagnostic.severity == Severity::Error ? scriptPlace() : u"") + formatDiagnostic(diagnostic);
   commandLine_.printLine(line);
   if (diagnostic.severity == Severity::Error) noteFailure(line);
 }

@@ -70,7 +70,8 @@ TEST_F(ModuleFaults, BadModuleFilesAreRefusedWithAReason) {
 TEST_F(ModuleFaults, NamedPipesAreRefusedWithoutWaiting) {
   const std::string fifo = path("pipe.dxf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  faults::ChildRun run = cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {});
+  faults::ChildRun run =
+      cadhostRun("", "OPEN " + fifo + "\nLOAD " + fifo + "\nMENULOAD " + fifo + "\n", {});
   run.argv.push_back("--keep-going");  // each of the three is tried
   testsupport::Child child(run);
   bool ended = false;

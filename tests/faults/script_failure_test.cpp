@@ -26,8 +26,8 @@ TEST_F(ScriptFailure, AFailedCommandStopsTheScriptAtItsLine) {
   const std::string lineOnly =
       file("line.dxf", faults::drawing("0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n"
                                        "31\n0\n"));
-  const std::string undefinedBlock =
-      file("block.dxf", faults::drawing("0\nINSERT\n5\n31\n8\n0\n2\nNowhere\n10\n0\n20\n0\n30\n0\n"));
+  const std::string undefinedBlock = file(
+      "block.dxf", faults::drawing("0\nINSERT\n5\n31\n8\n0\n2\nNowhere\n10\n0\n20\n0\n30\n0\n"));
   const std::string faces = manyFaces(2000);
   struct Case {
     const char* name;
@@ -38,18 +38,38 @@ TEST_F(ScriptFailure, AFailedCommandStopsTheScriptAtItsLine) {
     std::string line;  // after "<script>:"
   };
   const Case cases[] = {
-      {"the module's failure line", lineOnly, "Vantril\nall\n\nout.obj\nNo\nOK\n", {}, 1,
+      {"the module's failure line",
+       lineOnly,
+       "Vantril\nall\n\nout.obj\nNo\nOK\n",
+       {},
+       1,
        "1: error: Vantril failed: No meshes selected\n"},
-      {"an unknown command", lineOnly, "LIST\nFROB\n", {}, 1,
+      {"an unknown command",
+       lineOnly,
+       "LIST\nFROB\n",
+       {},
+       1,
        "2: error: unknown command 'FROB'; HELP lists the commands\n"},
-      {"a drawing that is missing", lineOnly, "OPEN missing.dxf\n", {}, 3,
+      {"a drawing that is missing",
+       lineOnly,
+       "OPEN missing.dxf\n",
+       {},
+       3,
        "1: error: OPEN failed: cannot open 'missing.dxf'\n"},
-      {"a refused EXPLODE", undefinedBlock, "SETVAR EXPERT 2\nEXPLODE\nall\n\n", {}, 1,
+      {"a refused EXPLODE",
+       undefinedBlock,
+       "SETVAR EXPERT 2\nEXPLODE\nall\n\n",
+       {},
+       1,
        "2: error: INSERT #31: block 'Nowhere' is not defined in the drawing; not exploded\n"},
       {"a full disk", faces, "Vantril\nall\n\nout.obj\nNo\nOK\n",
        ChildLimits{.addressSpaceBytes = {}, .fileSizeBytes = 16 * 1024}, 1,
        "1: error: Vantril failed: write to '" + path("out.obj") + "' failed: File too large\n"},
-      {"an answer left over after a cancel", lineOnly, "OPEN\n^C\nline.dxf\n", {}, 1,
+      {"an answer left over after a cancel",
+       lineOnly,
+       "OPEN\n^C\nline.dxf\n",
+       {},
+       1,
        "3: error: unknown command 'line.dxf'; HELP lists the commands\n"},
   };
   for (const Case& c : cases) {

@@ -321,10 +321,12 @@ const ScriptCase kScriptCases[] = {
     {"the host names the file the export wrote", false, "Vantril\nall\n\nout.obj\nNo\nOK\nQUIT\n",
      0, "Successfully exported 4 meshes\nwrote '{dir}/out.obj' (", "out.obj"},
     {"an empty answer to OPEN", false, "OPEN\n\nQUIT\n", 1,
-     "Drawing to open: \n{script}:1: error: OPEN needs the path of a DXF drawing; nothing was done\n",
+     "Drawing to open: \n{script}:1: error: OPEN needs the path of a DXF drawing; nothing was "
+     "done\n",
      nullptr},
     {"a folder to OPEN", false, "OPEN sub\nQUIT\n", 3,
-     "sub: error: a folder, not a drawing file\n{script}:1: error: OPEN failed: cannot open 'sub'\n",
+     "sub: error: a folder, not a drawing file\n{script}:1: error: OPEN failed: cannot open "
+     "'sub'\n",
      nullptr},
     {"a DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 3,
      "house.dwg:1: error: this is a DWG drawing (version AC1027), not a DXF file\n", nullptr},
