@@ -1,7 +1,7 @@
 // The outcome line a module prints when its command fails, as the host recognises it.
 #include "cadhost/shell/module_failure.h"
 
-#include "platform/mfc/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <utility>
 

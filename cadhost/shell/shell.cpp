@@ -362,7 +362,7 @@ bool Shell::openDrawing(const std::u16string& path) {
     const std::u16string said = ConvertUtf8ToUtf16(problem);
     commandLine_.printLine(said);
     // In a script the line after it names the script's line too.
-    noteFailure(scriptPlace().empty() ? said : u"", u"cannot open " + quoted(path), true);
+    noteFailure(scriptPlace().empty() ? said : u"", u"cannot open " + Quoted(path), true);
     return false;
   }
   drawing_ = std::move(db);
