@@ -7,8 +7,8 @@ set(VANTRIL_INSTALL_MODULEDIR lib/vantril)
 if(TARGET cadhost)
   install(TARGETS cadhost RUNTIME DESTINATION bin)
 endif()
-foreach(library IN ITEMS cadhost_runtime vantril_files vantril_mfc vantril_text vantril_threads
-                        vantril_userbreak TVOGUI80U MoskLib80U)
+foreach(library IN ITEMS cadhost_runtime vantril_files vantril_mfc vantril_nurbs_hooks vantril_text
+                        vantril_threads vantril_userbreak TVOGUI80U MoskLib80U)
   if(TARGET ${library})
     install(TARGETS ${library} LIBRARY DESTINATION ${VANTRIL_INSTALL_LIBDIR})
   endif()

@@ -2,7 +2,7 @@
 // others.
 #pragma once
 
-#include "platform/threads/ready_ahead.h"
+#include "nurbs/on_block_hooks.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,11 +26,11 @@ inline int GrowCapacity(int capacity, long long needed) {
 }
 
 // A large ON_ClassArray block (the mesh list of a large drawing, filled element by element on one
-// thread) is made ready ahead of its appends (platform/threads/ready_ahead.h).
+// thread) tells the large-block hooks of its start, use and end (on_block_hooks.h).
 
 // The element count at which an array of elements of `element_size` bytes reports its use again,
 // from a use in bytes; a use of 0 means never, and gives -1, which no count reaches.
-inline int ReadyAheadMark(std::size_t use_bytes, std::size_t element_size) {
+inline int ReportMark(std::size_t use_bytes, std::size_t element_size) {
   if (use_bytes == 0) return -1;
   const std::size_t count = (use_bytes + element_size - 1) / element_size;
   return count > 0x7fffffff ? -1 : static_cast<int>(count);
@@ -418,10 +418,13 @@ class ON_ClassArray {
     FreeBlock();
     m_a = target;
     m_capacity = capacity;
-    m_report_at = on_detail::ReadyAheadMark(
-        StartReadyAhead(target, sizeof(T) * static_cast<std::size_t>(capacity),
-                        sizeof(T) * static_cast<std::size_t>(m_count)),
-        sizeof(T));
+    m_report_at = -1;
+    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(capacity);
+    if (bytes >= ON_kLargeBlockBytes) {
+      if (const auto start = ON_LargeBlockHooksInUse().start)
+        m_report_at = on_detail::ReportMark(
+            start(target, bytes, sizeof(T) * static_cast<std::size_t>(m_count)), sizeof(T));
+    }
     SetNextStop();
   }
 
@@ -431,21 +434,26 @@ class ON_ClassArray {
     m_next_stop = m_report_at >= 0 && m_report_at < m_capacity ? m_report_at : m_capacity;
   }
 
-  // Out of line: appends pass here only when the block is full or, for a large block with a
-  // ready-ahead thread, once every kReadyAheadReportBytes.
+  // Out of line: appends pass here only when the block is full or, for a large block whose hooks
+  // asked for reports, at the use they asked to hear of next.
   [[gnu::noinline]] void PrepareAppend() {
     if (m_count == m_capacity) Reallocate(on_detail::GrowCapacity(m_capacity, m_count + 1LL));
     if (m_count == m_report_at) {
-      m_report_at = on_detail::ReadyAheadMark(
-          ReportReadyAheadUse(m_a, sizeof(T) * static_cast<std::size_t>(m_count)), sizeof(T));
+      const auto report = ON_LargeBlockHooksInUse().report;
+      m_report_at =
+          report == nullptr
+              ? -1
+              : on_detail::ReportMark(report(m_a, sizeof(T) * static_cast<std::size_t>(m_count)),
+                                      sizeof(T));
       SetNextStop();
     }
   }
 
   void FreeBlock() noexcept {
     if (m_a == nullptr) return;
-    if (sizeof(T) * static_cast<std::size_t>(m_capacity) >= kReadyAheadMinBytes)
-      StopReadyAhead(m_a);
+    if (sizeof(T) * static_cast<std::size_t>(m_capacity) >= ON_kLargeBlockBytes) {
+      if (const auto stop = ON_LargeBlockHooksInUse().stop) stop(m_a);
+    }
     m_report_at = -1;
     Allocator().deallocate(m_a, static_cast<std::size_t>(m_capacity));
   }
@@ -453,8 +461,7 @@ class ON_ClassArray {
   T* m_a = nullptr;
   int m_count = 0;
   int m_capacity = 0;
-  // The count at which the block's ready-ahead thread hears of the use next; -1 when the block
-  // has none.
+  // The count at which the block's hooks hear of the use next; -1 when they asked for no report.
   int m_report_at = -1;
   // The count at which AppendNew leaves its short way: m_capacity or m_report_at.
   int m_next_stop = 0;

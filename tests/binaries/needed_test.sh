@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The layers hold at link time: the host runtime and the text and file libraries under it need no
-# UI-framework library, directly or through another.
+# UI-framework library, directly or through another, and the mesh subset's tests load nothing of
+# the project but the mesh subset.
 # Usage: needed_test.sh BUILD_DIR
 set -euo pipefail
 bin=$1/bin
 
 bad=0
-# library : shared objects it must not load
+# binary : shared objects it must not load
 rules=(
   "libcadhost_runtime.so:libvantril_mfc.so libTVOGUI80U.so"
   "libvantril_text.so:libvantril_mfc.so libTVOGUI80U.so"
   "libvantril_files.so:libvantril_mfc.so libTVOGUI80U.so"
+  "nurbs_array_test:libvantril_threads.so libcadhost_runtime.so libvantril_mfc.so libvantril_text.so"
 )
 for rule in "${rules[@]}"; do
   library=${rule%%:*}
@@ -24,4 +26,4 @@ for rule in "${rules[@]}"; do
   done
 done
 [[ $bad == 0 ]] || exit 1
-echo "needed_test: ${#rules[@]} libraries load no UI-framework library"
+echo "needed_test: ${#rules[@]} binaries load nothing of the layers above them"

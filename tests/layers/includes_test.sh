@@ -12,6 +12,7 @@ rules=(
   "cadhost/runtime:cadhost/shell platform/mfc platform/tvogui platform/mosk"
   "platform/text:platform/mfc platform/tvogui platform/mosk platform/files"
   "platform/files:platform/mfc platform/tvogui platform/mosk"
+  "nurbs:cadhost convert export host module platform testsupport tests"
 )
 
 bad=0

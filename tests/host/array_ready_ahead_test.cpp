@@ -1,7 +1,11 @@
-// Large ON_ClassArray blocks made ready ahead of their appends on a thread of their own: the
-// elements are the same for every thread count and way of filling, the pages ahead of the appends
-// are faulted in and no further than the lead, and each block's thread ends with its block.
+// The host's ready-ahead threads behind the mesh subset's large-block hooks: large ON_ClassArray
+// blocks are made ready ahead of their appends on a thread of their own, the elements are the same
+// for every thread count and way of filling, the pages ahead of the appends are faulted in and no
+// further than the lead, and each block's thread ends with its block.
+#include "cadhost/runtime/array_ready_ahead.h"
+
 #include "nurbs/on_array.h"
+#include "platform/threads/ready_ahead.h"
 #include "platform/threads/worker_threads.h"
 #include "testsupport/thread_count.h"
 
@@ -30,6 +34,8 @@ constexpr int kLargeCount = static_cast<int>(40 * kMiB / sizeof(Item));
 
 class ReadyAhead : public ::testing::Test {
  protected:
+  // The runtime installed them when it loaded; installing again changes nothing.
+  void SetUp() override { cadrt::installArrayReadyAhead(); }
   void TearDown() override { SetWorkerThreadCount(0); }
 };
 
