@@ -76,6 +76,7 @@ bool InputWindow::more(size_t keep) {
 }
 
 void InputWindow::showProgress(uint64_t offset) {
+  if (stopRequested_ && stopRequested_()) throw ReadStopped{};
   if (progressName_.empty() || fileSize_ == 0) return;
   int percent = static_cast<int>(offset * 100 / fileSize_);
   if (percent > 100) percent = 100;

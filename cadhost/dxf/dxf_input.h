@@ -3,11 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 namespace cad::dxf {
+
+// Thrown where the input shows progress when its stop request says so.
+struct ReadStopped {};
 
 class InputWindow {
  public:
@@ -38,8 +42,11 @@ class InputWindow {
   // afterwards. Throws std::runtime_error with the system's reason when read() fails.
   bool more(size_t keep);
 
-  // Shows on the progress line (when on) that the input has been read up to `offset`.
+  // Shows on the progress line (when on) that the input has been read up to `offset`, and throws
+  // ReadStopped when the stop request (if any) says so.
   void showProgress(uint64_t offset);
+  // Asked at each showProgress, which more() calls for each chunk it reads.
+  void stopWhen(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
 
  private:
   const char* data_ = nullptr;
@@ -53,6 +60,7 @@ class InputWindow {
   size_t capacity_ = 0;
   std::string progressName_;
   int shownPercent_ = -1;
+  std::function<bool()> stopRequested_;
 };
 
 }  // namespace cad::dxf

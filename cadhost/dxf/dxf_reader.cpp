@@ -67,6 +67,8 @@ bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::strin
     return true;
   } catch (const dxf::InputError& e) {
     message = std::string(name) + dxf::formatPos(e.pos, e.isByteOffset) + ": error: " + e.text;
+  } catch (const dxf::ReadStopped&) {
+    message = std::string(name) + ": error: reading was stopped";
   } catch (const std::bad_alloc&) {
     message = std::string(name) + ": error: out of memory while reading the drawing";
   } catch (const std::runtime_error& e) {
@@ -148,6 +150,7 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
       if (mapped.data()) {
         dxf::InputWindow window(std::span<const char>(mapped.data(), size), size,
                                 progress ? path : std::string());
+        window.stopWhen(options.stopRequested);
         stream.onRead = [&](uint64_t offset) { window.showProgress(offset); };
         stream.onDone = [&](uint64_t offset) { mapped.releaseBefore(offset); };
         ok = runParser(&window, {}, path, sink, message, stream);
@@ -156,10 +159,15 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
       }
     }
     size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(size + 1, kMinChunkSize, kChunkSize));
+    // The first chunk is read by the constructor, before the stop request is known to the window.
+    if (options.stopRequested && options.stopRequested()) throw dxf::ReadStopped{};
     dxf::InputWindow window(fd, size, chunk, progress ? path : std::string());
+    window.stopWhen(options.stopRequested);
     ok = runParser(&window, {}, path, sink, message, stream);
   } catch (const std::runtime_error& e) {
     message = path + ": error: cannot read the file: " + e.what();
+  } catch (const dxf::ReadStopped&) {
+    message = path + ": error: reading was stopped";
   } catch (const std::bad_alloc&) {
     message = path + ": error: out of memory while reading the drawing";
   }

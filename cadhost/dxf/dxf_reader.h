@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct ReadOptions {
   // limit the threads too (chooseReaderThreads, choosePieceBytes). Small values put the seams
   // between pieces everywhere, for tests, on all `jobs` threads.
   size_t pieceBytes = 0;
+  // Asked on the caller's thread as reading goes on (each chunk or piece of a file); true stops
+  // the read, which then fails with "FILE: error: reading was stopped" (the user's Ctrl-C).
+  std::function<bool()> stopRequested = {};
 };
 
 // The threads, of `threads` allowed, that read an input of `inputBytes` when ReadOptions leave

@@ -9,6 +9,7 @@
 #include "cadhost/runtime/entity_copy.h"
 #include "host/host.h"
 #include "platform/text/quoted.h"
+#include "platform/userbreak/user_break.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -290,6 +291,70 @@ uint64_t firstFreeHandle(const DrawingStore& s) {
   return highest + 1;
 }
 
+// The store as it was before an explode, so that a cancelled one can be taken back whole: it only
+// appends, marks entities erased and widens the extents.
+struct StoreMark {
+  size_t records, coords, polys, entries, faceRefs, inserts, texts, subDMeshes, otherTypes,
+      layerNames, warnings;
+  std::optional<Extents> extents;
+  std::vector<bool> erased;
+  uint16_t lastLayer;
+  uint32_t lastEntity;
+  bool layerOverflowReported;
+};
+
+StoreMark markStore(const DrawingStore& s) {
+  return {s.records.size(),
+          s.coords.size(),
+          s.polys.size(),
+          s.entries.size(),
+          s.faceRefs.size(),
+          s.inserts.size(),
+          s.texts.size(),
+          s.subDMeshes.size(),
+          s.otherTypes.size(),
+          s.layerNames.size(),
+          s.warnings.size(),
+          s.extents,
+          s.erased,
+          s.lastLayer,
+          s.lastEntity,
+          s.layerOverflowReported};
+}
+
+template <typename Vector>
+void truncateVector(Vector& v, size_t size) {
+  if (v.size() > size) v.erase(v.begin() + static_cast<std::ptrdiff_t>(size), v.end());
+}
+
+void rollBack(DrawingStore& s, const StoreMark& m) {
+  s.records.truncate(m.records);
+  s.coords.truncate(m.coords);
+  truncateVector(s.polys, m.polys);
+  s.entries.truncate(m.entries);
+  s.faceRefs.truncate(m.faceRefs);
+  truncateVector(s.inserts, m.inserts);
+  truncateVector(s.texts, m.texts);
+  truncateVector(s.subDMeshes, m.subDMeshes);
+  truncateVector(s.otherTypes, m.otherTypes);
+  for (size_t i = m.layerNames; i < s.layerNames.size(); ++i) s.layerIndex.erase(s.layerNames[i]);
+  truncateVector(s.layerNames, m.layerNames);
+  truncateVector(s.warnings, m.warnings);
+  std::erase_if(s.wideHandles, [&](const auto& entry) { return entry.first >= m.records; });
+  s.extents = m.extents;
+  s.erased = m.erased;
+  s.lastLayer = m.lastLayer;
+  s.lastEntity = m.lastEntity;
+  s.layerOverflowReported = m.layerOverflowReported;
+  s.handleIndexValid = false;
+}
+
+// Asked every 256 parts: one reference to a block of a million entities stops as soon as many
+// references to small blocks do.
+bool stopDue(uint64_t& parts, const std::function<bool()>& stopRequested) {
+  return (++parts & 255) == 0 && stopRequested();
+}
+
 void markErased(DrawingStore& s, uint32_t e) {
   if (s.erased.size() <= e) s.erased.resize(s.records.size(), false);
   s.erased[e] = true;
@@ -297,7 +362,10 @@ void markErased(DrawingStore& s, uint32_t e) {
 
 }  // namespace
 
-ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids) {
+ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids,
+                              const std::function<bool()>& stopRequested) {
+  const std::function<bool()> stop =
+      stopRequested ? stopRequested : std::function<bool()>([] { return UserBreakRaised(); });
   DrawingStore& s = db.store();
   ExplodeResult result;
   Planner planner(s, result);
@@ -311,21 +379,27 @@ ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids) {
   }
   if (planner.steps().empty()) return result;
 
+  const StoreMark before = markStore(s);
   reserveFor(s, planner.total());
   EntityCopier copier(db, firstFreeHandle(s));
   const BlockTable& table = planner.table();
+  uint64_t parts = 0;
+  bool stopped = stop();
   for (const Step& step : planner.steps()) {
+    if (stopped) break;
     const EntityRecord source = s.records[step.entity];
     switch (step.action) {
       case Action::Reference: {
         const InsertRecord ref = s.inserts[source.data];
         const cad::Point3 base = s.blocks[step.block].base;
         const BlockTable::Range range = table.ranges[step.block];
-        for (int row = 0; row < rowsOf(ref); ++row)
-          for (int column = 0; column < columnsOf(ref); ++column) {
+        for (int row = 0; row < rowsOf(ref) && !stopped; ++row)
+          for (int column = 0; column < columnsOf(ref) && !stopped; ++column) {
             const Affine placement = placementOf(ref, base, row, column);
-            for (uint32_t e = range.first; e < range.first + range.count; ++e)
+            for (uint32_t e = range.first; e < range.first + range.count && !stopped; ++e) {
               copier.copy(e, placement, source.layer);
+              stopped = stopDue(parts, stop);
+            }
           }
         break;
       }
@@ -341,6 +415,14 @@ ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids) {
     }
     markErased(s, step.entity);
     ++result.exploded;
+    stopped = stopped || stopDue(parts, stop);
+  }
+  if (stopped || stop()) {
+    rollBack(s, before);
+    db.compact();  // the room reserved for the parts goes back too
+    ExplodeResult cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
   }
   result.created = copier.created();
   return result;

@@ -6,6 +6,7 @@
 #include "cadhost/runtime/runtime.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@ struct ExplodeResult {
   // Exploded, with a remark: "MESH #30: shown smoothed (level 2); its base cage was exploded",
   // "POLYLINE #2F: 1 face record with fewer than three usable corners skipped".
   std::vector<std::string> warnings;
+  // The user break (Ctrl-C) stopped it: the drawing is as it was before, nothing was exploded.
+  bool cancelled = false;
 };
 
 // Explodes the model-space entities of ids, in that order, one level deep: a nested reference
@@ -31,7 +34,10 @@ struct ExplodeResult {
 // A reference whose parts would not fit the drawing (or this machine's memory) is refused before
 // anything is allocated, as is a reference to a block that references itself or to no block.
 // Ids of other databases, of erased entities or of entities outside model space are ignored.
-ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids);
+// `stopRequested` (by default the user break, Ctrl-C) is polled as the parts are made; once it
+// says so, what was made is taken back and the result is only `cancelled`.
+ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids,
+                              const std::function<bool()>& stopRequested = {});
 
 // Mesh content of model space that the export does not see until it is exploded.
 struct HiddenMeshContent {

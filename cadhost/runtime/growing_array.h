@@ -82,6 +82,8 @@ class GrowingArray {
     m_size += count;
   }
   void clear() { m_size = 0; }
+  // Drops the elements from `size` on (nothing when the array is no longer).
+  void truncate(size_t size) { m_size = std::min(m_size, size); }
   void reserve(size_t capacity) {
     if (capacity > m_capacity) reallocate(capacity);
   }

@@ -52,6 +52,11 @@ void explodeCommand(Shell& shell, const std::vector<std::u16string>&) {
     return;
   }
   const cadrt::ExplodeResult result = cadrt::explodeEntities(*drawing, *ids);
+  if (result.cancelled) {
+    // Ctrl-C: what was made is taken back, and the drawing is as it was.
+    commandLine.printLine(u"*Cancel*");
+    return;
+  }
   for (const std::string& refusal : result.refused)
     shell.error(ConvertUtf8ToUtf16(refusal) + u"; not exploded");
   for (const std::string& warning : result.warnings)

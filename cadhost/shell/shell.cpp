@@ -357,6 +357,12 @@ bool Shell::openDrawing(const std::u16string& path) {
   }
   std::string problem;
   std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(ConvertUtf16ToUtf8(path), problem);
+  if (!db && UserBreakRaised()) {
+    // Ctrl-C stopped the read: the drawing open before stays, as after any cancelled command.
+    commandLine_.printLine(u"*Cancel*");
+    failed_ = true;
+    return false;
+  }
   if (!db) {
     // The reader's diagnostic names the file and the place ("house.dxf:4711: error: ...").
     const std::u16string said = ConvertUtf8ToUtf16(problem);

@@ -168,6 +168,46 @@ TEST(File, ProgressOnATerminalForLargeFilesOnly) {
             "");
 }
 
+// The stop request (the user's Ctrl-C) is asked as reading goes on, in chunks on one thread and
+// in pieces on several; whenever it says stop, the read fails at once with one message.
+TEST(File, AStopRequestEndsTheReadWhereverItComes) {
+  std::string points;
+  for (int i = 0; i < 20000; ++i) points += "0 POINT\n10 " + std::to_string(i) + "\n";
+  // 20 MB in one comment line first, so that one thread reads several 8 MiB chunks.
+  const TempFile chunked("999\n" + std::string(20u << 20, 'x') + "\n" + ascii(entities(points)));
+  const TempFile pieces(ascii(entities(points)));
+  struct Case {
+    const char* what;
+    const TempFile& file;
+    int jobs;
+    size_t pieceBytes;
+  };
+  const Case cases[] = {{"one thread", chunked, 1, 0}, {"four threads", pieces, 4, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int polls = 0;
+    ReadOptions options{.jobs = c.jobs, .pieceBytes = c.pieceBytes};
+    options.stopRequested = [&] { return ++polls < 0; };
+    RecordingSink whole;
+    std::string message;
+    ASSERT_TRUE(readDxfFile(c.file.path(), whole, message, options)) << message;
+    const int all = polls;
+    ASSERT_GE(all, 3);
+    for (int stopAt : {1, 2, all / 2}) {
+      SCOPED_TRACE(stopAt);
+      polls = 0;
+      options.stopRequested = [&] { return ++polls >= stopAt; };
+      RecordingSink sink;
+      EXPECT_FALSE(readDxfFile(c.file.path(), sink, message, options));
+      EXPECT_EQ(message, c.file.path() + ": error: reading was stopped");
+      EXPECT_EQ(polls, stopAt) << "asked again after it said stop";
+      if (stopAt < all / 2) {
+        EXPECT_LT(sink.lines.size(), whole.lines.size());
+      }
+    }
+  }
+}
+
 // A gigabyte without a line end (a sparse file: no disk used) stops at the line limit with an
 // error, instead of growing the window to the size of the line.
 TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {

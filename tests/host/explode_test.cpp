@@ -442,3 +442,69 @@ TEST(Explode, HiddenMeshContentCountsEveryLevelAndCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a person sees of a drawing: model space in order (type, handle, layer), the counts and
+// the extents, and the handle that the next new entity gets.
+std::string listDrawing(const cadrt::Database& db) {
+  std::string text;
+  for (const OdDbObjectId& id : db.modelSpaceIds()) {
+    const cadrt::EntityInfo info = db.describe(id);
+    text += info.dxfType + " " + std::to_string(info.handle) + " " +
+            std::string(info.layer.begin(), info.layer.end()) + "\n";
+  }
+  for (const auto& [type, n] : db.countByType()) text += type + "=" + std::to_string(n) + " ";
+  if (const auto e = db.extents())
+    text += "\nextents " + std::to_string(e->min.x) + "," + std::to_string(e->min.y) + "," +
+            std::to_string(e->min.z) + " " + std::to_string(e->max.x) + "," +
+            std::to_string(e->max.y) + "," + std::to_string(e->max.z);
+  text += "\nlast " + std::to_string(db.describe(db.lastEntityId()).handle);
+  return text;
+}
+
+// Block B's face and circle in a 30 x 30 MINSERT far from the rest, a polyface mesh, and an
+// entity with a handle beyond 32 bits, so that every kind of storage an explode adds to is used.
+std::unique_ptr<cadrt::Database> drawingToExplode(std::vector<OdDbObjectId>& selected) {
+  DrawingBuilder b;
+  b.beginBlock(u"B", {0, 0, 0});
+  b.addFace({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+  b.onLayer(u"Inner").addCircle({0, 0, 0}, 0.5);
+  b.endBlock();
+  b.withHandle(0x1'0000'0001).addLine({0, 0, 0}, {1, 1, 1});
+  selected.push_back(b.onLayer(u"Array").addInsert(u"B", {1000, 2000, 3000}, 30, 30));
+  selected.push_back(b.addPolyFaceMesh({vertex(0, 0, 0), vertex(1, 0, 0), vertex(1, 1, 0),
+                                        faceRecord(1, 2, 3), faceRecord(1, 3, 2)}));
+  return b.finish();
+}
+
+}  // namespace
+
+// A stop (the user's Ctrl-C) wherever it comes takes back what was made: the drawing lists as
+// before, and exploding it afterwards gives what it gives a fresh copy.
+TEST(Explode, AStopTakesBackWhatWasMade) {
+  std::vector<OdDbObjectId> freshIds;
+  auto fresh = drawingToExplode(freshIds);
+  const std::string before = listDrawing(*fresh);
+  int polls = 0;
+  const ExplodeResult whole = explodeEntities(*fresh, freshIds, [&] { return ++polls < 0; });
+  ASSERT_FALSE(whole.cancelled);
+  ASSERT_EQ(whole.created, 30u * 30u * 2u + 2u);
+  const std::string exploded = listDrawing(*fresh);
+  ASSERT_GE(polls, 4);
+  for (int stopAt : {1, 2, polls / 2, polls}) {
+    SCOPED_TRACE(stopAt);
+    std::vector<OdDbObjectId> ids;
+    auto db = drawingToExplode(ids);
+    int asked = 0;
+    const ExplodeResult result = explodeEntities(*db, ids, [&] { return ++asked >= stopAt; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.created, 0u);
+    EXPECT_EQ(result.exploded, 0u);
+    EXPECT_EQ(listDrawing(*db), before);
+    EXPECT_TRUE(db->findByHandle(0x1'0000'0002).isNull()) << "a new handle is still found";
+    const ExplodeResult again = explodeEntities(*db, ids, [] { return false; });
+    EXPECT_EQ(again.created, whole.created);
+    EXPECT_EQ(listDrawing(*db), exploded);
+  }
+}

@@ -8,6 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,6 +51,18 @@ class Terminal {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // Whether `text` has appeared after what earlier waits consumed, reading what is there now.
+  bool seenNow(const std::string& text) {
+    for (pollfd p{fd_, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+      char buffer[4096];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen_.append(buffer, static_cast<size_t>(n));
+    }
+    return seen_.find(text, consumed_) != std::string::npos;
+  }
 
   // Reads until `text` appears after what earlier waits consumed.
   bool waitFor(const std::string& text) {
@@ -108,6 +123,52 @@ bool hasTemporaryFiles(const std::filesystem::path& dir) {
   const std::vector<std::string> names = testsupport::folderEntries(dir);
   return std::any_of(names.begin(), names.end(),
                      [](const std::string& name) { return name.starts_with("."); });
+}
+
+// Where the process has read the file at `path` to, if it has it open: the "pos:" of its fdinfo.
+std::optional<uint64_t> readPosition(pid_t pid, const std::string& path) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    std::error_code gone;  // the descriptor may close while it is looked at
+    if (std::filesystem::read_symlink(entry.path(), gone) != path || gone) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                       entry.path().filename().string());
+    std::string key;
+    uint64_t pos = 0;
+    if (info >> key >> pos && key == "pos:") return pos;
+  }
+  return std::nullopt;
+}
+
+// The process's virtual memory in KiB (VmSize).
+uint64_t virtualKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7));
+  return 0;
+}
+
+// A drawing of `megabytes` MB: one long comment line, then a point.
+std::string largeDrawing(size_t megabytes) {
+  return "999\n" + std::string(megabytes << 20, 'x') +
+         "\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n5\n10\n8\n0\n10\n1\n20\n2\n30\n3\n0\nENDSEC\n0\nEOF"
+         "\n";
+}
+
+// Block Quad holds four 3D faces; model space holds a columns x rows MINSERT of it.
+std::string arrayDrawing(int columns, int rows) {
+  std::string dxf =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\nQuad\n70\n0\n10\n0\n20\n0\n30\n0\n";
+  for (int i = 0; i < 4; ++i)
+    dxf += "0\n3DFACE\n5\n" + std::to_string(21 + i) + "\n8\n0\n10\n" + std::to_string(i) +
+           "\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+  dxf +=
+      "0\nENDBLK\n5\n30\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nINSERT\n5\n40\n8\n0\n2\nQuad\n10\n0\n20\n0\n30\n0\n70\n" +
+      std::to_string(columns) + "\n71\n" + std::to_string(rows) +
+      "\n44\n10\n45\n10\n0\nENDSEC\n0\nEOF\n";
+  return dxf;
 }
 
 }  // namespace
@@ -328,4 +389,77 @@ TEST_F(TerminalSession, CommandsAreKeptBetweenSessionsAndAnswersAreNot) {
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("quit\r");
   EXPECT_EQ(t.exitStatus(), 0);
+}
+
+// Ctrl-C while OPEN reads: the read stops, the drawing open before stays. The program is stopped
+// (SIGSTOP) where it has read part of the file and not all, so that the Ctrl-C comes mid-read
+// whatever the machine's speed; a read that ends before it is caught is tried again.
+TEST_F(TerminalSession, CtrlCDuringOpenKeepsTheDrawingThatWasOpen) {
+  const std::string big = file("big.dxf", largeDrawing(48));
+  const uint64_t size = std::filesystem::file_size(big);
+  bool caught = false;
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+    Terminal t(dir_, {CADHOST_BINARY, "--jobs", "1", file("small.dxf", shelltest::kSmallDrawing)});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("OPEN big.dxf\r");
+    for (int look = 0; look < 100000 && !caught; ++look) {
+      ASSERT_EQ(kill(t.pid(), SIGSTOP), 0);
+      const std::optional<uint64_t> pos = readPosition(t.pid(), big);
+      if (pos && *pos > 0 && *pos < size) {
+        t.send("\x03");  // delivered once the program goes on
+        caught = true;
+      }
+      ASSERT_EQ(kill(t.pid(), SIGCONT), 0);
+      if (!caught && t.seenNow("1 entity in model space")) break;  // read whole: try again
+      if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!caught) continue;
+    ASSERT_TRUE(t.waitFor("*Cancel*")) << t.seen();
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("LIST\r");
+    ASSERT_TRUE(t.waitFor("Drawing " + path("small.dxf"))) << t.seen();
+    ASSERT_TRUE(t.waitFor("3 entities in model space")) << t.seen();
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("quit\r");
+    EXPECT_EQ(t.exitStatus(), 0);
+    EXPECT_EQ(t.seen().find("big.dxf: 1 entity"), std::string::npos) << t.seen();
+  }
+  EXPECT_TRUE(caught) << "the read always ended before the program could be stopped in it";
+}
+
+// Ctrl-C while EXPLODE makes the parts: what was made is taken back. The Ctrl-C is sent once the
+// room for the parts is taken (the memory grows at once); an explode that ends before it comes is
+// tried again.
+TEST_F(TerminalSession, CtrlCDuringExplodeKeepsTheDrawingAsItWas) {
+  const std::string drawing = file("array.dxf", arrayDrawing(400, 400));
+  bool cancelled = false;
+  for (int attempt = 0; attempt < 10 && !cancelled; ++attempt) {
+    Terminal t(dir_, {CADHOST_BINARY, drawing});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("EXPLODE\r");
+    ASSERT_TRUE(t.waitFor("Select objects: ")) << t.seen();
+    t.send("all\r");
+    ASSERT_TRUE(t.waitFor("1 found")) << t.seen();
+    ASSERT_TRUE(t.waitFor("Select objects: ")) << t.seen();
+    const uint64_t before = virtualKiB(t.pid());
+    t.send("\r");
+    // 640,000 faces take some 60 MB; the room is taken before the first is made.
+    while (virtualKiB(t.pid()) < before + 30 * 1024 && !t.seenNow("exploded"))
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    t.send("\x03");
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    cancelled = t.seen().find("*Cancel*") != std::string::npos;
+    EXPECT_TRUE(cancelled ||
+                t.seen().find("1 exploded, 640000 entities created") != std::string::npos)
+        << t.seen();
+    t.send("LIST\r");
+    ASSERT_TRUE(t.waitFor(cancelled ? "1 entity in model space" : "640000 entities in model space"))
+        << t.seen();
+    ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+    t.send("quit\r");
+    EXPECT_EQ(t.exitStatus(), 0);
+  }
+  EXPECT_TRUE(cancelled) << "every explode ended before the Ctrl-C came";
 }
