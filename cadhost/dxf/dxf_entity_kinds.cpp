@@ -64,6 +64,32 @@ void finishVertex(RecordScratch& parent, RecordScratch& child) {
   }
 }
 
+// A face that refers to a vertex the mesh does not have is dropped by those who convert the mesh,
+// so the drawing says so once, at the first such face: "POLYLINE #2A: face 2 refers to vertex 99
+// of 7", with how many more there are.
+void noteMissingVertices(RecordScratch& s, const std::string& what, int64_t vertices) {
+  int64_t face = 0, bad = 0;
+  std::string first;
+  uint64_t firstPos = 0;
+  for (const PolylineVertex& v : s.vertices) {
+    if ((v.flags & 64) || !(v.flags & 128)) continue;
+    ++face;
+    for (int r : v.refs) {
+      const int64_t index = r < 0 ? -int64_t(r) : int64_t(r);
+      if (index <= vertices) continue;
+      if (bad++ == 0) {
+        first = what + ": face " + std::to_string(face) + " refers to vertex " +
+                std::to_string(index) + " of " + std::to_string(vertices);
+        firstPos = v.where.value;
+      }
+      break;
+    }
+  }
+  if (bad > 1)
+    first += " (and " + std::to_string(bad - 1) + " more faces refer to missing vertices)";
+  if (bad > 0) s.note(firstPos, first);
+}
+
 // Counts the records (71/72 are informative: writers put anything there), checks what the host can
 // hold and says where the header disagrees.
 void finishPolyline(EntityData& entity, RecordScratch& s) {
@@ -91,6 +117,7 @@ void finishPolyline(EntityData& entity, RecordScratch& s) {
     if (n != faceRecords)
       s.note(s.recordPos, what + ": 72 says " + std::to_string(n) + " faces, " +
                               std::to_string(faceRecords) + " found");
+    noteMissingVertices(s, what, coordVertices);
     if (coordVertices > kMax16)
       s.fail(s.recordPos, "polyface mesh has " + std::to_string(coordVertices) +
                               " vertices, more than a 16-bit count holds");

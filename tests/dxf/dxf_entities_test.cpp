@@ -145,6 +145,24 @@ const VariationCase kVariations[] = {
      "POLYLINE #2F [0] pface flags 64 m 1 n 1 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags 192\n"
      "  vertex #0 (0,0,0) flags 128 refs 1 1 1 0\nendpolyline\n",
      "t.dxf:5: warning: POLYLINE #2F: 71 says 8 vertices, 1 found"},
+    // Said at the first face that refers to a vertex the mesh does not have (the sign of a
+    // reference only hides an edge), with how many more do.
+    {"polyface faces that refer to vertices it does not have",
+     wrap(ascii("0 POLYLINE\n5 2A\n70 64\n71 2\n72 3\n0 VERTEX\n70 192\n0 VERTEX\n70 192\n"
+                "0 VERTEX\n70 128\n71 1\n72 -2\n73 2\n0 VERTEX\n70 128\n71 1\n72 -99\n73 2\n"
+                "0 VERTEX\n70 128\n71 3\n72 1\n73 2\n0 SEQEND")),
+     "POLYLINE #2A [0] pface flags 64 m 2 n 3 elev 0 n (0,0,1)\n"
+     "  vertex #0 (0,0,0) flags 192\n  vertex #0 (0,0,0) flags 192\n"
+     "  vertex #0 (0,0,0) flags 128 refs 1 -2 2 0\n  vertex #0 (0,0,0) flags 128 refs 1 -99 2 0\n"
+     "  vertex #0 (0,0,0) flags 128 refs 3 1 2 0\nendpolyline\n",
+     "t.dxf:33: warning: POLYLINE #2A: face 2 refers to vertex 99 of 2 (and 1 more faces refer "
+     "to missing vertices)"},
+    {"a polyface face that refers to one missing vertex",
+     wrap(ascii("0 POLYLINE\n5 2A\n70 64\n71 1\n72 1\n0 VERTEX\n70 192\n"
+                "0 VERTEX\n70 128\n71 1\n72 1\n73 1\n74 7\n0 SEQEND")),
+     "POLYLINE #2A [0] pface flags 64 m 1 n 1 elev 0 n (0,0,1)\n"
+     "  vertex #0 (0,0,0) flags 192\n  vertex #0 (0,0,0) flags 128 refs 1 1 1 7\nendpolyline\n",
+     "t.dxf:19: warning: POLYLINE #2A: face 1 refers to vertex 7 of 1"},
     {"polygon mesh whose vertex count is not M x N",
      wrap(ascii("0 POLYLINE\n5 3\n70 16\n71 2\n72 2\n0 VERTEX\n70 64\n0 SEQEND")),
      "POLYLINE #3 [0] mesh flags 16 m 2 n 2 elev 0 n (0,0,1)\n  vertex #0 (0,0,0) flags "

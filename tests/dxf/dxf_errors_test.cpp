@@ -217,7 +217,7 @@ const SpoiledCase kSpoiledCases[] = {
     {"face record reference -32768 is a 16-bit value",
      "0 POLYLINE\n70 64\n71 1\n72 1\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 -32768\n73 "
      "1\n0 SEQEND\n",
-     false, nullptr},
+     false, "house.dxf:17: warning: POLYLINE: face 1 refers to vertex 32768 of 1"},
     {"face record reference beyond 16 bits",
      "0 POLYLINE\n5 2F\n70 64\n0 VERTEX\n70 192\n0 VERTEX\n70 128\n71 1\n72 40000\n73 1\n0 "
      "SEQEND\n",

@@ -58,8 +58,8 @@ TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
   EXPECT_EQ(result.status, 0) << result.output;
   const std::string drawing = dir / "old.dxf";
   for (const std::string& line : {
-           drawing + ": 2 entities in model space, 3 reader warnings (LIST shows them)\n",
-           "  3 warnings from the reader:\n"
+           drawing + ": 2 entities in model space, 4 reader warnings (LIST shows them)\n",
+           "  4 warnings from the reader:\n"
            "    " +
                drawing +
                ":76: warning: LINE #21: expected a number for group 20, got "
@@ -67,6 +67,9 @@ TEST(DamagedDrawing, OpensListsWhatWasDroppedAndExportsTheRest) {
                "    " +
                drawing +
                ":85: warning: POLYLINE #22: 72 says 40000 faces, 2 found\n"
+               "    " +
+               drawing +
+               ":153: warning: POLYLINE #22: face 2 refers to vertex 32768 of 3\n"
                "    " +
                drawing +
                ":178: warning: 3DFACE: expected a hexadecimal handle for group 5, "
