@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/tsan}
 # Test program and the tests in it that start threads.
-targets=(dxf_reader_test mosk_parallel_writer_test platform_produce_in_order_test host_tests
-  host_array_ready_ahead_test)
-filters=("Parallel.*" "*" "*" "String.*:Batches.*:GrowingArray.*" "*")
+targets=(dxf_reader_test mosk_parallel_writer_test platform_produce_in_order_test
+  platform_ordered_slots_test host_tests host_array_ready_ahead_test)
+filters=("Parallel.*" "*" "*" "*" "String.*:Batches.*:GrowingArray.*" "*")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIL_WERROR=ON \
   -DVANTRIL_SANITIZE_THREAD=ON -DVANTRIL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

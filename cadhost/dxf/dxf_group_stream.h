@@ -6,15 +6,13 @@
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_input.h"
 #include "cadhost/dxf/dxf_pieces.h"
+#include "platform/threads/ordered_slots.h"
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace cad::dxf {
 
@@ -52,8 +50,8 @@ class GroupStream {
     return nextSlow(group);
   }
 
-  // As GroupReader::takeRun; from pieces, the pairs of any value (they are split already), and
-  // also the ASCII numbers they parsed. takesRuns: whether it can take any (binary input, or
+  // As GroupReader::takeRun; from pieces (ASCII only), the pairs of any value (they are split
+  // already) and the numbers they parsed. takesRuns: whether it can take any (binary input, or
   // pieces), for callers to skip the call.
   bool takesRuns() const { return binary_ || parallel_; }
   template <class Take>
@@ -62,7 +60,7 @@ class GroupStream {
     for (; at_ < count_; ++at_) {
       const PieceGroup& t = groups_[at_];
       const int code = t.code;
-      if (valueTypeOf(code) == ValueType::Real && (binary_ || (t.ready & kRealReady))) {
+      if (valueTypeOf(code) == ValueType::Real && (t.ready & kRealReady)) {
         const double value = std::bit_cast<double>(t.number);
         if (!(value - value == 0) || !take.real(code, value)) return;
       } else if (!take.passes(code)) {
@@ -83,32 +81,23 @@ class GroupStream {
   void resumeAt(uint64_t at, uint64_t line);
 
  private:
-  struct Slot {
-    std::atomic<int64_t> piece{-1};    // the piece whose reading the slot holds, once done
-    std::atomic<int64_t> freeFor{-1};  // the piece that may be read into the slot next
-    Piece data;
-  };
-
   void fill(const PieceGroup& t, Group& g) const {
     g.code = t.code;
     g.text = std::string_view(text_ + t.textOffset, t.textLength);
-    g.binary = binary_;
-    g.codePos = base_ + t.pos;
-    g.valuePos = g.codePos + (binary_ ? t.valueDelta : 1);
+    g.binary = false;
+    g.codePos = lineBase_ + t.pos;
+    g.valuePos = g.codePos + 1;
     g.real = std::bit_cast<double>(t.number);
     g.integer = static_cast<int64_t>(t.number);
     g.realReady = t.ready & kRealReady;
     g.intReady = t.ready & kIntReady;
   }
   bool nextSlow(Group& group);
-  void stopWorkers();
-  void startWorkers(int workers);
-  void work();
-  void setUpAndRead(int64_t piece, Piece& data) const;
-  const Piece& pieceFor(int64_t piece);
-  void release(int64_t piece);
+  void setUpAndRead(uint32_t piece, Piece& data) const;
+  const Piece& pieceFor(uint32_t piece);
+  void release(uint32_t piece);
   bool trySync(uint64_t at, uint64_t line);
-  void enter(int64_t piece, const Piece& p, uint64_t line);
+  void enter(uint32_t piece, const Piece& p, uint64_t line);
   void showRead(const Piece& piece);
   [[noreturn]] void throwFailure(const Piece& piece, uint64_t line);
 
@@ -118,28 +107,24 @@ class GroupStream {
   bool parallel_ = false;
   StreamOptions options_;
 
-  // The piece being handed out: its groups, and what their offsets and positions count from.
+  // The piece being handed out: its groups, and the line its offsets and positions count from.
   const PieceGroup* groups_ = nullptr;
   size_t count_ = 0, at_ = 0;
   const char* text_ = nullptr;
-  uint64_t base_ = 0;
-  uint64_t endPos_ = 0;
-  int64_t current_ = -1;  // the piece handed out, or -1 while the fallback reader runs
-  const Piece* currentPiece_ = nullptr;
   uint64_t lineBase_ = 0;
+  uint64_t endPos_ = 0;
+  bool inPiece_ = false;  // false while the fallback reader runs
+  uint32_t current_ = 0;
+  const Piece* currentPiece_ = nullptr;
   std::optional<GroupReader> fallback_;  // where a guess was wrong: sequential until the next
   bool done_ = false;
   uint64_t shownRead_ = 0;
 
   uint64_t dataStart_ = 0;
-  int64_t pieceCount_ = 0;
-  int64_t nextUnreleased_ = 0;  // pieces below it are done with
-  std::vector<std::thread> workers_;
-  int workersToStart_ = 0;  // started when the caller leaves the first piece
-  std::unique_ptr<Slot[]> slots_;
-  int64_t slotCount_ = 0;
-  std::atomic<int64_t> nextPiece_{0};
-  std::atomic<bool> stopping_{false};
+  uint32_t pieceCount_ = 0;
+  uint32_t nextUnreleased_ = 0;  // pieces below it are done with
+  int workersToStart_ = 0;       // started when the caller leaves the first piece
+  std::unique_ptr<OrderedSlots<Piece>> window_;
 };
 
 }  // namespace cad::dxf

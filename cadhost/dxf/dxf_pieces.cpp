@@ -126,10 +126,10 @@ std::optional<uint64_t> guessBinaryPair(std::span<const char> bytes, Format form
   return std::nullopt;
 }
 
-PieceGroup pieceGroupOf(const Group& g, uint64_t first, const char* firstByte, bool binary) {
+PieceGroup pieceGroupOf(const Group& g, const char* firstByte) {
   PieceGroup t;
   uint64_t textOffset = static_cast<uint64_t>(g.text.data() - firstByte);
-  uint64_t pos = binary ? g.codePos - first : g.codePos;
+  uint64_t pos = g.codePos;
   constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
   if (textOffset > kMax || g.text.size() > kMax || pos > kMax)
     throw std::length_error("piece too long");
@@ -138,12 +138,6 @@ PieceGroup pieceGroupOf(const Group& g, uint64_t first, const char* firstByte, b
   t.pos = static_cast<uint32_t>(pos);
   t.code = static_cast<uint16_t>(g.code);
   ValueType type = valueTypeOf(g.code);
-  if (binary) {
-    t.valueDelta = static_cast<uint8_t>(g.valuePos - g.codePos);
-    t.number = type == ValueType::Real ? std::bit_cast<uint64_t>(g.real)
-                                       : static_cast<uint64_t>(g.integer);
-    return t;
-  }
   if (type == ValueType::Real) {
     double v;
     if (parseRealText(g.text, v)) {
@@ -169,7 +163,7 @@ std::optional<uint64_t> guessFirstPair(std::span<const char> bytes, Format forma
                                  : guessBinaryPair(bytes, format, begin, end);
 }
 
-void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piece& piece) {
+void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece) {
   const std::span<const char> bytes(input.data(), input.size());
   piece.synced = false;
   piece.groups.clear();
@@ -177,18 +171,17 @@ void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piec
   piece.atEnd = false;
   piece.error.reset();
   piece.failure = nullptr;
-  const bool binary = format != Format::Ascii;
   try {
     std::optional<uint64_t> first;
     if (piece.begin <= dataStart)
       first = dataStart;
     else
-      first = guessFirstPair(bytes, format, piece.begin, piece.end);
+      first = guessAsciiPair(bytes, piece.begin, piece.end);
     if (!first) return;
     piece.synced = true;
     piece.first = *first;
     InputWindow window(bytes, input.limitsLines());
-    GroupReader reader(window, format, static_cast<size_t>(piece.first), 0);
+    GroupReader reader(window, Format::Ascii, static_cast<size_t>(piece.first), 0);
     const char* firstByte = bytes.data() + piece.first;
     Group g;
     try {
@@ -198,13 +191,13 @@ void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piec
           piece.endPos = reader.endPos();
           break;
         }
-        piece.groups.push_back(pieceGroupOf(g, piece.first, firstByte, binary));
+        piece.groups.push_back(pieceGroupOf(g, firstByte));
       }
     } catch (const InputError& e) {
       piece.error = e;
     }
     piece.stop = reader.offset();
-    piece.lines = binary ? 0 : reader.endPos();
+    piece.lines = reader.endPos();
   } catch (...) {
     piece.failure = std::current_exception();
   }

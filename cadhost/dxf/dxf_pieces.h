@@ -1,5 +1,5 @@
-// Pieces of a DXF input that threads split into pairs on their own: where a piece's first pair
-// starts (a guess, which the merge in file order checks), and the pairs of a piece with their
+// Pieces of a DXF input that threads read on their own: where a piece's first pair starts (a
+// guess, which the merge in file order checks), and the pairs of an ASCII piece with their
 // numbers parsed.
 #pragma once
 
@@ -18,11 +18,10 @@ namespace cad::dxf {
 struct PieceGroup {
   uint32_t textOffset = 0;  // bytes from the piece's first pair to the value's text
   uint32_t textLength = 0;
-  uint32_t pos = 0;  // ASCII: lines from the piece's first code line; binary: bytes from it
+  uint32_t pos = 0;  // lines from the piece's first code line
   uint16_t code = 0;
-  uint8_t valueDelta = 0;  // binary: bytes from the code to the value
-  uint8_t ready = 0;       // kRealReady / kIntReady: `number` holds the parsed ASCII value
-  uint64_t number = 0;     // bits of Group::real (real types) or Group::integer (integer types)
+  uint8_t ready = 0;    // kRealReady / kIntReady: `number` holds the parsed value
+  uint64_t number = 0;  // bits of Group::real (real types) or Group::integer (integer types)
 };
 
 constexpr uint8_t kRealReady = 1;
@@ -36,10 +35,10 @@ struct Piece {
   uint64_t first = 0;
   std::vector<PieceGroup> groups;
   uint64_t stop = 0;    // offset of the first pair at or after `end`, where reading stopped
-  uint64_t lines = 0;   // ASCII: lines from `first` to `stop`
+  uint64_t lines = 0;   // lines from `first` to `stop`
   bool atEnd = false;   // the input ended within the piece
-  uint64_t endPos = 0;  // then: the reader's endPos() (ASCII: counted from `first`, as lines)
-  std::optional<InputError> error;  // reading stopped at a fault (ASCII: line counted as above)
+  uint64_t endPos = 0;  // then: the reader's endPos(), counted from `first`, as lines
+  std::optional<InputError> error;  // reading stopped at a fault (line counted as above)
   std::exception_ptr failure;       // anything else, such as running out of memory
 };
 
@@ -48,10 +47,10 @@ struct Piece {
 std::optional<uint64_t> guessFirstPair(std::span<const char> bytes, Format format, uint64_t begin,
                                        uint64_t end);
 
-// Reads the pairs of `piece` out of the whole input `input` (a memory window) in `format`. The
-// first piece starts at `dataStart`, the first pair of the input (after a binary sentinel or a
-// byte-order mark); every other piece guesses its first pair: the reading of the piece before tells
-// whether the guess was right, since it stops exactly at that pair when it was. Never throws.
-void readPiece(const InputWindow& input, Format format, uint64_t dataStart, Piece& piece);
+// Reads the pairs of `piece` out of the whole ASCII input `input` (a memory window). The first
+// piece starts at `dataStart`, the first pair of the input (after a byte-order mark); every other
+// piece guesses its first pair: the reading of the piece before tells whether the guess was right,
+// since it stops exactly at that pair when it was. Never throws.
+void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece);
 
 }  // namespace cad::dxf

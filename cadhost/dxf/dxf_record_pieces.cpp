@@ -4,16 +4,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 #include <type_traits>
 
 namespace cad::dxf {
 namespace {
-
-// Values that a thread waits for are stored sequentially consistent before they are notified: the
-// C library's notify looks at its count of waiters without a fence of its own, so after a weaker
-// store a waiter that has just counted itself in could miss both the value and the wake-up (on
-// x86 the store can still be in the store buffer while the count is read).
 
 // Pieces in flight for each thread: enough that a thread seldom waits for a free slot.
 constexpr int64_t kSlotsPerThread = 2;
@@ -125,40 +119,25 @@ RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes
       makeReader_(std::move(makeReader)) {
   if (threads <= 1 || inputSize <= first_ + pieceBytes_) return;
   const uint64_t count = (inputSize - first_ + pieceBytes_ - 1) / pieceBytes_;
-  if (count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max() / 2)) return;
+  if (count > OrderedSlots<PieceRecords>::kMaxItems) return;
   count_ = static_cast<int64_t>(count);
   // The caller's thread is one of the threads: it hands the entities on, and reads the pieces
   // that no worker has finished when it gets to them.
   const int64_t workers = std::min<int64_t>(threads - 1, count_);
-  slotCount_ = std::min<int64_t>(count_, (workers + 1) * kSlotsPerThread);
-  slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
-  for (int64_t i = 0; i < slotCount_; ++i) slots_[i].freeFor.store(static_cast<int32_t>(i));
+  const int64_t slotCount = std::min<int64_t>(count_, (workers + 1) * kSlotsPerThread);
+  window_ = std::make_unique<OrderedSlots<PieceRecords>>(static_cast<uint32_t>(count_),
+                                                         static_cast<uint32_t>(slotCount));
   // Room for the entities of a piece of small ones, so that the buffers seldom grow; pages that
   // no entity fills are never touched and cost no memory.
-  for (int64_t i = 0; i < slotCount_; ++i) {
-    slots_[i].data.batch = makeBatch();
-    if (!slots_[i].data.batch) slots_[i].data.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
+  for (uint32_t i = 0; i < window_->SlotCount(); ++i) {
+    PieceRecords& slot = window_->SlotData(i);
+    slot.batch = makeBatch();
+    if (!slot.batch) slot.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
   }
   // Made now rather than when first needed, so that what reading allocates does not depend on
   // how the threads happen to keep up.
   ownReader_ = makeReader_();
-  workers_.reserve(static_cast<size_t>(workers));
-  for (int64_t i = 0; i < workers; ++i) {
-    try {
-      workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // the threads there are do the work
-    }
-  }
-}
-
-RecordPieces::~RecordPieces() {
-  stopping_.store(true);
-  for (int64_t i = 0; i < slotCount_; ++i) {
-    slots_[i].freeFor.store(std::numeric_limits<int32_t>::max());
-    slots_[i].freeFor.notify_all();
-  }
-  for (std::thread& t : workers_) t.join();
+  window_->StartWorkers(static_cast<int>(workers), [this] { work(); });
 }
 
 void RecordPieces::work() {
@@ -168,19 +147,12 @@ void RecordPieces::work() {
   } catch (...) {
     return;  // the other threads read the pieces
   }
-  for (;;) {
-    const int32_t k = nextPiece_.fetch_add(1, std::memory_order_relaxed);
-    if (k >= count_) return;
-    // The slot is free once the caller is past its previous piece.
-    Slot& slot = slots_[static_cast<size_t>(k % slotCount_)];
-    for (int32_t f = slot.freeFor.load(std::memory_order_acquire); f < k;
-         f = slot.freeFor.load(std::memory_order_acquire))
-      slot.freeFor.wait(f, std::memory_order_acquire);
-    if (stopping_.load()) return;
-    readInto(k, slot.data, *reader);
-    slot.piece.store(k);
-    slot.piece.notify_all();
-  }
+  window_->Produce(
+      [&](uint32_t piece, PieceRecords& data) {
+        readInto(piece, data, *reader);
+        return true;
+      },
+      [](uint32_t) {});
 }
 
 void RecordPieces::readInto(int64_t piece, PieceRecords& data, PieceReader& reader) const {
@@ -190,29 +162,13 @@ void RecordPieces::readInto(int64_t piece, PieceRecords& data, PieceReader& read
 }
 
 PieceRecords& RecordPieces::wait() {
-  Slot& slot = slots_[static_cast<size_t>(next_ % slotCount_)];
-  for (;;) {
-    const int32_t v = slot.piece.load(std::memory_order_acquire);
-    if (v == next_) return slot.data;
-    int32_t next = nextPiece_.load(std::memory_order_relaxed);
-    // Pieces below next_ are all done with, so the slots up to next_ + slotCount_ are free.
-    if (next < count_ && next < next_ + slotCount_) {
-      if (nextPiece_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) {
-        Slot& taken = slots_[static_cast<size_t>(next % slotCount_)];
-        readInto(next, taken.data, *ownReader_);
-        taken.piece.store(next, std::memory_order_release);
-      }
-      continue;
-    }
-    slot.piece.wait(v, std::memory_order_acquire);
-  }
+  return window_->AwaitReady(
+      static_cast<uint32_t>(next_),
+      [this](uint32_t piece, PieceRecords& data) { readInto(piece, data, *ownReader_); });
 }
 
 void RecordPieces::release() {
-  // Wakes only the worker of the piece that takes the slot over.
-  Slot& slot = slots_[static_cast<size_t>(next_ % slotCount_)];
-  slot.freeFor.store(static_cast<int32_t>(next_ + slotCount_));
-  slot.freeFor.notify_all();
+  window_->Release(static_cast<uint32_t>(next_));
   ++next_;
 }
 

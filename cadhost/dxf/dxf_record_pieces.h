@@ -10,15 +10,14 @@
 #include "cadhost/dxf/drawing_sink.h"
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/entity_records.h"
+#include "platform/threads/ordered_slots.h"
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace cad::dxf {
@@ -106,12 +105,11 @@ class RecordPieces {
   RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
                MakeReader makeReader,
                const std::function<std::unique_ptr<EntityBatch>()>& makeBatch);
-  ~RecordPieces();
   RecordPieces(const RecordPieces&) = delete;
   RecordPieces& operator=(const RecordPieces&) = delete;
 
   // Whether worker threads run: without them the pieces gain nothing.
-  bool running() const { return !workers_.empty(); }
+  bool running() const { return window_ && window_->HasWorkers(); }
   // The piece the caller looks at next, and where it starts (nominally); `next() == count()` once
   // all are done with.
   int64_t next() const { return next_; }
@@ -126,14 +124,6 @@ class RecordPieces {
   void release();
 
  private:
-  // 32-bit, so that waiting and waking on them are futex calls on their own address: the C
-  // library's waits on wider atomics share a few wait queues, and wake every waiter of a queue.
-  struct Slot {
-    std::atomic<int32_t> piece{-1};    // the piece whose reading the slot holds, once done
-    std::atomic<int32_t> freeFor{-1};  // the piece that may be read into the slot next
-    PieceRecords data;
-  };
-
   void work();
   void readInto(int64_t piece, PieceRecords& data, PieceReader& reader) const;
 
@@ -143,11 +133,8 @@ class RecordPieces {
   int64_t next_ = 0;
   MakeReader makeReader_;
   std::unique_ptr<PieceReader> ownReader_;  // the caller's
-  std::unique_ptr<Slot[]> slots_;
-  int64_t slotCount_ = 0;
-  std::vector<std::thread> workers_;
-  std::atomic<int32_t> nextPiece_{0};
-  std::atomic<bool> stopping_{false};
+  // Declared last: its workers are joined before the reader and the rest go.
+  std::unique_ptr<OrderedSlots<PieceRecords>> window_;
 };
 
 }  // namespace cad::dxf
