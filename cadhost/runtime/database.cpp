@@ -2,6 +2,7 @@
 // access for the shell: ids, descriptions, counts, extents, tables.
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
+#include "cadhost/runtime/stored_entities.h"
 #include "host/host.h"
 #include "platform/text/utf_convert.h"
 
@@ -24,12 +25,6 @@ inline void grow(DrawingStore& s, const cad::Point3& p) {
   Extents& e = *s.extents;
   e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
   e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
-}
-
-uint32_t pushPoint(DrawingStore& s, const cad::Point3& p) {
-  const auto at = static_cast<uint32_t>(s.coords.size());
-  s.coords.append({p.x, p.y, p.z});
-  return at;
 }
 
 uint16_t lookUpLayer(DrawingStore& s, std::u16string_view name) {
@@ -193,37 +188,25 @@ void Database::endBlock() { m_store->inBlock = false; }
 
 namespace {
 
-// One store function a kind of record: its numbers go to the flat arrays, then the entity record.
+// One store function a kind of record: its numbers go to the flat arrays in the layout of its
+// Stored* struct (stored_entities.h), then the entity record, then the drawing's bounds.
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Face& face) {
-  const cad::Point3(&corners)[4] = face.corners;
-  const auto offset = static_cast<uint32_t>(s.coords.size());
-  const bool triangle =
-      corners[3].x == corners[2].x && corners[3].y == corners[2].y && corners[3].z == corners[2].z;
-  s.coords.append({corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
-                   corners[1].z, corners[2].x, corners[2].y, corners[2].z});
-  if (!triangle) pushPoint(s, corners[3]);
+  bool triangle = false;
+  const uint32_t offset = StoredFace::store(s, face, triangle);
   EntityRecord& r = addRecord(s, common, Kind::Face, offset);
-  if (triangle) r.flags |= flag::kTriangle;
-  r.flags |= static_cast<uint8_t>((face.invisibleEdges & 0xF) << flag::kEdgeShift);
+  r.flags |= StoredFace::flags(triangle, face.invisibleEdges);
   if (counts(s, s.lastEntity))
-    for (int i = 0; i < (triangle ? 3 : 4); ++i) grow(s, corners[i]);
+    for (int i = 0; i < (triangle ? 3 : 4); ++i) grow(s, face.corners[i]);
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Solid& solid) {
-  const auto offset = static_cast<uint32_t>(s.coords.size());
-  for (const cad::Point3& c : solid.corners) pushPoint(s, c);
-  const cad::Point3& extrusion = solid.extrusion;
-  const bool plain =
-      extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1 && solid.thickness == 0;
-  if (!plain) {
-    pushPoint(s, extrusion);
-    s.coords.push_back(solid.thickness);
-  }
+  bool plain = false;
+  const uint32_t offset = StoredSolid::store(s, solid, plain);
   EntityRecord& r = addRecord(s, common, solid.isTrace ? Kind::Trace : Kind::Solid, offset);
-  if (plain) r.flags |= flag::kPlainSolid;
+  r.flags |= StoredSolid::flags(plain);
   if (counts(s, s.lastEntity)) {
-    const OcsToWorld toWorld(extrusion);
+    const OcsToWorld toWorld(solid.extrusion);
     for (const cad::Point3& c : solid.corners) grow(s, toWorld(c));
   }
 }
@@ -254,20 +237,13 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Po
   p.n = static_cast<int16_t>(polyline.n);
   p.numVertices = static_cast<int16_t>(polyline.numVertices);
   p.numFaces = static_cast<int16_t>(polyline.numFaces);
-  if (kind == Kind::Polyline2d) {
-    p.extra = pushPoint(s, polyline.extrusion);
-    s.coords.push_back(polyline.elevation);
-  }
+  if (kind == Kind::Polyline2d)
+    p.extra = StoredPoly::storeExtra(s, polyline.extrusion, polyline.elevation);
   for (const cad::PolylineVertex& vertex : polyline.vertices) {
     const bool faceRecord =
         kind == Kind::PolyFaceMesh && (vertex.flags & 128) && !(vertex.flags & 64);
-    if (faceRecord) {
-      const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
-      for (int r : vertex.refs) s.faceRefs.push_back(static_cast<int16_t>(r));
-      s.entries.push_back(index | kFaceRecordBit);
-    } else {
-      s.entries.push_back(pushPoint(s, vertex.position));
-    }
+    s.entries.push_back(faceRecord ? StoredPoly::storeFaceRefs(s, vertex.refs)
+                                   : storePoint(s, vertex.position));
   }
   p.entryCount = static_cast<uint32_t>(polyline.vertices.size());
   s.polys.push_back(p);
@@ -283,41 +259,28 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Po
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Line& line) {
-  const uint32_t offset = pushPoint(s, line.start);
-  pushPoint(s, line.end);
-  addRecord(s, common, Kind::Line, offset);
+  addRecord(s, common, Kind::Line, StoredLine::store(s, line));
   if (counts(s, s.lastEntity)) grow(s, line.start), grow(s, line.end);
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Point& point) {
-  addRecord(s, common, Kind::Point, pushPoint(s, point.at));
+  addRecord(s, common, Kind::Point, StoredPointEntity::store(s, point));
   if (counts(s, s.lastEntity)) grow(s, point.at);
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Circle& circle) {
-  const uint32_t offset = pushPoint(s, circle.centre);
-  s.coords.push_back(circle.radius);
-  pushPoint(s, circle.extrusion);
-  addRecord(s, common, Kind::Circle, offset);
+  addRecord(s, common, Kind::Circle, StoredCircle::store(s, circle));
   if (counts(s, s.lastEntity)) growCircle(s, circle.centre, circle.radius, circle.extrusion);
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Arc& arc) {
-  const uint32_t offset = pushPoint(s, arc.centre);
-  s.coords.push_back(arc.radius);
-  pushPoint(s, arc.extrusion);
-  s.coords.append({arc.startDeg, arc.endDeg});
-  addRecord(s, common, Kind::Arc, offset);
+  addRecord(s, common, Kind::Arc, StoredCircle::store(s, arc));
   if (counts(s, s.lastEntity))
     growCircle(s, arc.centre, arc.radius, arc.extrusion);  // the whole circle: a safe bound
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Ellipse& ellipse) {
-  const uint32_t offset = pushPoint(s, ellipse.centre);
-  pushPoint(s, ellipse.majorAxis);
-  s.coords.append({ellipse.ratio, ellipse.startParam, ellipse.endParam});
-  pushPoint(s, ellipse.extrusion);
-  addRecord(s, common, Kind::Ellipse, offset);
+  addRecord(s, common, Kind::Ellipse, StoredEllipse::store(s, ellipse));
   if (counts(s, s.lastEntity)) {
     const cad::Point3& c = ellipse.centre;
     const cad::Point3& a = ellipse.majorAxis;
@@ -331,11 +294,10 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common,
                  const cad::LwPolyline& polyline) {
   PolyRecord p;
   p.flags = polyline.flags;
-  p.extra = pushPoint(s, polyline.extrusion);
-  s.coords.push_back(polyline.elevation);
+  p.extra = StoredPoly::storeExtra(s, polyline.extrusion, polyline.elevation);
   p.firstEntry = static_cast<uint32_t>(s.coords.size());
   p.entryCount = static_cast<uint32_t>(polyline.xyBulge.size());
-  for (const cad::Point3& v : polyline.xyBulge) pushPoint(s, v);
+  for (const cad::Point3& v : polyline.xyBulge) storePoint(s, v);
   s.polys.push_back(p);
   addRecord(s, common, Kind::LwPolyline, static_cast<uint32_t>(s.polys.size() - 1));
   if (counts(s, s.lastEntity)) {
@@ -367,7 +329,7 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Su
   record.vertexCount = static_cast<uint32_t>(mesh.vertices.size());
   record.faceList.assign(mesh.faceList.begin(), mesh.faceList.end());
   record.subdivisionLevel = mesh.subdivisionLevel;
-  for (const cad::Point3& v : mesh.vertices) pushPoint(s, v);
+  for (const cad::Point3& v : mesh.vertices) storePoint(s, v);
   s.subDMeshes.push_back(std::move(record));
   addRecord(s, common, Kind::SubDMesh, static_cast<uint32_t>(s.subDMeshes.size() - 1));
   if (counts(s, s.lastEntity))
@@ -555,7 +517,7 @@ std::vector<OdDbObjectId> Database::subEntityIds(OdDbObjectId owner) const {
   const EntityRecord& r = m_store->records[entity];
   if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return ids;
   auto* self = const_cast<Database*>(this);
-  for (uint32_t i = 0; i < m_store->polys[r.data].entryCount; ++i)
+  for (uint32_t i = 0; i < StoredPoly::of(*m_store, r).entryCount; ++i)
     ids.emplace_back(self, makeKey(entity, i + 1));
   return ids;
 }
@@ -605,9 +567,9 @@ EntityInfo Database::describe(OdDbObjectId id) const {
     info.className = classOfKind(r.kind)->name().str();
   } else {
     info.dxfType = "VERTEX";
-    const PolyRecord& p = s.polys[r.data];
+    const PolyRecord& p = StoredPoly::of(s, r);
     const bool face =
-        entry <= p.entryCount && (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit);
+        entry <= p.entryCount && StoredPoly::isFaceRecord(StoredPoly::entry(s, p, entry - 1));
     info.className = r.kind == Kind::PolygonMesh
                          ? u"AcDbPolygonMeshVertex"
                          : (face ? u"AcDbFaceRecord" : u"AcDbPolyFaceMeshVertex");

@@ -50,6 +50,8 @@ constexpr uint8_t kPlainSolid = 16;
 }  // namespace flag
 
 // 12 bytes an entity: a model space of a million triangles costs 84 bytes a face, records included.
+// What `data` leads to, kind by kind, and how each kind's numbers lie there: stored_entities.h,
+// the one place that stores and reads them.
 struct EntityRecord {
   uint32_t data;    // Face/Solid/Trace/Line/Point/Circle/Arc/Ellipse: offset in coords;
                     // polylines and meshes: index in polys; Insert: in inserts; Text: in texts;

@@ -4,6 +4,7 @@
 
 #include "cadhost/dxf/dxf_values.h"
 #include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/stored_entities.h"
 
 #include <cmath>
 #include <numbers>
@@ -71,176 +72,174 @@ void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
 }
 
 void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLayer) {
-  DrawingStore& s = m_db.store();
+  const DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
   const uint16_t layer = r.layer == 0 ? referenceLayer : r.layer;
   switch (r.kind) {
-    case Kind::Face: {
-      const bool triangle = (r.flags & flag::kTriangle) != 0;
-      const cad::Point3 a = m.apply(s.point(r.data)), b = m.apply(s.point(r.data + 3));
-      const cad::Point3 c = m.apply(s.point(r.data + 6));
-      const cad::Point3 d = triangle ? c : m.apply(s.point(r.data + 9));
-      addFace(layer, a, b, c, d, (r.flags >> flag::kEdgeShift) & 0xF);
-      return;
-    }
+    case Kind::Face:
+      return addFace(layer, m.apply(StoredFace::corner(s, r, 0)),
+                     m.apply(StoredFace::corner(s, r, 1)), m.apply(StoredFace::corner(s, r, 2)),
+                     m.apply(StoredFace::corner(s, r, 3)), StoredFace::invisibleEdges(r));
     case Kind::Solid:
-    case Kind::Trace: {
-      const bool plain = (r.flags & flag::kPlainSolid) != 0;
-      const Vec3 extrusion = plain ? Vec3{0, 0, 1} : s.point(r.data + 12);
-      const double thickness = plain ? 0 : s.coords[r.data + 15];
-      const Affine placed = compose(m, ocsFrame(extrusion));
-      const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
-      // The corners stay where the placement puts them in the world; only their OCS changes.
-      cad::Solid solid;
-      for (int i = 0; i < 4; ++i)
-        solid.corners[i] = worldToOcs(placed.apply(s.point(r.data + 3 * i)), n);
-      solid.extrusion = n;
-      solid.thickness = thickness * dot(placed.col[2], n);
-      solid.isTrace = r.kind == Kind::Trace;
-      m_db.addEntity(common(solid.isTrace ? "TRACE" : "SOLID", layer), solid);
-      return;
-    }
+    case Kind::Trace:
+      return copySolid(r, m, layer);
     case Kind::PolyFaceMesh:
     case Kind::PolygonMesh:
     case Kind::Polyline2d:
-    case Kind::Polyline3d: {
-      const PolyRecord p = s.polys[r.data];
-      cad::Polyline header;
-      header.kind = r.kind == Kind::PolyFaceMesh  ? cad::PolylineKind::PolyFaceMesh
-                    : r.kind == Kind::PolygonMesh ? cad::PolylineKind::PolygonMesh
-                    : r.kind == Kind::Polyline3d  ? cad::PolylineKind::Polyline3d
-                                                  : cad::PolylineKind::Polyline2d;
-      header.flags = p.flags;
-      header.m = p.m;
-      header.n = p.n;
-      header.numVertices = p.numVertices;
-      header.numFaces = p.numFaces;
-      Affine placed = m;
-      if (r.kind == Kind::Polyline2d) {
-        const Vec3 extrusion = s.point(p.extra);
-        const double elevation = s.coords[p.extra + 3];
-        placed = compose(m, ocsFrame(extrusion));
-        header.extrusion = placedNormal(placed, m.applyToVector(extrusion));
-        header.elevation = worldToOcs(placed.apply({0, 0, elevation}), header.extrusion).z;
-      }
-      const double elevation = r.kind == Kind::Polyline2d ? s.coords[p.extra + 3] : 0;
-      m_vertices.clear();
-      for (uint32_t i = 0; i < p.entryCount; ++i) {
-        const uint32_t e = s.entries[p.firstEntry + i];
-        cad::PolylineVertex v;
-        if (e & kFaceRecordBit) {
-          v.flags = 128;
-          for (int k = 0; k < 4; ++k) v.refs[k] = s.faceRefs[size_t(e & ~kFaceRecordBit) * 4 + k];
-        } else if (r.kind == Kind::Polyline2d) {
-          const cad::Point3 at = s.point(e);
-          v.position = worldToOcs(placed.apply({at.x, at.y, elevation}), header.extrusion);
-        } else {
-          v.flags = r.kind == Kind::PolyFaceMesh ? 192 : r.kind == Kind::PolygonMesh ? 64 : 32;
-          v.position = m.apply(s.point(e));
-        }
-        m_vertices.push_back(v);
-      }
-      header.vertices = m_vertices;
-      m_db.addEntity(common("POLYLINE", layer), header);
-      return;
-    }
-    case Kind::LwPolyline: {
-      const PolyRecord p = s.polys[r.data];
-      const Vec3 extrusion = s.point(p.extra);
-      const double elevation = s.coords[p.extra + 3];
-      const Affine placed = compose(m, ocsFrame(extrusion));
-      const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
-      m_points.clear();
-      for (uint32_t i = 0; i < p.entryCount; ++i) {
-        const cad::Point3 v = s.point(p.firstEntry + 3 * i);
-        const cad::Point3 at = worldToOcs(placed.apply({v.x, v.y, elevation}), n);
-        m_points.push_back({at.x, at.y, v.z});  // the bulge keeps its sign: n keeps the turning
-      }
-      m_db.addEntity(
-          common("LWPOLYLINE", layer),
-          cad::LwPolyline{p.flags, worldToOcs(placed.apply({0, 0, elevation}), n).z, m_points, n});
-      return;
-    }
+    case Kind::Polyline3d:
+      return copyPolyline(r, m, layer);
+    case Kind::LwPolyline:
+      return copyLwPolyline(r, m, layer);
     case Kind::Line:
-      m_db.addEntity(common("LINE", layer),
-                     cad::Line{m.apply(s.point(r.data)), m.apply(s.point(r.data + 3))});
-      return;
+      return m_db.addEntity(common("LINE", layer), cad::Line{m.apply(StoredLine::start(s, r)),
+                                                             m.apply(StoredLine::end(s, r))});
     case Kind::Point:
-      m_db.addEntity(common("POINT", layer), cad::Point{m.apply(s.point(r.data))});
-      return;
+      return m_db.addEntity(common("POINT", layer),
+                            cad::Point{m.apply(StoredPointEntity::at(s, r))});
     case Kind::Circle:
     case Kind::Arc: {
-      const cad::Point3 centre = s.point(r.data);
-      const double radius = s.coords[r.data + 3];
-      const Vec3 extrusion = s.point(r.data + 4);
-      const Affine placed = compose(m, ocsFrame(extrusion));
+      const Affine placed = compose(m, ocsFrame(StoredCircle::extrusion(s, r)));
+      const double radius = StoredCircle::radius(s, r);
       const bool full = r.kind == Kind::Circle;
-      const double start = full ? 0 : s.coords[r.data + 7] / kDegrees;
-      const double end = full ? 0 : s.coords[r.data + 8] / kDegrees;
-      addConic(layer, false, full, placed.apply(centre), scaled(placed.col[0], radius),
-               scaled(placed.col[1], radius), start, end);
-      return;
+      return addConic(layer, false, full, placed.apply(StoredCircle::centre(s, r)),
+                      scaled(placed.col[0], radius), scaled(placed.col[1], radius),
+                      full ? 0 : StoredCircle::startDeg(s, r) / kDegrees,
+                      full ? 0 : StoredCircle::endDeg(s, r) / kDegrees);
     }
     case Kind::Ellipse: {
-      const cad::Point3 centre = s.point(r.data), major = s.point(r.data + 3);
-      const double ratio = s.coords[r.data + 6];
-      const double start = s.coords[r.data + 7], end = s.coords[r.data + 8];
-      const Vec3 minor = scaled(cross(normalised(s.point(r.data + 9)), major), ratio);
-      addConic(layer, true, false, m.apply(centre), m.applyToVector(major), m.applyToVector(minor),
-               start, end);
-      return;
+      const cad::Point3 major = StoredEllipse::majorAxis(s, r);
+      const Vec3 minor = scaled(cross(normalised(StoredEllipse::extrusion(s, r)), major),
+                                StoredEllipse::ratio(s, r));
+      return addConic(layer, true, false, m.apply(StoredEllipse::centre(s, r)),
+                      m.applyToVector(major), m.applyToVector(minor),
+                      StoredEllipse::startParam(s, r), StoredEllipse::endParam(s, r));
     }
     case Kind::Insert:
-    case Kind::MInsert: {
-      const InsertRecord ref = s.inserts[r.data];
-      cad::Insert data = ref.data;
-      data.blockName = ref.blockName;
-      m_db.addEntity(common("INSERT", layer), data);
-      InsertRecord& copied = s.inserts.back();
-      copied.outer = ref.outer ? compose(m, *ref.outer) : m;
-      return;
-    }
+    case Kind::MInsert:
+      return copyInsert(r, m, layer);
     case Kind::Text:
     case Kind::MText: {
       const TextRecord text = s.texts[r.data];
       const double height = text.height * length(m.applyToVector({0, 1, 0}));
-      m_db.addEntity(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer),
-                     cad::Text{m.apply(text.at), height, text.text, r.kind == Kind::MText});
-      return;
+      return m_db.addEntity(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer),
+                            cad::Text{m.apply(text.at), height, text.text, r.kind == Kind::MText});
     }
     case Kind::SubDMesh: {
-      const SubDMeshRecord mesh = s.subDMeshes[r.data];
+      const SubDMeshRecord mesh = StoredSubDMesh::of(s, r);
       m_points.clear();
       for (uint32_t i = 0; i < mesh.vertexCount; ++i)
-        m_points.push_back(m.apply(s.point(mesh.firstCoord + 3 * i)));
-      m_db.addEntity(common("MESH", layer),
-                     cad::SubDMesh{m_points, mesh.faceList, mesh.subdivisionLevel});
-      return;
+        m_points.push_back(m.apply(StoredSubDMesh::vertex(s, mesh, i)));
+      return m_db.addEntity(common("MESH", layer),
+                            cad::SubDMesh{m_points, mesh.faceList, mesh.subdivisionLevel});
     }
     case Kind::Other: {
       const std::string type = s.otherTypes[r.data];
-      m_db.addEntity(common(type, layer), cad::OtherEntity{});
-      return;
+      return m_db.addEntity(common(type, layer), cad::OtherEntity{});
     }
   }
+}
+
+void EntityCopier::copySolid(const EntityRecord& r, const Affine& m, uint16_t layer) {
+  const DrawingStore& s = m_db.store();
+  const Vec3 extrusion = StoredSolid::extrusion(s, r);
+  const Affine placed = compose(m, ocsFrame(extrusion));
+  const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
+  // The corners stay where the placement puts them in the world; only their OCS changes.
+  cad::Solid solid;
+  for (int i = 0; i < 4; ++i)
+    solid.corners[i] = worldToOcs(placed.apply(StoredSolid::corner(s, r, i)), n);
+  solid.extrusion = n;
+  solid.thickness = StoredSolid::thickness(s, r) * dot(placed.col[2], n);
+  solid.isTrace = r.kind == Kind::Trace;
+  m_db.addEntity(common(solid.isTrace ? "TRACE" : "SOLID", layer), solid);
+}
+
+void EntityCopier::copyPolyline(const EntityRecord& r, const Affine& m, uint16_t layer) {
+  const DrawingStore& s = m_db.store();
+  const PolyRecord p = StoredPoly::of(s, r);
+  cad::Polyline header;
+  header.kind = r.kind == Kind::PolyFaceMesh  ? cad::PolylineKind::PolyFaceMesh
+                : r.kind == Kind::PolygonMesh ? cad::PolylineKind::PolygonMesh
+                : r.kind == Kind::Polyline3d  ? cad::PolylineKind::Polyline3d
+                                              : cad::PolylineKind::Polyline2d;
+  header.flags = p.flags;
+  header.m = p.m;
+  header.n = p.n;
+  header.numVertices = p.numVertices;
+  header.numFaces = p.numFaces;
+  Affine placed = m;
+  double elevation = 0;
+  if (r.kind == Kind::Polyline2d) {
+    const Vec3 extrusion = StoredPoly::extrusion(s, p);
+    elevation = StoredPoly::elevation(s, p);
+    placed = compose(m, ocsFrame(extrusion));
+    header.extrusion = placedNormal(placed, m.applyToVector(extrusion));
+    header.elevation = worldToOcs(placed.apply({0, 0, elevation}), header.extrusion).z;
+  }
+  m_vertices.clear();
+  for (uint32_t i = 0; i < p.entryCount; ++i) {
+    const uint32_t e = StoredPoly::entry(s, p, i);
+    cad::PolylineVertex v;
+    if (StoredPoly::isFaceRecord(e)) {
+      v.flags = 128;
+      for (int k = 0; k < 4; ++k) v.refs[k] = StoredPoly::faceRef(s, e, k);
+    } else if (r.kind == Kind::Polyline2d) {
+      const cad::Point3 at = StoredPoly::position(s, e);
+      v.position = worldToOcs(placed.apply({at.x, at.y, elevation}), header.extrusion);
+    } else {
+      v.flags = r.kind == Kind::PolyFaceMesh ? 192 : r.kind == Kind::PolygonMesh ? 64 : 32;
+      v.position = m.apply(StoredPoly::position(s, e));
+    }
+    m_vertices.push_back(v);
+  }
+  header.vertices = m_vertices;
+  m_db.addEntity(common("POLYLINE", layer), header);
+}
+
+void EntityCopier::copyLwPolyline(const EntityRecord& r, const Affine& m, uint16_t layer) {
+  const DrawingStore& s = m_db.store();
+  const PolyRecord p = StoredPoly::of(s, r);
+  const Vec3 extrusion = StoredPoly::extrusion(s, p);
+  const double elevation = StoredPoly::elevation(s, p);
+  const Affine placed = compose(m, ocsFrame(extrusion));
+  const Vec3 n = placedNormal(placed, m.applyToVector(extrusion));
+  m_points.clear();
+  for (uint32_t i = 0; i < p.entryCount; ++i) {
+    const cad::Point3 v = StoredPoly::xyBulge(s, p, i);
+    const cad::Point3 at = worldToOcs(placed.apply({v.x, v.y, elevation}), n);
+    m_points.push_back({at.x, at.y, v.z});  // the bulge keeps its sign: n keeps the turning
+  }
+  m_db.addEntity(
+      common("LWPOLYLINE", layer),
+      cad::LwPolyline{p.flags, worldToOcs(placed.apply({0, 0, elevation}), n).z, m_points, n});
+}
+
+void EntityCopier::copyInsert(const EntityRecord& r, const Affine& m, uint16_t layer) {
+  DrawingStore& s = m_db.store();
+  const InsertRecord ref = s.inserts[r.data];
+  cad::Insert data = ref.data;
+  data.blockName = ref.blockName;
+  m_db.addEntity(common("INSERT", layer), data);
+  InsertRecord& copied = s.inserts.back();
+  copied.outer = ref.outer ? compose(m, *ref.outer) : m;
 }
 
 void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>& warnings) {
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
-  const PolyRecord p = s.polys[r.data];
+  const PolyRecord p = StoredPoly::of(s, r);
   m_offsets.clear();
   for (uint32_t i = 0; i < p.entryCount; ++i) {
-    const uint32_t e = s.entries[p.firstEntry + i];
-    if (!(e & kFaceRecordBit)) m_offsets.push_back(e);
+    const uint32_t e = StoredPoly::entry(s, p, i);
+    if (!StoredPoly::isFaceRecord(e)) m_offsets.push_back(e);
   }
   const auto vertexCount = static_cast<int>(m_offsets.size());
   size_t skipped = 0;
   for (uint32_t i = 0; i < p.entryCount; ++i) {
-    const uint32_t e = s.entries[p.firstEntry + i];
-    if (!(e & kFaceRecordBit)) continue;
+    const uint32_t e = StoredPoly::entry(s, p, i);
+    if (!StoredPoly::isFaceRecord(e)) continue;
     int refs[4];
-    for (int k = 0; k < 4; ++k) refs[k] = s.faceRefs[size_t(e & ~kFaceRecordBit) * 4 + k];
+    for (int k = 0; k < 4; ++k) refs[k] = StoredPoly::faceRef(s, e, k);
     const int corners = refs[3] == 0 ? 3 : 4;
     bool usable = true;
     for (int k = 0; k < corners; ++k)
@@ -252,7 +251,7 @@ void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>
     cad::Point3 at[4];
     int invisible = 0;
     for (int k = 0; k < corners; ++k) {
-      at[k] = s.point(m_offsets[size_t(std::abs(refs[k]) - 1)]);
+      at[k] = StoredPoly::position(s, m_offsets[size_t(std::abs(refs[k]) - 1)]);
       if (refs[k] < 0) invisible |= 1 << k;
     }
     if (corners == 3) {
@@ -271,12 +270,13 @@ void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>
 void EntityCopier::explodePolygonMesh(uint32_t entity) {
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
-  const PolyRecord p = s.polys[r.data];
+  const PolyRecord p = StoredPoly::of(s, r);
   const int mSize = p.m, nSize = p.n;
   const int mFaces = mSize < 2 ? 0 : (p.flags & 1) ? mSize : mSize - 1;
   const int nFaces = nSize < 2 ? 0 : (p.flags & 32) ? nSize : nSize - 1;
   const auto at = [&](int m, int n) {
-    return s.point(s.entries[p.firstEntry + uint32_t((m % mSize) * nSize + (n % nSize))]);
+    return StoredPoly::position(
+        s, StoredPoly::entry(s, p, uint32_t((m % mSize) * nSize + (n % nSize))));
   };
   for (int m = 0; m < mFaces; ++m)
     for (int n = 0; n < nFaces; ++n)
@@ -286,12 +286,14 @@ void EntityCopier::explodePolygonMesh(uint32_t entity) {
 void EntityCopier::explodeSubDMesh(uint32_t entity, std::vector<std::string>& warnings) {
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
-  const SubDMeshRecord mesh = s.subDMeshes[r.data];
+  const SubDMeshRecord mesh = StoredSubDMesh::of(s, r);
   const std::string label = "MESH #" + cad::dxf::handleText(s.handleOf(entity));
   if (mesh.subdivisionLevel > 0)
     warnings.push_back(label + ": shown smoothed in the drawing (level " +
                        std::to_string(mesh.subdivisionLevel) + "); its base cage was exploded");
-  const auto vertex = [&](int32_t index) { return s.point(mesh.firstCoord + 3 * uint32_t(index)); };
+  const auto vertex = [&](int32_t index) {
+    return StoredSubDMesh::vertex(s, mesh, uint32_t(index));
+  };
   size_t skipped = 0;
   const std::vector<int32_t>& list = mesh.faceList;
   size_t i = 0;

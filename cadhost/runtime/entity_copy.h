@@ -12,6 +12,8 @@
 
 namespace cadrt {
 
+struct EntityRecord;
+
 class EntityCopier {
  public:
   // firstHandle: a handle no entity of db has; later ones count up from it.
@@ -36,6 +38,11 @@ class EntityCopier {
 
  private:
   cad::EntityCommon common(std::string_view dxfType, uint16_t layer);
+  // The kinds whose copy takes more than a few lines.
+  void copySolid(const EntityRecord& r, const Affine& m, uint16_t layer);
+  void copyPolyline(const EntityRecord& r, const Affine& m, uint16_t layer);
+  void copyLwPolyline(const EntityRecord& r, const Affine& m, uint16_t layer);
+  void copyInsert(const EntityRecord& r, const Affine& m, uint16_t layer);
   void addFace(uint16_t layer, const cad::Point3& a, const cad::Point3& b, const cad::Point3& c,
                const cad::Point3& d, int invisibleEdges);
   // A circle, arc or ellipse whose curve is centre + cos t * u + sin t * v for t in start..end.

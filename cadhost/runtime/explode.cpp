@@ -7,6 +7,7 @@
 #include "cadhost/runtime/block_table.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/entity_copy.h"
+#include "cadhost/runtime/stored_entities.h"
 #include "host/host.h"
 #include "platform/text/quoted.h"
 #include "platform/userbreak/user_break.h"
@@ -45,7 +46,7 @@ struct Cost {
 Cost facesCost(uint64_t faces) {
   Cost c;
   c.records = faces;
-  c.coords = faces * 12;
+  c.coords = faces * StoredFace::kMaxCoords;
   return c;
 }
 
@@ -57,37 +58,38 @@ Cost copyCost(const DrawingStore& s, uint32_t e) {
   c.records = 1;
   switch (r.kind) {
     case Kind::Face:
-      c.coords = (r.flags & flag::kTriangle) ? 9 : 12;
+      c.coords = StoredFace::coords(r);
       break;
     case Kind::Solid:
     case Kind::Trace:
-      c.coords = 16;
+      c.coords = StoredSolid::kMaxCoords;
       break;
     case Kind::PolyFaceMesh:
     case Kind::PolygonMesh:
     case Kind::Polyline2d:
     case Kind::Polyline3d: {
-      const PolyRecord& p = s.polys[r.data];
+      const PolyRecord& p = StoredPoly::of(s, r);
       c.polys = 1;
       c.entries = p.entryCount;
-      c.coords = 3 * uint64_t(p.entryCount) + 4;
+      c.coords = 3 * uint64_t(p.entryCount) + StoredPoly::kExtraCoords;
       if (r.kind == Kind::PolyFaceMesh) c.faceRefs = 4 * uint64_t(p.entryCount);
       break;
     }
     case Kind::LwPolyline:
       c.polys = 1;
-      c.coords = 3 * uint64_t(s.polys[r.data].entryCount) + 4;
+      c.coords = 3 * uint64_t(StoredPoly::of(s, r).entryCount) + StoredPoly::kExtraCoords;
       break;
     case Kind::Line:
-      c.coords = 6;
+      c.coords = StoredLine::kCoords;
       break;
     case Kind::Point:
-      c.coords = 3;
+      c.coords = StoredPointEntity::kCoords;
       break;
     case Kind::Circle:
     case Kind::Arc:
     case Kind::Ellipse:
-      c.coords = 12;
+      static_assert(StoredEllipse::kCoords >= StoredCircle::kArcCoords);
+      c.coords = StoredEllipse::kCoords;
       break;
     case Kind::Insert:
     case Kind::MInsert:
@@ -98,7 +100,7 @@ Cost copyCost(const DrawingStore& s, uint32_t e) {
       c.texts = 1;
       break;
     case Kind::SubDMesh: {
-      const SubDMeshRecord& m = s.subDMeshes[r.data];
+      const SubDMeshRecord& m = StoredSubDMesh::of(s, r);
       c.subDMeshes = 1;
       c.coords = 3 * uint64_t(m.vertexCount);
       c.faceListValues = m.faceList.size();
@@ -157,13 +159,14 @@ class Planner {
         planReference(e);
         return;
       case Kind::PolyFaceMesh:
-        admit(e, Action::PolyFaceFaces, 0, facesCost(m_s.polys[r.data].numFaces));
+        admit(e, Action::PolyFaceFaces, 0, facesCost(StoredPoly::of(m_s, r).numFaces));
         return;
       case Kind::PolygonMesh:
         planPolygonMesh(e);
         return;
       case Kind::SubDMesh:
-        admit(e, Action::SubDMeshFaces, 0, facesCost(countSubDMeshFaces(m_s.subDMeshes[r.data])));
+        admit(e, Action::SubDMeshFaces, 0,
+              facesCost(countSubDMeshFaces(StoredSubDMesh::of(m_s, r))));
         return;
       default:
         ++m_result.notExplodable[dxfTypeOf(m_s, e)];
@@ -192,7 +195,7 @@ class Planner {
   }
 
   void planPolygonMesh(uint32_t e) {
-    const PolyRecord& p = m_s.polys[m_s.records[e].data];
+    const PolyRecord& p = StoredPoly::of(m_s, m_s.records[e]);
     if (p.m < 1 || p.n < 1 || uint64_t(p.m) * uint64_t(p.n) != p.entryCount) {
       refuse(e, "a " + std::to_string(p.m) + " x " + std::to_string(p.n) + " polygon mesh with " +
                     std::to_string(p.entryCount) + " vertices has no grid to explode");

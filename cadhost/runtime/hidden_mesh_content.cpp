@@ -4,6 +4,7 @@
 #include "cadhost/runtime/block_table.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/explode.h"
+#include "cadhost/runtime/stored_entities.h"
 
 #include <limits>
 
@@ -82,7 +83,7 @@ HiddenMeshContent findHiddenMeshContent(const Database& db) {
     if (kind == Kind::SubDMesh) {
       ++content.subDMeshes;
       content.subDMeshFaces =
-          plus(content.subDMeshFaces, subDMeshFaces(s.subDMeshes[s.records[e].data]));
+          plus(content.subDMeshFaces, subDMeshFaces(StoredSubDMesh::of(s, s.records[e])));
     } else if (isReference(kind)) {
       if (!counter) counter.emplace(s);
       const uint64_t meshes = counter->ofReference(e);

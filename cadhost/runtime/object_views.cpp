@@ -4,6 +4,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/runtime/rx_classes.h"
+#include "cadhost/runtime/stored_entities.h"
 #include "host/host.h"
 #include "platform/userbreak/user_break.h"
 
@@ -111,8 +112,8 @@ class View : public Counted<Interface, OpenedLiveCount> {
   }
   const DrawingStore& store() const { return m_db->store(); }
   const EntityRecord& record() const { return store().records[m_entity]; }
-  const PolyRecord& poly() const { return store().polys[record().data]; }
-  uint32_t entryValue() const { return store().entries[poly().firstEntry + m_entry - 1]; }
+  const PolyRecord& poly() const { return StoredPoly::of(store(), record()); }
+  uint32_t entryValue() const { return StoredPoly::entry(store(), poly(), m_entry - 1); }
 
   Database* m_db = nullptr;
   uint32_t m_entity = 0;
@@ -124,13 +125,12 @@ class FaceView final : public View<OdDbFace, FaceView> {
  public:
   void getVertexAt(int index, OdGePoint3d& point) const override {
     checkIndex(index);
-    if (index == 3 && (record().flags & flag::kTriangle)) index = 2;
-    const cad::Point3 p = store().point(record().data + 3 * index);
+    const cad::Point3 p = StoredFace::corner(store(), record(), index);
     point.set(p.x, p.y, p.z);
   }
   bool isEdgeVisibleAt(int index) const override {
     checkIndex(index);
-    return ((record().flags >> flag::kEdgeShift) & (1 << index)) == 0;
+    return (StoredFace::invisibleEdges(record()) & (1 << index)) == 0;
   }
 };
 
@@ -145,20 +145,17 @@ class SolidView final : public View<OdDbSolid, SolidView> {
   }
   void getPointAt(int index, OdGePoint3d& point) const override {
     checkIndex(index);
-    const cad::Point3 p = m_toWorld(store().point(record().data + 3 * index));
+    const cad::Point3 p = m_toWorld(StoredSolid::corner(store(), record(), index));
     point.set(p.x, p.y, p.z);
   }
-  double thickness() const override { return plain() ? 0.0 : store().coords[record().data + 15]; }
+  double thickness() const override { return StoredSolid::thickness(store(), record()); }
   OdGeVector3d normal() const override {
     const cad::Point3 n = extrusion();
     return {n.x, n.y, n.z};
   }
 
  private:
-  bool plain() const { return (record().flags & flag::kPlainSolid) != 0; }
-  cad::Point3 extrusion() const {
-    return plain() ? cad::Point3{0, 0, 1} : store().point(record().data + 12);
-  }
+  cad::Point3 extrusion() const { return StoredSolid::extrusion(store(), record()); }
 
   OcsToWorld m_toWorld;
 };
@@ -224,7 +221,7 @@ class PolygonMeshView final : public MeshView<PolygonMeshView, OdDbPolygonMesh> 
 class PolyFaceVertexView final : public View<OdDbPolyFaceMeshVertex, PolyFaceVertexView> {
  public:
   OdGePoint3d position() const override {
-    const cad::Point3 p = store().point(entryValue());
+    const cad::Point3 p = StoredPoly::position(store(), entryValue());
     return {p.x, p.y, p.z};
   }
 };
@@ -236,14 +233,14 @@ class FaceRecordView final : public View<OdDbFaceRecord, FaceRecordView> {
       throw OdError(
           eInvalidIndex,
           OdString::fromUtf8("face record index " + std::to_string(faceIndex) + " is not in 0..3"));
-    return store().faceRefs[size_t(entryValue() & ~kFaceRecordBit) * 4 + faceIndex];
+    return StoredPoly::faceRef(store(), entryValue(), faceIndex);
   }
 };
 
 class PolygonMeshVertexView final : public View<OdDbPolygonMeshVertex, PolygonMeshVertexView> {
  public:
   OdGePoint3d position() const override {
-    const cad::Point3 p = store().point(entryValue());
+    const cad::Point3 p = StoredPoly::position(store(), entryValue());
     return {p.x, p.y, p.z};
   }
 };
@@ -290,9 +287,10 @@ OdRxClass* builtinClass(const DrawingStore& s, uint32_t entity, uint32_t entry) 
   const EntityRecord& r = s.records[entity];
   if (entry == 0) return classOfKind(r.kind);
   if (r.kind == Kind::PolygonMesh) return OdDbPolygonMeshVertex::desc();
-  const PolyRecord& p = s.polys[r.data];
-  return (s.entries[p.firstEntry + entry - 1] & kFaceRecordBit) ? OdDbFaceRecord::desc()
-                                                                : OdDbPolyFaceMeshVertex::desc();
+  const PolyRecord& p = StoredPoly::of(s, r);
+  return StoredPoly::isFaceRecord(StoredPoly::entry(s, p, entry - 1))
+             ? OdDbFaceRecord::desc()
+             : OdDbPolyFaceMeshVertex::desc();
 }
 
 // Decodes a key of this database; false when it names nothing.
@@ -305,7 +303,7 @@ bool decode(const DrawingStore& s, uint64_t key, uint32_t& entity, uint32_t& ent
   if (entry == kLayerRecordMark) return false;
   const EntityRecord& r = s.records[entity];
   if (r.kind != Kind::PolyFaceMesh && r.kind != Kind::PolygonMesh) return false;
-  return entry <= s.polys[r.data].entryCount;
+  return entry <= StoredPoly::of(s, r).entryCount;
 }
 
 // The rare paths of an open, kept out of the common one: opening for write, a test's planted fault
