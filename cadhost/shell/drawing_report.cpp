@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace cadshell {
 namespace {
@@ -106,6 +107,27 @@ std::u16string describeDrawing(const cadrt::Database& db) {
     for (const auto& warning : db.warnings())
       appendAll(text, u"    ", ConvertUtf8ToUtf16(warning), u"\n");
   }
+  return text;
+}
+
+std::optional<std::u16string> describePrecisionLoss(const cadrt::Database& db) {
+  const std::optional<cadrt::Extents> extents = db.extents();
+  if (!extents) return std::nullopt;
+  double largest = 0;
+  for (const cad::Point3& p : {extents->min, extents->max})
+    largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  if (!std::isfinite(largest)) return std::nullopt;
+  // A float keeps 24 significant bits: in [2^(e-1), 2^e) its steps are 2^(e-24) apart, so a value
+  // is rounded by up to half of that.
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  const double rounding = std::ldexp(1.0, exponent - 25);
+  if (rounding <= 0.001) return std::nullopt;
+  std::u16string text = u"note: the drawing's coordinates reach ";
+  appendAll(text, formatNumber(largest),
+            u", more than single precision (in which OBJ vertices are written) holds to 0.001; "
+            u"they may be rounded by up to ",
+            formatNumber(rounding));
   return text;
 }
 

@@ -62,7 +62,8 @@ void ShellPresenter::noteFileChosen(const FileDialogRequest& request, const std:
   chosen_.push_back(std::move(chosen));
 }
 
-void ShellPresenter::reportWrittenFiles() {
+size_t ShellPresenter::reportWrittenFiles() {
+  size_t written = 0;
   for (const Chosen& chosen : chosen_) {
     struct stat info {};
     if (!statFile(chosen.path, info)) continue;
@@ -73,8 +74,10 @@ void ShellPresenter::reportWrittenFiles() {
     appendAll(line, Quoted(chosen.path), u" (", toU16(static_cast<long long>(info.st_size)),
               u" bytes)");
     commandLine_.printLine(line);
+    ++written;
   }
   chosen_.clear();
+  return written;
 }
 
 std::optional<bool> ShellPresenter::confirmReplace(const std::u16string& path, HWND owner) {

@@ -37,7 +37,8 @@ class ShellPresenter final : public TerminalPresenter {
 
   // After a command: names each file chosen in a Save As dialog that the command then wrote,
   // "wrote '/home/me/house.obj' (48213 bytes)", since the module's own text does not say where.
-  void reportWrittenFiles();
+  // Returns how many it named.
+  size_t reportWrittenFiles();
 
  private:
   struct Chosen {

@@ -252,7 +252,9 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
     reportEscapedException();
   }
   if (moduleCommandDepth_ > 0) return;
-  if (presenter_) presenter_->reportWrittenFiles();
+  if (presenter_ && presenter_->reportWrittenFiles() > 0 && drawing_) {
+    if (const auto note = describePrecisionLoss(*drawing_)) commandLine_.printLine(*note);
+  }
   // The module says its outcome in its own words ("Failure [No meshes selected]"); the host
   // reads that line so that a script does not go on as if the command had worked.
   if (std::optional<std::u16string> reason = moduleFailure_.finish()) {

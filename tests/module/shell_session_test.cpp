@@ -390,3 +390,46 @@ TEST_F(ShellSessionTest, TheHelpViewerIsDetachedFromTheCommandLine) {
 }
 
 }  // namespace
+
+// After an export the host says when the drawing's coordinates are too large for single precision
+// to hold them to 0.001, and by how much they may be rounded; the exported vertices show it.
+TEST_F(ShellSessionTest, LargeCoordinatesGetANoteOnSinglePrecision) {
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* note;    // nullptr: none
+    const char* vertex;  // the first vertex line of the OBJ file
+  };
+  const Case cases[] = {
+      {"2345678.123", "5678901.456",
+       "note: the drawing's coordinates reach 5678901.456, more than single precision (in which "
+       "OBJ vertices are written) holds to 0.001; they may be rounded by up to 0.25",
+       "v 2345678 5678901.5 100.25"},
+      {"-40000", "1",
+       "note: the drawing's coordinates reach 40000, more than single precision (in "
+       "which OBJ vertices are written) holds to 0.001; they may be rounded by up "
+       "to 0.001953125",
+       "v -40000 1 100.25"},
+      {"20000.5", "1", nullptr, "v 20000.5 1 100.25"},  // half a step there is 0.00098
+      {"1.5", "2", nullptr, "v 1.5 2 100.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    const std::string x = c.x, y = c.y;
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n5\nA1\n8\n0\n10\n" + x +
+                                  "\n20\n" + y + "\n30\n100.25\n11\n" + x + "\n21\n0\n31\n0\n12\n" +
+                                  x + "\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n0\nENDSEC\n0\nEOF\n";
+    const Session s = run("SETVAR EXPERT 2\nVantril\nall\n\nout.obj\nNo\nOK\nQUIT\n");
+    EXPECT_EQ(s.status, 0) << s.output;
+    const size_t wrote = s.output.find("wrote '");
+    ASSERT_NE(wrote, std::string::npos) << s.output;
+    const std::string after = s.output.substr(s.output.find('\n', wrote) + 1);
+    if (c.note) {
+      EXPECT_EQ(after.substr(0, after.find('\n')), c.note) << s.output;
+    } else {
+      EXPECT_EQ(after.find("note:"), std::string::npos) << s.output;
+    }
+    const std::string obj = testsupport::readFile(dir / "out.obj");
+    EXPECT_NE(obj.find(std::string("\n") + c.vertex + "\n"), std::string::npos) << obj;
+  }
+}
