@@ -79,6 +79,10 @@ EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind k
     r.flags |= flag::kPaper;
   }
   s.records.push_back(r);
+  if (common.colour != 256 || !s.colours.empty()) {
+    s.colours.resize(index, 256);
+    s.colours.push_back(static_cast<int16_t>(common.colour));
+  }
   s.lastEntity = index;
   s.handleIndexValid = false;
   return s.records.back();
@@ -369,6 +373,7 @@ class StoreBatch final : public cad::EntityBatch {
     part.subDMeshes.clear();
     part.otherTypes.clear();
     part.wideHandles.clear();
+    part.colours.clear();
     part.layerNames.clear();
     part.layerIndex.clear();
     part.extents.reset();
@@ -465,6 +470,10 @@ bool appendPart(DrawingStore& s, DrawingStore& part) {
   }
   for (const auto& [entity, handle] : part.wideHandles)
     s.wideHandles.emplace(entity + recordBase, handle);
+  if (!part.colours.empty()) {
+    s.colours.resize(recordBase, 256);
+    s.colours.insert(s.colours.end(), part.colours.begin(), part.colours.end());
+  }
   if (part.extents) growExtents(s, *part.extents);
   s.lastLayer = layers[part.lastLayer];
   s.lastEntity = static_cast<uint32_t>(s.records.size() - 1);
@@ -614,6 +623,7 @@ size_t Database::storageBytes() const {
   for (const TextRecord& t : s.texts) bytes += t.text.capacity() * sizeof(char16_t);
   bytes += s.subDMeshes.capacity() * sizeof(SubDMeshRecord);
   for (const SubDMeshRecord& m : s.subDMeshes) bytes += m.faceList.capacity() * sizeof(int32_t);
+  bytes += s.colours.capacity() * sizeof(int16_t);
   bytes += s.wideHandles.size() * 32;  // node estimate
   return bytes;
 }
@@ -628,6 +638,7 @@ void Database::compact() {
   s.inserts.shrink_to_fit();
   s.texts.shrink_to_fit();
   s.subDMeshes.shrink_to_fit();
+  s.colours.shrink_to_fit();
 }
 
 OdDbObjectId Database::lastEntityId() const {

@@ -28,6 +28,10 @@ DrawingBuilder& DrawingBuilder::withHandle(uint64_t handle) {
   m_handle = handle;
   return *this;
 }
+DrawingBuilder& DrawingBuilder::withColour(int colour) {
+  m_colour = colour;
+  return *this;
+}
 DrawingBuilder& DrawingBuilder::inPaperSpace() {
   m_paper = true;
   return *this;
@@ -40,8 +44,10 @@ cad::EntityCommon DrawingBuilder::nextCommon(std::string_view dxfType) {
   common.handle = m_handle ? *m_handle : m_nextHandle++;
   common.layer = m_layer;
   common.paperSpace = m_paper;
+  common.colour = m_colour;
   m_handle.reset();
   m_paper = false;
+  m_colour = 256;
   return common;  // layer views m_layer, reset after the entity is added
 }
 

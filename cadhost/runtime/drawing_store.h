@@ -134,6 +134,10 @@ struct DrawingStore {
   std::optional<Extents> extents;
   // Entities exploded and so removed from model space; entities past the end are not erased.
   std::vector<bool> erased;
+  // Colour numbers (group 62: 0 by block, 256 by layer, else the colour index) per entity. Empty
+  // until the first entity not by layer arrives, as most drawings colour by layer only; entities
+  // past the end are by layer.
+  std::vector<int16_t> colours;
 
   // Views and iterators handed out and not yet released (checked when the database goes).
   long openObjects = 0;
@@ -155,6 +159,7 @@ struct DrawingStore {
     if (r.flags & flag::kWideHandle) return wideHandles.at(entity);
     return r.handle;
   }
+  int colourOf(uint32_t entity) const { return entity < colours.size() ? colours[entity] : 256; }
   bool isErased(uint32_t entity) const { return entity < erased.size() && erased[entity]; }
   bool inModelSpace(uint32_t entity) const {
     return (records[entity].flags & (flag::kPaper | flag::kInBlock)) == 0 && !isErased(entity);

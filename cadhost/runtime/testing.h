@@ -33,6 +33,8 @@ class DrawingBuilder {
   DrawingBuilder& onLayer(std::u16string layer);
   DrawingBuilder& withHandle(uint64_t handle);
   DrawingBuilder& inPaperSpace();
+  // Group 62: 0 by block, 256 by layer (the default), else a colour index.
+  DrawingBuilder& withColour(int colour);
 
   OdDbObjectId addFace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
                        int invisibleEdges = 0);
@@ -79,6 +81,7 @@ class DrawingBuilder {
   std::u16string m_layer = u"0";
   std::optional<uint64_t> m_handle;
   bool m_paper = false;
+  int m_colour = 256;
   uint64_t m_nextHandle = 0x100;
   std::string m_typeStorage;
 };
