@@ -6,14 +6,16 @@
 namespace cadshell {
 
 extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand, kSetVarCommand,
-    kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kHelpCommand, kQuitCommand;
+    kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kPngOutCommand, kVpointCommand,
+    kViewCommand, kZoomCommand, kHelpCommand, kQuitCommand;
 
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
     &kOpenCommand,    &kListCommand,   &kMenuCommand, &kMenuLoadCommand,
     &kSetVarCommand,  &kGetVarCommand, &kLoadCommand, &kUnloadCommand,
-    &kExplodeCommand, &kHelpCommand,   &kQuitCommand,
+    &kExplodeCommand, &kPngOutCommand, &kVpointCommand, &kViewCommand, &kZoomCommand,
+    &kHelpCommand,    &kQuitCommand,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/selection_prompt.h"
+#include "cadhost/shell/shell_view.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/user_files.h"
 #include "host/od_ed_command.h"
@@ -87,6 +88,15 @@ Shell::Shell(CommandLine& commandLine) : commandLine_(commandLine) { cadrt::setH
 Shell::~Shell() {
   close();
   cadrt::setHostServices(nullptr);
+}
+
+ShellView& Shell::view() {
+  if (!view_) view_ = std::make_unique<ShellView>();
+  if (view_->drawing != drawing_.get()) {
+    view_->drawing = drawing_.get();
+    view_->session = cadview::ViewSession{};
+  }
+  return *view_;
 }
 
 void Shell::close() {

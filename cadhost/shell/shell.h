@@ -23,6 +23,8 @@
 
 namespace cadshell {
 
+struct ShellView;  // shell_view.h
+
 class Shell final : public cadrt::HostServices {
  public:
   // Installs itself as the runtime's host services; the command line must outlive the shell.
@@ -99,6 +101,10 @@ class Shell final : public cadrt::HostServices {
   // A module's command is running: the drawing and the modules must stay as they are.
   bool moduleCommandRunning() const { return moduleCommandDepth_ > 0; }
 
+  // The 3D view that PNGOUT, VPOINT, -VIEW and ZOOM turn and draw (shell_view.h); it starts afresh
+  // for each drawing opened.
+  ShellView& view();
+
   // For the built-in commands (builtin.h).
   // Prints the diagnostic; an error marks the session failed.
   void report(const Diagnostic& diagnostic);
@@ -154,6 +160,7 @@ class Shell final : public cadrt::HostServices {
   const Builtin* runningBuiltin_ = nullptr;  // while a built-in command runs
   ShellPresenter* presenter_ = nullptr;
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
+  std::unique_ptr<ShellView> view_;
 };
 
 // The whole program after option parsing: sets the host up as the options say, opens the drawing,

@@ -1,0 +1,85 @@
+// PNGOUT: the view of the open drawing as a PNG file, drawn off the screen (no display needed).
+#include "cadhost/shell/builtin.h"
+#include "cadhost/shell/shell.h"
+#include "cadhost/shell/shell_view.h"
+#include "cadhost/shell/text.h"
+#include "cadhost/shell/view_numbers.h"
+#include "cadhost/view/png_file.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
+#include "platform/text/utf_convert.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace cadshell {
+namespace {
+
+constexpr int kDefaultWidth = 1024, kDefaultHeight = 768;
+constexpr int kLargest = 16384;
+
+std::optional<int> parseSize(std::u16string_view text) {
+  const auto v = parseReal(text);
+  if (!v || *v != std::floor(*v) || *v < 1 || *v > kLargest) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
+  auto file = shell.argument(args, 0, u"PNG file to write:", u"the path of the PNG file to write");
+  if (!file) return;
+  int width = kDefaultWidth, height = kDefaultHeight;
+  if (args.size() == 2) {
+    shell.error(u"PNGOUT takes a width and a height, or neither (" + toU16(kDefaultWidth) + u" x " +
+                toU16(kDefaultHeight) + u")");
+    return;
+  }
+  if (args.size() == 3) {
+    const auto w = parseSize(args[1]), h = parseSize(args[2]);
+    if (!w || !h) {
+      shell.error(u"PNGOUT takes a width and a height of 1 to " + toU16(kLargest) +
+                  u" pixels, not " + Quoted(args[1]) + u" and " + Quoted(args[2]));
+      return;
+    }
+    width = *w, height = *h;
+  }
+  cadrt::Database* db = shell.drawing();
+  if (!db) {
+    shell.error(u"PNGOUT needs a drawing: OPEN one first");
+    return;
+  }
+  // A name without an extension gets the picture's, as Save As gives its filter's.
+  std::string path = ConvertUtf16ToUtf8(*file);
+  if (!std::filesystem::path(path).has_extension()) path += ".png";
+  ShellView& view = shell.view();
+  view.session.state.perspective = cadrt::getVariable(u"PERSPECTIVE") == u"1";
+  cadview::Picture picture;
+  try {
+    if (!view.offscreen) view.offscreen = std::make_unique<cadview::OffscreenView>();
+    picture = view.offscreen->draw(*db, view.session, width, height);
+  } catch (const cadview::GlError& e) {
+    view.offscreen.reset();
+    shell.error(ConvertUtf8ToUtf16(e.what()));
+    return;
+  }
+  std::string error;
+  if (!cadview::writePng(path, width, height, picture.rgba, error)) {
+    shell.error(ConvertUtf8ToUtf16(error));
+    return;
+  }
+  std::u16string text = u"wrote " + Quoted(ConvertUtf8ToUtf16(path)) + u" (";
+  appendAll(text, toU16(width), u" x ", toU16(height), u" pixels)");
+  shell.commandLine().printLine(text);
+}
+
+}  // namespace
+
+extern constinit const Builtin kPngOutCommand{
+    u"PNGOUT",
+    nullptr,
+    u"PNGOUT FILE [WIDTH HEIGHT]",
+    u"write the view of the drawing as a PNG picture (1024 x 768 unless given)",
+    3,
+    true,
+    &pngOutCommand};
+
+}  // namespace cadshell

@@ -1,0 +1,399 @@
+// The walk over model space. The one file of the view that reads the drawing's storage; each
+// kind's numbers are read in the layout database.cpp stores them.
+#include "cadhost/view/drawing_walk.h"
+
+#include "cadhost/view/aci_colours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cadview {
+namespace {
+
+using cadrt::Kind;
+using glm::dvec3;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180;
+// Deeper nesting than this is drawn no further (real drawings nest a few levels).
+constexpr int kMaxDepth = 32;
+
+dvec3 toGlm(const cad::Point3& p) { return {p.x, p.y, p.z}; }
+cad::Point3 toPoint(const dvec3& p) { return {p.x, p.y, p.z}; }
+
+bool isExportedKind(Kind kind) {
+  return kind == Kind::Face || kind == Kind::Solid || kind == Kind::PolyFaceMesh ||
+         kind == Kind::PolygonMesh;
+}
+bool isMeshKind(Kind kind) { return isExportedKind(kind) || kind == Kind::SubDMesh; }
+
+uint8_t colourIndexOf(int colour) {
+  const int c = std::abs(colour);
+  return c >= 1 && c <= 255 ? static_cast<uint8_t>(c) : 7;
+}
+
+}  // namespace
+
+struct DrawingWalker::Context {
+  cadrt::Affine placement;
+  bool identity = true;
+  double scale = 1;        // the placement's largest stretch, for the curves' tolerance
+  uint16_t layer = 0;      // the reference's layer, which entities on layer 0 take
+  uint8_t blockColour = 7; // what BYBLOCK resolves to
+  uint8_t topFlags = 0;    // the flags of the model-space entity being walked
+  int depth = 0;
+  uint32_t blocks[kMaxDepth] = {};  // the blocks being walked, outermost first
+
+  dvec3 apply(const dvec3& p) const {
+    return identity ? p : toGlm(placement.apply(toPoint(p)));
+  }
+};
+
+DrawingWalker::DrawingWalker(const cadrt::Database& db, double chordTolerance)
+    : m_db(db),
+      m_store(db.store()),
+      m_blocks(cadrt::buildBlockTable(m_store)),
+      m_tolerance(chordTolerance > 0 ? chordTolerance : 1e-3) {
+  m_layers.resize(m_store.layerNames.size());
+  for (const cadrt::LayerInfo& info : m_store.layers) {
+    auto it = m_store.layerIndex.find(info.name);
+    if (it == m_store.layerIndex.end()) continue;
+    LayerLook& look = m_layers[it->second];
+    look.colour = colourIndexOf(info.colour);
+    look.frozen = info.frozen;
+    look.hidden = info.off || info.frozen;
+  }
+  // Which blocks hold mesh entities at any depth: settled by repeating until nothing changes
+  // (blocks that reference each other in a circle settle too).
+  m_blockMesh.assign(m_store.blocks.size(), 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (uint32_t b = 0; b < m_blocks.ranges.size(); ++b) {
+      if (m_blockMesh[b]) continue;
+      const cadrt::BlockTable::Range range = m_blocks.ranges[b];
+      for (uint32_t e = range.first; e < range.first + range.count && !m_blockMesh[b]; ++e) {
+        const cadrt::EntityRecord& r = m_store.records[e];
+        if (isMeshKind(r.kind)) m_blockMesh[b] = 1;
+        if (cadrt::isReference(r.kind)) {
+          const auto child = m_blocks.find(m_store.inserts[r.data].blockName);
+          if (child && m_blockMesh[*child]) m_blockMesh[b] = 1;
+        }
+      }
+      changed |= m_blockMesh[b] != 0;
+    }
+  }
+}
+
+void DrawingWalker::walk(uint32_t entity, PrimitiveSink& sink) const {
+  if (entity >= m_store.records.size() || !m_store.inModelSpace(entity)) return;
+  const cadrt::EntityRecord& r = m_store.records[entity];
+  Context context;
+  context.layer = r.layer;
+  if (isExportedKind(r.kind)) context.topFlags = style::kExported;
+  if (r.kind == Kind::SubDMesh) context.topFlags = style::kMarked;
+  if (cadrt::isReference(r.kind)) {
+    const auto block = m_blocks.find(m_store.inserts[r.data].blockName);
+    if (block && blockHoldsMesh(*block)) context.topFlags = style::kMarked;
+  }
+  walkEntity(entity, context, sink);
+}
+
+int DrawingWalker::segmentsFor(double radius, double sweep, const Context& context) const {
+  const double r = std::abs(radius) * context.scale;
+  if (!(r > 0) || !std::isfinite(r)) return 1;
+  // The chord of angle a strays r (1 - cos(a / 2)) from the arc.
+  const double ratio = std::min(1.0, m_tolerance / r);
+  const double step = 2 * std::acos(1 - ratio);
+  const double n = std::ceil(std::abs(sweep) / std::max(step, 1e-4));
+  const double atLeast = std::ceil(std::abs(sweep) / (2 * kPi) * 8);
+  return static_cast<int>(std::clamp(std::max(n, atLeast), 1.0, 4096.0));
+}
+
+void DrawingWalker::walkCurve(const dvec3& centre, const dvec3& xAxis, const dvec3& yAxis,
+                              double start, double sweep, const Context& context, Style style,
+                              PrimitiveSink& sink) const {
+  const double radius = std::max(glm::length(xAxis), glm::length(yAxis));
+  const int n = segmentsFor(radius, sweep, context);
+  auto at = [&](double t) {
+    return context.apply(centre + xAxis * std::cos(t) + yAxis * std::sin(t));
+  };
+  dvec3 previous = at(start);
+  for (int i = 1; i <= n; ++i) {
+    const dvec3 next = at(start + sweep * i / n);
+    sink.segment(previous, next, style);
+    previous = next;
+  }
+}
+
+void DrawingWalker::walkEntity(uint32_t entity, const Context& context, PrimitiveSink& sink) const {
+  const cadrt::DrawingStore& s = m_store;
+  const cadrt::EntityRecord& r = s.records[entity];
+  // Entities on layer 0 inside a block take the reference's layer, for visibility and colour.
+  const uint16_t layer = context.depth > 0 && r.layer == 0 ? context.layer : r.layer;
+  const LayerLook look = layer < m_layers.size() ? m_layers[layer] : LayerLook{};
+  if (cadrt::isReference(r.kind)) {
+    // A reference on a layer that is off still shows the parts of its block that lie on other
+    // layers; frozen hides all of it.
+    if (look.frozen) return;
+  } else if (look.hidden) {
+    return;
+  }
+  const int number = s.colourOf(entity);
+  Style st;
+  st.colour = number == kByLayer   ? look.colour
+              : number == kByBlock ? context.blockColour
+                                   : colourIndexOf(number);
+  st.flags = context.topFlags;
+  const double* c = s.coords.begin();
+  auto at = [&](uint32_t offset) { return dvec3{c[offset], c[offset + 1], c[offset + 2]}; };
+  auto tri = [&](const dvec3& a, const dvec3& b, const dvec3& d, uint8_t hidden) {
+    Style t = st;
+    t.flags |= hidden;
+    sink.triangle(context.apply(a), context.apply(b), context.apply(d), t);
+  };
+  auto seg = [&](const dvec3& a, const dvec3& b) {
+    sink.segment(context.apply(a), context.apply(b), st);
+  };
+
+  switch (r.kind) {
+    case Kind::Face: {
+      const dvec3 p0 = at(r.data), p1 = at(r.data + 3), p2 = at(r.data + 6);
+      const int invisible = (r.flags >> cadrt::flag::kEdgeShift) & 0xF;
+      auto hiddenIf = [&](int edge, uint8_t bit) -> uint8_t {
+        return (invisible >> edge) & 1 ? bit : 0;
+      };
+      if (r.flags & cadrt::flag::kTriangle) {
+        // The third corner stands for the fourth: its closing edge is edge 4.
+        tri(p0, p1, p2,
+            hiddenIf(0, style::kHiddenAB) | hiddenIf(1, style::kHiddenBC) |
+                hiddenIf(3, style::kHiddenCA));
+      } else {
+        const dvec3 p3 = at(r.data + 9);
+        tri(p0, p1, p2,
+            hiddenIf(0, style::kHiddenAB) | hiddenIf(1, style::kHiddenBC) | style::kHiddenCA);
+        tri(p0, p2, p3,
+            style::kHiddenAB | hiddenIf(2, style::kHiddenBC) | hiddenIf(3, style::kHiddenCA));
+      }
+      return;
+    }
+    case Kind::Solid:
+    case Kind::Trace: {
+      const bool plain = r.flags & cadrt::flag::kPlainSolid;
+      const cadrt::OcsToWorld toWorld(plain ? cad::Point3{0, 0, 1} : toPoint(at(r.data + 12)));
+      dvec3 p[4];
+      for (int i = 0; i < 4; ++i) p[i] = toGlm(toWorld(toPoint(at(r.data + 3 * i))));
+      // The outline runs 1, 2, 4, 3; a third corner equal to the fourth makes a triangle.
+      if (p[2] == p[3]) {
+        tri(p[0], p[1], p[2], 0);
+      } else {
+        tri(p[0], p[1], p[3], style::kHiddenCA);
+        tri(p[0], p[3], p[2], style::kHiddenAB);
+      }
+      return;
+    }
+    case Kind::PolyFaceMesh: {
+      const cadrt::PolyRecord& p = s.polys[r.data];
+      std::vector<uint32_t> vertices;
+      vertices.reserve(p.entryCount);
+      for (uint32_t i = 0; i < p.entryCount; ++i) {
+        const uint32_t e = s.entries[p.firstEntry + i];
+        if (!(e & cadrt::kFaceRecordBit)) vertices.push_back(e);
+      }
+      for (uint32_t i = 0; i < p.entryCount; ++i) {
+        const uint32_t e = s.entries[p.firstEntry + i];
+        if (!(e & cadrt::kFaceRecordBit)) continue;
+        const int16_t* refs = &s.faceRefs[(e & ~cadrt::kFaceRecordBit) * 4];
+        int n = 0;
+        dvec3 corner[4];
+        bool shown[4] = {};
+        for (; n < 4 && refs[n] != 0; ++n) {
+          const int v = std::abs(refs[n]) - 1;
+          if (v >= static_cast<int>(vertices.size())) break;
+          corner[n] = at(vertices[v]);
+          shown[n] = refs[n] > 0;  // a negative reference hides the edge it starts
+        }
+        if (n < 3) {
+          if (n == 2) seg(corner[0], corner[1]);
+          continue;
+        }
+        auto hide = [&](int edge, uint8_t bit) -> uint8_t { return shown[edge] ? 0 : bit; };
+        if (n == 3) {
+          tri(corner[0], corner[1], corner[2],
+              hide(0, style::kHiddenAB) | hide(1, style::kHiddenBC) | hide(2, style::kHiddenCA));
+        } else {
+          tri(corner[0], corner[1], corner[2],
+              hide(0, style::kHiddenAB) | hide(1, style::kHiddenBC) | style::kHiddenCA);
+          tri(corner[0], corner[2], corner[3],
+              style::kHiddenAB | hide(2, style::kHiddenBC) | hide(3, style::kHiddenCA));
+        }
+      }
+      return;
+    }
+    case Kind::PolygonMesh: {
+      const cadrt::PolyRecord& p = s.polys[r.data];
+      const int n = std::max<int>(p.n, 1);
+      const int m = std::min<int>(p.m, static_cast<int>(p.entryCount) / n);
+      if (m < 1) return;
+      auto vertex = [&](int i, int j) { return at(s.entries[p.firstEntry + i * n + j]); };
+      const bool closedM = p.flags & 1, closedN = p.flags & 32;
+      const int rows = closedM && m > 2 ? m : m - 1;
+      const int columns = closedN && n > 2 ? n : n - 1;
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+          const int i1 = (i + 1) % m, j1 = (j + 1) % n;
+          const dvec3 a = vertex(i, j), b = vertex(i1, j), cc = vertex(i1, j1), d = vertex(i, j1);
+          tri(a, b, cc, style::kHiddenCA);
+          tri(a, cc, d, style::kHiddenAB);
+        }
+      if (m == 1 || n == 1) {  // a single row or column of vertices is a line
+        const int count = m * n;
+        for (int k = 0; k + 1 < count; ++k)
+          seg(at(s.entries[p.firstEntry + k]), at(s.entries[p.firstEntry + k + 1]));
+      }
+      return;
+    }
+    case Kind::SubDMesh: {
+      const cadrt::SubDMeshRecord& mesh = s.subDMeshes[r.data];
+      const std::vector<int32_t>& list = mesh.faceList;
+      for (size_t i = 0; i < list.size();) {
+        const int32_t count = list[i];
+        if (count < 0 || static_cast<size_t>(count) > list.size() - i - 1) break;
+        const int32_t* face = &list[i + 1];
+        i += 1 + static_cast<size_t>(count);
+        bool valid = count >= 3;
+        for (int32_t k = 0; k < count && valid; ++k)
+          valid = face[k] >= 0 && static_cast<uint32_t>(face[k]) < mesh.vertexCount;
+        if (!valid) continue;
+        auto corner = [&](int32_t k) { return at(mesh.firstCoord + 3 * face[k]); };
+        // A fan: the outline's edges show, the fan's inner edges do not.
+        for (int32_t k = 1; k + 1 < count; ++k)
+          tri(corner(0), corner(k), corner(k + 1),
+              (k == 1 ? 0 : style::kHiddenAB) | (k + 2 == count ? 0 : style::kHiddenCA));
+      }
+      return;
+    }
+    case Kind::Polyline2d:
+    case Kind::Polyline3d: {
+      const cadrt::PolyRecord& p = s.polys[r.data];
+      const bool flat = r.kind == Kind::Polyline2d;
+      const cadrt::OcsToWorld toWorld(flat ? toPoint(at(p.extra)) : cad::Point3{0, 0, 1});
+      const double elevation = flat ? c[p.extra + 3] : 0;
+      auto vertex = [&](uint32_t i) {
+        dvec3 v = at(s.entries[p.firstEntry + i]);
+        if (flat) v = toGlm(toWorld({v.x, v.y, elevation}));
+        return v;
+      };
+      if (p.entryCount == 1) sink.point(context.apply(vertex(0)), st);
+      for (uint32_t i = 0; i + 1 < p.entryCount; ++i) seg(vertex(i), vertex(i + 1));
+      if ((p.flags & 1) && p.entryCount > 2) seg(vertex(p.entryCount - 1), vertex(0));
+      return;
+    }
+    case Kind::LwPolyline: {
+      const cadrt::PolyRecord& p = s.polys[r.data];
+      const cadrt::OcsToWorld toWorld(toPoint(at(p.extra)));
+      const double elevation = c[p.extra + 3];
+      const uint32_t count = p.entryCount;
+      if (count == 1) {
+        const dvec3 v = at(p.firstEntry);
+        sink.point(context.apply(toGlm(toWorld({v.x, v.y, elevation}))), st);
+      }
+      const uint32_t spans = (p.flags & 1) && count > 2 ? count : (count > 0 ? count - 1 : 0);
+      for (uint32_t i = 0; i < spans; ++i) {
+        const dvec3 a = at(p.firstEntry + 3 * i), b = at(p.firstEntry + 3 * ((i + 1) % count));
+        const double bulge = a.z;
+        const glm::dvec2 p0{a.x, a.y}, p1{b.x, b.y};
+        const double chord = glm::length(p1 - p0);
+        if (bulge == 0 || !std::isfinite(bulge) || !(chord > 0)) {
+          seg(toGlm(toWorld({p0.x, p0.y, elevation})), toGlm(toWorld({p1.x, p1.y, elevation})));
+          continue;
+        }
+        // The bulge is the tangent of a quarter of the arc's angle, positive counter-clockwise.
+        const double angle = 4 * std::atan(bulge);
+        const double radius = chord / (2 * std::sin(std::abs(angle) / 2));
+        const glm::dvec2 mid = (p0 + p1) * 0.5, along = (p1 - p0) / chord;
+        const glm::dvec2 left{-along.y, along.x};
+        const glm::dvec2 centre = mid + left * ((chord / 2) / std::tan(angle / 2));
+        const double start = std::atan2(p0.y - centre.y, p0.x - centre.x);
+        const dvec3 centreWorld = toGlm(toWorld({centre.x, centre.y, elevation}));
+        const dvec3 x = toGlm(toWorld({radius, 0, 0})), y = toGlm(toWorld({0, radius, 0}));
+        walkCurve(centreWorld, x, y, start, angle, context, st, sink);
+      }
+      return;
+    }
+    case Kind::Line:
+      seg(at(r.data), at(r.data + 3));
+      return;
+    case Kind::Point:
+      sink.point(context.apply(at(r.data)), st);
+      return;
+    case Kind::Circle:
+    case Kind::Arc: {
+      const dvec3 centreOcs = at(r.data);
+      const double radius = std::abs(c[r.data + 3]);
+      const cadrt::OcsToWorld toWorld(toPoint(at(r.data + 4)));
+      double start = 0, sweep = 2 * kPi;
+      if (r.kind == Kind::Arc) {
+        start = c[r.data + 7] * kDegree;
+        double end = c[r.data + 8] * kDegree;
+        if (!std::isfinite(start) || !std::isfinite(end)) return;
+        while (end <= start) end += 2 * kPi;
+        sweep = std::min(end - start, 2 * kPi);
+      }
+      walkCurve(toGlm(toWorld(toPoint(centreOcs))), toGlm(toWorld({radius, 0, 0})),
+                toGlm(toWorld({0, radius, 0})), start, sweep, context, st, sink);
+      return;
+    }
+    case Kind::Ellipse: {
+      const dvec3 centre = at(r.data), major = at(r.data + 3);
+      const double ratio = c[r.data + 6];
+      double start = c[r.data + 7], end = c[r.data + 8];
+      const dvec3 normal = toGlm(cadrt::normalised(toPoint(at(r.data + 9))));
+      if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(ratio)) return;
+      while (end <= start) end += 2 * kPi;
+      const dvec3 minor = glm::cross(normal, major) * ratio;
+      walkCurve(centre, major, minor, start, std::min(end - start, 2 * kPi), context, st, sink);
+      return;
+    }
+    case Kind::Insert:
+    case Kind::MInsert:
+      walkReference(entity, layer, st, context, sink);
+      return;
+    case Kind::Text:
+    case Kind::MText:
+    case Kind::Other:
+      return;
+  }
+}
+
+void DrawingWalker::walkReference(uint32_t entity, uint16_t layer, Style style,
+                                  const Context& context, PrimitiveSink& sink) const {
+  if (context.depth >= kMaxDepth) return;
+  const cadrt::InsertRecord& ref = m_store.inserts[m_store.records[entity].data];
+  const auto block = m_blocks.find(ref.blockName);
+  if (!block) return;
+  // A block that references itself is drawn once, not on its way round.
+  for (int i = 0; i < context.depth; ++i)
+    if (context.blocks[i] == *block) return;
+  Context inner = context;
+  inner.depth = context.depth + 1;
+  inner.blocks[context.depth] = *block;
+  inner.layer = layer;
+  inner.blockColour = style.colour;
+  const cad::Point3 base = m_store.blocks[*block].base;
+  const cadrt::BlockTable::Range range = m_blocks.ranges[*block];
+  for (int row = 0; row < cadrt::rowsOf(ref); ++row)
+    for (int column = 0; column < cadrt::columnsOf(ref); ++column) {
+      const cadrt::Affine local = cadrt::placementOf(ref, base, row, column);
+      inner.placement = context.identity ? local : cadrt::compose(context.placement, local);
+      inner.identity = false;
+      double stretch = 0;
+      for (const cadrt::Vec3& axis : inner.placement.col)
+        stretch = std::max(stretch, cadrt::length(axis));
+      inner.scale = stretch > 0 && std::isfinite(stretch) ? stretch : 1;
+      for (uint32_t e = range.first; e < range.first + range.count; ++e)
+        walkEntity(e, inner, sink);
+    }
+}
+
+}  // namespace cadview
