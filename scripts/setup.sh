@@ -5,8 +5,11 @@ set -euo pipefail
 
 # python3-ezdxf: second opinions on EXPLODE and on real drawings (tests/host, tests/corpus), the
 # latter from assimp-testmodels.
+# The 3D view (cadhost/view): OpenGL and EGL through glvnd, Mesa's software renderer and its
+# surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
-  python3-ezdxf assimp-testmodels)
+  python3-ezdxf assimp-testmodels
+  libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time valgrind)
 fi

@@ -69,11 +69,14 @@ void main() {
   vec3 light = normalize(vec3(0.35, 0.55, 0.76));
   vec3 shaded = colour * (0.28 + 0.72 * abs(dot(n, light)));
   // Within a pixel of a visible edge: the edge colour. Edge AB lies where corner.z is 0.
-  vec3 near = step(corner, fwidth(corner));
+  vec3 perPixel = fwidth(corner);
+  vec3 near = step(corner, perPixel);
   float edge = 0.0;
   if ((s.g & 1u) == 0u) edge = max(edge, near.z);
   if ((s.g & 2u) == 0u) edge = max(edge, near.x);
   if ((s.g & 4u) == 0u) edge = max(edge, near.y);
+  // Faces only a few pixels across show their shading, not a net of edges.
+  edge *= clamp((0.25 - max(perPixel.x, max(perPixel.y, perPixel.z))) * 8.0, 0.0, 1.0);
   vec3 edgeColour = colour * 0.4;
   fragColour = vec4(finish(mix(shaded, edgeColour, edge), s.g), 1.0);
 }

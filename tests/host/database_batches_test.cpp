@@ -49,7 +49,9 @@ std::string manyKinds(int repeats, bool textValues) {
     body += "0 POLYLINE\n70 1\n30 2\n210 0\n220 1\n230 0\n0 VERTEX\n10 1\n0 VERTEX\n10 2\n";
     if (i % 4 == 0) body += "0 POLYLINE\n70 8\n0 VERTEX\n10 1\n0 VERTEX\n10 3\n30 3\n0 SEQEND\n";
     body += "0 LWPOLYLINE\n90 2\n38 1.5\n10 0\n20 0\n42 0.5\n10 " + n + "\n20 1\n";
-    body += "0 LINE\n5 D" + n + "\n67 " + std::to_string(i % 2) + "\n10 0\n20 0\n11 " + n + "\n";
+    // Colours other than by layer first come late, so that a piece meets them after others.
+    body += "0 LINE\n5 D" + n + "\n67 " + std::to_string(i % 2) + "\n10 0\n20 0\n11 " + n + "\n" +
+            (i > 3 && i % 2 ? "62 " + std::to_string(i) + "\n" : "");
     body += "0 POINT\n10 " + n + "\n20 1\n0 CIRCLE\n10 1\n40 " + n + "\n230 -1\n";
     body += "0 ARC\n10 1\n40 2\n50 10\n51 " + n + "\n0 ELLIPSE\n11 2\n40 0.5\n";
     body += "0 INSERT\n2 Box\n10 " + n + "\n41 2\n0 MINSERT\n2 Box\n70 2\n71 3\n44 1\n45 2\n";
@@ -87,6 +89,9 @@ TEST(Batches, ADrawingReadOnThreadsIsStoredAsOnOne) {
     SCOPED_TRACE(name);
     const std::string expected = storageOf(bytes, 1);
     ASSERT_EQ(expected.substr(0, 3), "ok\n") << expected.substr(0, 200);
+    if (name == "ASCII") {
+      EXPECT_NE(expected.find("\ncolour "), std::string::npos);
+    }
     for (size_t piece : {1, 3, 16, 61, 256, 4096}) {
       SCOPED_TRACE(piece);
       for (int jobs : {2, 5}) EXPECT_EQ(storageOf(bytes, jobs, piece), expected);

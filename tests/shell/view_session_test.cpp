@@ -1,0 +1,161 @@
+// The view commands in a session: PNGOUT writes a picture of the view that VPOINT, -VIEW and ZOOM
+// set, with its size, without a display; wrong answers fail the script and write nothing.
+#include "session_fixture.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace shelltest;
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  bool lit(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+    return std::abs(p[0] - 33) > 2 || std::abs(p[1] - 36) > 2 || std::abs(p[2] - 41) > 2;
+  }
+  size_t litCount() const {
+    size_t n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) n += lit(x, y);
+    return n;
+  }
+};
+
+std::optional<Png> readPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  png.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+// A face over x 0..4, y 0..2 at z 0, and a line up the Z axis from its corner.
+const char* kDrawing =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\n3DFACE\n5\n2F\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n12\n4\n22\n2\n32\n0\n"
+    "13\n0\n23\n2\n33\n0\n"
+    "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n0\n21\n0\n31\n3\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class ViewSession : public SessionTest {
+ protected:
+  cadshell::ShellOptions withDrawing() {
+    cadshell::ShellOptions options;
+    options.drawing = file("drawing.dxf", kDrawing);
+    return options;
+  }
+};
+
+TEST_F(ViewSession, PngOutWritesTheViewAtItsSize) {
+  const auto result = run("PNGOUT " + path("top.png") + "\nPNGOUT " + path("small") +
+                              " 200 100\n-VIEW front\nPNGOUT " + path("front.png") + " 200 100\n",
+                          withDrawing());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("wrote '" + path("top.png") + "' (1024 x 768 pixels)"),
+            std::string::npos)
+      << result.out;
+  const auto top = readPng(path("top.png"));
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->width, 1024);
+  EXPECT_EQ(top->height, 768);
+  // Fitted from the top: the face fills the width (less the margin) and is twice as wide as high.
+  int left = 1024, right = -1, upper = 768, lower = -1;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x)
+      if (top->lit(x, y)) left = std::min(left, x), right = std::max(right, x),
+                          upper = std::min(upper, y), lower = std::max(lower, y);
+  EXPECT_GT(right - left, 1024 * 0.9);
+  EXPECT_NEAR(double(right - left) / (lower - upper), 2.0, 0.02);
+  const auto small = readPng(path("small.png"));  // the extension added
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 200);
+  EXPECT_EQ(small->height, 100);
+  // From the front the face is an edge and the line stands up: taller than wide now.
+  const auto front = readPng(path("front.png"));
+  ASSERT_TRUE(front);
+  left = 200, right = -1, upper = 100, lower = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (front->lit(x, y)) left = std::min(left, x), right = std::max(right, x),
+                            upper = std::min(upper, y), lower = std::max(lower, y);
+  EXPECT_GT(lower - upper, 80);
+  EXPECT_LT(front->litCount(), small->litCount() / 4);
+}
+
+TEST_F(ViewSession, ViewPointZoomAndSavedViewsChangeThePicture) {
+  const std::string a = path("a.png"), b = path("b.png"), c = path("c.png"), d = path("d.png");
+  const std::string t = path("t.png"), z = path("z.png");
+  const auto result = run("VPOINT 1,-1,1\nPNGOUT " + a + " 160 120\n-VIEW SAVE iso\n" +
+                              "-VIEW Orthographic Top\nPNGOUT " + t + " 160 120\nZOOM 4X\n" +
+                              "PNGOUT " + z + " 160 120\n-VIEW R iso\nPNGOUT " + c +
+                              " 160 120\n-VIEW ?\nZOOM E\n-VIEW seiso\nPNGOUT " + d +
+                              " 160 120\n",
+                          withDrawing());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Saved views: ISO"), std::string::npos) << result.out;
+  const auto pa = readPng(a), pt = readPng(t), pz = readPng(z), pc = readPng(c), pd = readPng(d);
+  ASSERT_TRUE(pa && pt && pz && pc && pd);
+  EXPECT_LT(pt->litCount(), 160u * 120 * 6 / 10) << "the face from the top, with room around it";
+  EXPECT_EQ(pz->litCount(), 160u * 120) << "zoomed in four times: the face fills the picture";
+  EXPECT_EQ(pc->rgba, pa->rgba) << "the saved view restored";
+  EXPECT_EQ(pd->rgba, pa->rgba) << "VPOINT 1,-1,1 is the south-east isometric view";
+}
+
+TEST_F(ViewSession, WrongAnswersFailTheScriptAndWriteNothing) {
+  struct Case {
+    std::string script;
+    std::string message;
+    bool withDrawing = true;
+  };
+  const Case cases[] = {
+      {"PNGOUT x.png 100\n", "PNGOUT takes a width and a height, or neither"},
+      {"PNGOUT x.png 0 100\n", "PNGOUT takes a width and a height of 1 to 16384 pixels"},
+      {"PNGOUT x.png 100 2.5\n", "not '100' and '2.5'"},
+      {"PNGOUT x.png\n", "PNGOUT needs a drawing: OPEN one first", false},
+      {"VPOINT 0,0,0\n", "VPOINT takes a view point x,y,z other than 0,0,0, not '0,0,0'"},
+      {"VPOINT 1,2\n", "VPOINT takes a view point"},
+      {"-VIEW sideways\n", "-VIEW takes ?, Delete, Orthographic"},
+      {"-VIEW O diagonal\n", "-VIEW Orthographic takes Top, Bottom, Front, BAck, Left or Right"},
+      {"-VIEW R nothing\n", "no saved view 'nothing'"},
+      {"ZOOM 2Y\n", "ZOOM takes All, Extents or a scale factor such as 2X, not '2Y'"},
+      {"ZOOM -2X\n", "ZOOM takes All"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script = c.script;
+    if (const size_t at = script.find("x.png"); at != std::string::npos)
+      script.replace(at, 5, path("x.png"));
+    const auto result = run(script, c.withDrawing ? withDrawing() : cadshell::ShellOptions{});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(path("x.png")));
+  }
+}
+
+TEST_F(ViewSession, RealDrawingsMakePicturesWithoutADisplay) {
+  for (const char* name : {"PinkEggFromLW", "wuson", "lineTest"}) {
+    const std::string dxf = std::string("/usr/share/assimp/models/DXF/") + name + ".dxf";
+    if (!std::filesystem::exists(dxf)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    cadshell::ShellOptions options;
+    options.drawing = dxf;
+    const std::string png = path(std::string(name) + ".png");
+    const auto result = run("VPOINT -1,-1,1\nPNGOUT " + png + " 320 240\n", options);
+    EXPECT_EQ(result.status, 0) << result.out;
+    const auto picture = readPng(png);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_GT(picture->litCount(), 320u * 240 / 50) << name;
+  }
+}
+
+}  // namespace
