@@ -12,10 +12,9 @@ extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand,
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
-    &kOpenCommand,    &kListCommand,   &kMenuCommand, &kMenuLoadCommand,
-    &kSetVarCommand,  &kGetVarCommand, &kLoadCommand, &kUnloadCommand,
-    &kExplodeCommand, &kPngOutCommand, &kVpointCommand, &kViewCommand, &kZoomCommand,
-    &kHelpCommand,    &kQuitCommand,
+    &kOpenCommand,   &kListCommand, &kMenuCommand,   &kMenuLoadCommand, &kSetVarCommand,
+    &kGetVarCommand, &kLoadCommand, &kUnloadCommand, &kExplodeCommand,  &kPngOutCommand,
+    &kVpointCommand, &kViewCommand, &kZoomCommand,   &kHelpCommand,     &kQuitCommand,
 };
 
 }  // namespace

@@ -38,8 +38,9 @@ void viewCommand(Shell& shell, const std::vector<std::u16string>& args) {
   const std::u16string_view typed = commandName(std::u16string_view(*option));
   if (const auto standard = cadview::standardViewNamed(typed)) return showStandard(view, *standard);
   if (matches(typed, u"Orthographic")) {
-    const auto which = shell.argument(args, 1, u"Enter an option [Top/Bottom/Front/BAck/Left/Right]:",
-                                      u"Top, Bottom, Front, BAck, Left or Right");
+    const auto which =
+        shell.argument(args, 1, u"Enter an option [Top/Bottom/Front/BAck/Left/Right]:",
+                       u"Top, Bottom, Front, BAck, Left or Right");
     if (!which) return;
     struct Choice {
       const char16_t* keyword;

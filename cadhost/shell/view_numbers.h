@@ -1,10 +1,10 @@
 // Numbers the view commands read: a real in the C locale ("2.5", "-1e3"), a point "x,y,z".
 #pragma once
 
-#include <glm/glm.hpp>
-
 #include <optional>
 #include <string_view>
+
+#include <glm/glm.hpp>
 
 namespace cadshell {
 

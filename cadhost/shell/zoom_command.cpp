@@ -40,7 +40,7 @@ void zoomCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }  // namespace
 
 extern constinit const Builtin kZoomCommand{
-    u"ZOOM", u"Z", u"ZOOM E | ZOOM 2X", u"fit the view to the drawing (E), or zoom by a factor",
+    u"ZOOM", u"Z",  u"ZOOM E | ZOOM 2X", u"fit the view to the drawing (E), or zoom by a factor",
     1,       false, &zoomCommand};
 
 }  // namespace cadshell

@@ -38,16 +38,14 @@ uint8_t colourIndexOf(int colour) {
 struct DrawingWalker::Context {
   cadrt::Affine placement;
   bool identity = true;
-  double scale = 1;        // the placement's largest stretch, for the curves' tolerance
-  uint16_t layer = 0;      // the reference's layer, which entities on layer 0 take
-  uint8_t blockColour = 7; // what BYBLOCK resolves to
-  uint8_t topFlags = 0;    // the flags of the model-space entity being walked
+  double scale = 1;         // the placement's largest stretch, for the curves' tolerance
+  uint16_t layer = 0;       // the reference's layer, which entities on layer 0 take
+  uint8_t blockColour = 7;  // what BYBLOCK resolves to
+  uint8_t topFlags = 0;     // the flags of the model-space entity being walked
   int depth = 0;
   uint32_t blocks[kMaxDepth] = {};  // the blocks being walked, outermost first
 
-  dvec3 apply(const dvec3& p) const {
-    return identity ? p : toGlm(placement.apply(toPoint(p)));
-  }
+  dvec3 apply(const dvec3& p) const { return identity ? p : toGlm(placement.apply(toPoint(p))); }
 };
 
 DrawingWalker::DrawingWalker(const cadrt::Database& db, double chordTolerance)
@@ -391,8 +389,7 @@ void DrawingWalker::walkReference(uint32_t entity, uint16_t layer, Style style,
       for (const cadrt::Vec3& axis : inner.placement.col)
         stretch = std::max(stretch, cadrt::length(axis));
       inner.scale = stretch > 0 && std::isfinite(stretch) ? stretch : 1;
-      for (uint32_t e = range.first; e < range.first + range.count; ++e)
-        walkEntity(e, inner, sink);
+      for (uint32_t e = range.first; e < range.first + range.count; ++e) walkEntity(e, inner, sink);
     }
 }
 

@@ -8,10 +8,10 @@
 #include "cadhost/runtime/block_table.h"
 #include "cadhost/runtime/drawing_store.h"
 
-#include <glm/glm.hpp>
-
 #include <cstdint>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace cadview {
 
@@ -71,8 +71,8 @@ class DrawingWalker {
   const cadrt::Database& m_db;
   const cadrt::DrawingStore& m_store;
   cadrt::BlockTable m_blocks;
-  std::vector<LayerLook> m_layers;     // by layer index
-  std::vector<uint8_t> m_blockMesh;    // by block: holds mesh entities at any depth
+  std::vector<LayerLook> m_layers;   // by layer index
+  std::vector<uint8_t> m_blockMesh;  // by block: holds mesh entities at any depth
   double m_tolerance;
 };
 

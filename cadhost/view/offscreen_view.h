@@ -30,8 +30,8 @@ ViewState resolvedView(const ViewSession& session, const std::optional<cadrt::Ex
 
 struct Picture {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // top row first
-  ViewState view;             // as drawn
+  std::vector<uint8_t> rgba;             // top row first
+  ViewState view;                        // as drawn
   std::optional<cadrt::Extents> bounds;  // of what was drawn
 };
 

@@ -15,15 +15,15 @@ using glm::dvec3;
 
 struct Screen {
   dvec2 p;
-  double depth = 0;  // window depth, 0 near to 1 far
+  double depth = 0;    // window depth, 0 near to 1 far
   bool valid = false;  // in front of the eye
 };
 
 class Projector {
  public:
   explicit Projector(const PickCamera& camera)
-      : m_clip(projectionOf(camera.view, camera.viewport.aspect(), camera.depthBox, {0, 0, 0})
-                   .clip()),
+      : m_clip(
+            projectionOf(camera.view, camera.viewport.aspect(), camera.depthBox, {0, 0, 0}).clip()),
         m_width(camera.viewport.width),
         m_height(camera.viewport.height) {}
 
@@ -77,7 +77,7 @@ double cross2(const dvec2& a, const dvec2& b) { return a.x * b.y - a.y * b.x; }
 
 bool triangleContains(const dvec2& a, const dvec2& b, const dvec2& c, const dvec2& p) {
   const double d1 = cross2(b - a, p - a), d2 = cross2(c - b, p - b), d3 = cross2(a - c, p - c);
-  const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+  const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
   return !(negative && positive);
 }
 
@@ -111,9 +111,7 @@ class BoxSink final : public PrimitiveSink {
     m_distance = HUGE_VAL;
     m_depth = HUGE_VAL;
   }
-  bool selected() const {
-    return m_mode == Mode::Window ? m_any && m_allInside : m_touches;
-  }
+  bool selected() const { return m_mode == Mode::Window ? m_any && m_allInside : m_touches; }
   double distance() const { return m_distance; }
   double depth() const { return m_depth; }
 
@@ -126,8 +124,8 @@ class BoxSink final : public PrimitiveSink {
       return;
     }
     if (m_mode == Mode::Window) {
-      m_allInside = m_allInside && m_box.contains(sa.p) && m_box.contains(sb.p) &&
-                    m_box.contains(sc.p);
+      m_allInside =
+          m_allInside && m_box.contains(sa.p) && m_box.contains(sb.p) && m_box.contains(sc.p);
       return;
     }
     if (!triangleTouches(m_box, sa.p, sb.p, sc.p)) return;
@@ -206,7 +204,8 @@ class BoxSink final : public PrimitiveSink {
 };
 
 int threadsFor(int jobs, uint32_t entities) {
-  if (jobs <= 0) jobs = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  if (jobs <= 0)
+    jobs = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   // Small drawings are quicker on the caller's thread than with threads started for them.
   if (entities < 20000) return 1;
   return jobs;
@@ -238,8 +237,8 @@ std::optional<glm::dvec2> projectToPixel(const PickCamera& camera, const glm::dv
   return s.p;
 }
 
-std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera& camera,
-                                   double x, double y, double halfBox, int jobs) {
+std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera& camera, double x,
+                                   double y, double halfBox, int jobs) {
   const Projector project(camera);
   const Box box{x - halfBox, y - halfBox, x + halfBox, y + halfBox};
   const uint32_t entities = walker.entityCount();
@@ -272,8 +271,8 @@ std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera
     const bool closer = b.distance < result.distance - 0.5;
     const bool asClose = b.distance <= result.distance + 0.5;
     if (!result.entity || closer ||
-        (asClose && (b.depth < result.depth ||
-                     (b.depth == result.depth && *b.entity < *result.entity))))
+        (asClose &&
+         (b.depth < result.depth || (b.depth == result.depth && *b.entity < *result.entity))))
       result = {b.entity, std::min(b.distance, result.distance), b.depth};
   }
   return result.entity;

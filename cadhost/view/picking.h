@@ -36,8 +36,8 @@ std::optional<glm::dvec2> projectToPixel(const PickCamera& camera, const glm::dv
 // The entity under the pick box of half-size halfBox pixels about (x, y): of those the box touches
 // the nearest on screen wins (a face under the cursor counts as distance 0), and of equals the one
 // in front. nullopt when none. jobs: threads to use (0: up to 8, as the machine allows).
-std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera& camera,
-                                   double x, double y, double halfBox, int jobs = 0);
+std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera& camera, double x,
+                                   double y, double halfBox, int jobs = 0);
 
 // Window (crossing false): the entities every primitive of which lies inside the box. Crossing:
 // the entities that have a primitive inside the box or crossing its edge. In drawing order.

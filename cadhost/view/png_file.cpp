@@ -4,11 +4,11 @@
 
 #include "platform/files/replace_file.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <string_view>
 #include <vector>
+
+#include <png.h>
 
 namespace cadview {
 

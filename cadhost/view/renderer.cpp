@@ -6,13 +6,12 @@
 
 #include "cadhost/view/aci_colours.h"
 
-#include <GL/glcorearb.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <array>
+
+#include <GL/glcorearb.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace cadview {
 namespace {
@@ -133,7 +132,8 @@ GLuint compile(GLenum type, std::initializer_list<const char*> sources) {
   return shader;
 }
 
-GLuint link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment) {
+GLuint link(std::initializer_list<const char*> vertex,
+            std::initializer_list<const char*> fragment) {
   const GLuint v = compile(GL_VERTEX_SHADER, vertex);
   const GLuint f = compile(GL_FRAGMENT_SHADER, fragment);
   const GLuint program = glCreateProgram();
@@ -195,7 +195,8 @@ struct Renderer::Gpu {
     b.chunks.clear();
   }
 
-  size_t upload(Batch& batch, const std::vector<float>& coords, const std::vector<uint8_t>& styles) {
+  size_t upload(Batch& batch, const std::vector<float>& coords,
+                const std::vector<uint8_t>& styles) {
     release(batch);
     const size_t floatsPer = size_t(batch.vertsPer) * 3;
     const size_t count = coords.size() / floatsPer;
@@ -392,8 +393,7 @@ void Renderer::draw(const ViewState& view, int width, int height, const DrawOpti
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const double aspect = height > 0 ? double(width) / height : 1;
   const cadrt::Extents box =
-      m_scene.bounds ? *m_scene.bounds
-                     : cadrt::Extents{{-1, -1, -1}, {1, 1, 1}};
+      m_scene.bounds ? *m_scene.bounds : cadrt::Extents{{-1, -1, -1}, {1, 1, 1}};
   const Projection p = projectionOf(view, aspect, box, m_scene.origin);
 
   glActiveTexture(GL_TEXTURE1);

@@ -91,9 +91,9 @@ void coarsen(Scene& scene) {
     auto index = [&](float v, float from) {
       return std::clamp(static_cast<int>((v - from) / size), 0, kCells - 1);
     };
-    const size_t key = (size_t(index(centroid.z, lo.z)) * kCells + index(centroid.y, lo.y)) *
-                           kCells +
-                       index(centroid.x, lo.x);
+    const size_t key =
+        (size_t(index(centroid.z, lo.z)) * kCells + index(centroid.y, lo.y)) * kCells +
+        index(centroid.x, lo.x);
     if (cellOf[key] < 0) {
       cellOf[key] = static_cast<int32_t>(cells.size());
       Cell cell;

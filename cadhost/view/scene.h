@@ -6,19 +6,19 @@
 
 #include "cadhost/view/drawing_walk.h"
 
-#include <glm/glm.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 namespace cadview {
 
 struct Geometry {
-  std::vector<float> triangles;  // 9 floats a triangle
+  std::vector<float> triangles;         // 9 floats a triangle
   std::vector<uint8_t> triangleStyles;  // colour, flags: 2 bytes a triangle
-  std::vector<float> segments;   // 6 floats a segment
+  std::vector<float> segments;          // 6 floats a segment
   std::vector<uint8_t> segmentStyles;
   std::vector<float> points;  // 3 floats a point
   std::vector<uint8_t> pointStyles;

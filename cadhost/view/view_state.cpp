@@ -3,12 +3,12 @@
 
 #include "platform/text/ascii_text.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace cadview {
 namespace {
@@ -112,9 +112,9 @@ Projection projectionOf(const ViewState& view, double aspect, const cadrt::Exten
   const glm::dvec3 centre = (lo + hi) * 0.5;
   const double halfFov = glm::radians(std::clamp(view.fieldOfViewDeg, 1.0, 150.0)) / 2;
   // Parallel: stand outside everything; perspective: at the distance that shows height.
-  const double distance =
-      view.perspective ? (view.height / 2) / std::tan(halfFov)
-                       : glm::length(centre - view.target) + radius * 2 + view.height;
+  const double distance = view.perspective
+                              ? (view.height / 2) / std::tan(halfFov)
+                              : glm::length(centre - view.target) + radius * 2 + view.height;
   const glm::dvec3 eye = view.target + d * distance;
   Projection p;
   p.view = glm::lookAt(eye - origin, view.target - origin, up);

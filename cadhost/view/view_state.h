@@ -5,10 +5,10 @@
 
 #include "cadhost/runtime/runtime.h"
 
-#include <glm/glm.hpp>
-
 #include <optional>
 #include <string_view>
+
+#include <glm/glm.hpp>
 
 namespace cadview {
 
@@ -51,8 +51,8 @@ Projection projectionOf(const ViewState& view, double aspect, const cadrt::Exten
                         const glm::dvec3& origin);
 
 // Navigation, as CAD programs move a view.
-// Zooms by factor (above 1: closer) keeping the model point under the viewport point (x, y in -1..1,
-// y up) where it is.
+// Zooms by factor (above 1: closer) keeping the model point under the viewport point (x, y in
+// -1..1, y up) where it is.
 void zoomAbout(ViewState& view, double aspect, double x, double y, double factor);
 // Moves the view by (dx, dy) in viewport units (-1..1 across the viewport, y up): the model follows
 // the mouse.

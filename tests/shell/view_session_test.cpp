@@ -2,11 +2,10 @@
 // set, with its size, without a display; wrong answers fail the script and write nothing.
 #include "session_fixture.h"
 
-#include <png.h>
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <vector>
+#include <png.h>
 
 namespace {
 
@@ -73,8 +72,9 @@ TEST_F(ViewSession, PngOutWritesTheViewAtItsSize) {
   int left = 1024, right = -1, upper = 768, lower = -1;
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x)
-      if (top->lit(x, y)) left = std::min(left, x), right = std::max(right, x),
-                          upper = std::min(upper, y), lower = std::max(lower, y);
+      if (top->lit(x, y))
+        left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+        lower = std::max(lower, y);
   EXPECT_GT(right - left, 1024 * 0.9);
   EXPECT_NEAR(double(right - left) / (lower - upper), 2.0, 0.02);
   const auto small = readPng(path("small.png"));  // the extension added
@@ -87,8 +87,9 @@ TEST_F(ViewSession, PngOutWritesTheViewAtItsSize) {
   left = 200, right = -1, upper = 100, lower = -1;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x)
-      if (front->lit(x, y)) left = std::min(left, x), right = std::max(right, x),
-                            upper = std::min(upper, y), lower = std::max(lower, y);
+      if (front->lit(x, y))
+        left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+        lower = std::max(lower, y);
   EXPECT_GT(lower - upper, 80);
   EXPECT_LT(front->litCount(), small->litCount() / 4);
 }
@@ -99,8 +100,7 @@ TEST_F(ViewSession, ViewPointZoomAndSavedViewsChangeThePicture) {
   const auto result = run("VPOINT 1,-1,1\nPNGOUT " + a + " 160 120\n-VIEW SAVE iso\n" +
                               "-VIEW Orthographic Top\nPNGOUT " + t + " 160 120\nZOOM 4X\n" +
                               "PNGOUT " + z + " 160 120\n-VIEW R iso\nPNGOUT " + c +
-                              " 160 120\n-VIEW ?\nZOOM E\n-VIEW seiso\nPNGOUT " + d +
-                              " 160 120\n",
+                              " 160 120\n-VIEW ?\nZOOM E\n-VIEW seiso\nPNGOUT " + d + " 160 120\n",
                           withDrawing());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("Saved views: ISO"), std::string::npos) << result.out;

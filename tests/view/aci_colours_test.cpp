@@ -2,11 +2,11 @@
 // the model-space table's known dark pastel exceptions), the greys.
 #include "cadhost/view/aci_colours.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,16 +18,15 @@ TEST(AciColours, FixedColours) {
     int index;
     Rgb rgb;
   };
-  for (const Case& c : {Case{1, {255, 0, 0}}, Case{2, {255, 255, 0}}, Case{3, {0, 255, 0}},
-                        Case{4, {0, 255, 255}}, Case{5, {0, 0, 255}}, Case{6, {255, 0, 255}},
-                        Case{7, {255, 255, 255}}, Case{8, {128, 128, 128}},
-                        Case{9, {192, 192, 192}}, Case{10, {255, 0, 0}}, Case{11, {255, 127, 127}},
-                        Case{12, {165, 0, 0}}, Case{13, {165, 82, 82}}, Case{109, {0x13, 0x58, 0x17}},
-                        Case{250, {0, 0, 0}}, Case{251, {101, 101, 101}}, Case{253, {153, 153, 153}},
-                        Case{255, {255, 255, 255}},
-                        // Not colours of their own: by block, by layer, out of range.
-                        Case{0, {255, 255, 255}}, Case{256, {255, 255, 255}},
-                        Case{-1, {255, 255, 255}}})
+  for (const Case& c :
+       {Case{1, {255, 0, 0}}, Case{2, {255, 255, 0}}, Case{3, {0, 255, 0}}, Case{4, {0, 255, 255}},
+        Case{5, {0, 0, 255}}, Case{6, {255, 0, 255}}, Case{7, {255, 255, 255}},
+        Case{8, {128, 128, 128}}, Case{9, {192, 192, 192}}, Case{10, {255, 0, 0}},
+        Case{11, {255, 127, 127}}, Case{12, {165, 0, 0}}, Case{13, {165, 82, 82}},
+        Case{109, {0x13, 0x58, 0x17}}, Case{250, {0, 0, 0}}, Case{251, {101, 101, 101}},
+        Case{253, {153, 153, 153}}, Case{255, {255, 255, 255}},
+        // Not colours of their own: by block, by layer, out of range.
+        Case{0, {255, 255, 255}}, Case{256, {255, 255, 255}}, Case{-1, {255, 255, 255}}})
     EXPECT_EQ(aciColour(c.index), c.rgb) << "index " << c.index;
 }
 
@@ -42,8 +41,8 @@ TEST(AciColours, HuesFollowTheirPatternButForTheKnownExceptions) {
     const double hue = (i - 10) / 10 * 15.0 / 60.0;  // in sixths of the circle
     auto channel = [&](double n) {
       const double k = std::fmod(n + hue, 6.0);
-      return std::lround(255 * (value - value * saturation *
-                                            std::max(0.0, std::min({k, 4 - k, 1.0}))));
+      return std::lround(255 *
+                         (value - value * saturation * std::max(0.0, std::min({k, 4 - k, 1.0}))));
     };
     const Rgb c = aciColour(i);
     const bool close = std::abs(c.r - channel(5)) <= 1 && std::abs(c.g - channel(3)) <= 1 &&

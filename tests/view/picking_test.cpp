@@ -1,13 +1,14 @@
 // Picking and window / crossing selection on a table of boxes seen from the top and from an
 // isometric view: the entity under the pick box, what a window holds wholly, what a crossing
 // window touches, nothing on hidden layers, and the same answers on one thread or eight.
-#include "cadhost/runtime/testing.h"
 #include "cadhost/view/picking.h"
+
+#include "cadhost/runtime/testing.h"
 #include "cadhost/view/scene.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +38,8 @@ struct Table {
     using cadrt::testing::faceRecord;
     using cadrt::testing::vertex;
     std::vector<cadrt::testing::PolyFaceEntry> entries;
-    for (int k = 0; k < 8; ++k) entries.push_back(vertex(x + (k & 1), y + (k >> 1 & 1), k >> 2 & 1));
+    for (int k = 0; k < 8; ++k)
+      entries.push_back(vertex(x + (k & 1), y + (k >> 1 & 1), k >> 2 & 1));
     for (const auto& f : {faceRecord(1, 2, 4, 3), faceRecord(5, 6, 8, 7), faceRecord(1, 2, 6, 5),
                           faceRecord(3, 4, 8, 7), faceRecord(1, 3, 7, 5), faceRecord(2, 4, 8, 6)})
       entries.push_back(f);
@@ -72,10 +74,10 @@ TEST(ViewPicking, PickBoxFindsTheEntityUnderIt) {
       glm::dvec3 at;
       const char* expected;  // null: nothing there
     };
-    for (const Case& k : {Case{{0.5, 0.5, 1}, "box0"}, Case{{3.5, 0.5, 1}, "box1"},
-                          Case{{9.5, 0.5, 1}, "box3"}, Case{{5, 3, 0}, "line"},
-                          Case{{15, 0.5, 0.5}, "circle"}, Case{{0.5, 6.5, 1}, nullptr},
-                          Case{{2, 0.5, 1}, nullptr}}) {
+    for (const Case& k :
+         {Case{{0.5, 0.5, 1}, "box0"}, Case{{3.5, 0.5, 1}, "box1"}, Case{{9.5, 0.5, 1}, "box3"},
+          Case{{5, 3, 0}, "line"}, Case{{15, 0.5, 0.5}, "circle"}, Case{{0.5, 6.5, 1}, nullptr},
+          Case{{2, 0.5, 1}, nullptr}}) {
       const glm::dvec2 p = px(c, k.at);
       const auto hit = pickEntity(walker, c, p.x, p.y, 3);
       SCOPED_TRACE(testing::Message() << "at " << k.at.x << "," << k.at.y);
@@ -126,17 +128,19 @@ TEST(ViewPicking, WindowHoldsWhatLiesWhollyInsideCrossingWhatItTouches) {
   const Case cases[] = {
       {{-0.5, -0.5}, {4.5, 1.5}, {"box0", "box1"}, {"box0", "box1"}},
       {{-0.5, -0.5}, {3.5, 1.5}, {"box0"}, {"box0", "box1"}},
-      {{-0.5, -0.5}, {10.5, 3.5}, {"box0", "box1", "box2", "box3", "line"},
+      {{-0.5, -0.5},
+       {10.5, 3.5},
+       {"box0", "box1", "box2", "box3", "line"},
        {"box0", "box1", "box2", "box3", "line"}},
-      {{2, -1}, {2.5, 4}, {}, {"line"}},               // between boxes, across the line
-      {{6.2, 0.2}, {6.8, 0.8}, {}, {"box2"}},          // wholly inside one box
-      {{-1, 5}, {2, 8}, {}, {}},                       // the frozen box only
+      {{2, -1}, {2.5, 4}, {}, {"line"}},       // between boxes, across the line
+      {{6.2, 0.2}, {6.8, 0.8}, {}, {"box2"}},  // wholly inside one box
+      {{-1, 5}, {2, 8}, {}, {}},               // the frozen box only
       {{12.5, -1}, {15.5, 2}, {"circle"}, {"circle"}},
       {{14.5, -1}, {15.5, 2}, {}, {"circle"}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.from.x << "," << k.from.y << " to " << k.to.x << ","
-                                    << k.to.y);
+    SCOPED_TRACE(testing::Message()
+                 << k.from.x << "," << k.from.y << " to " << k.to.x << "," << k.to.y);
     const glm::dvec2 a = px(c, {k.from, 0}), b = px(c, {k.to, 0});
     for (const bool crossing : {false, true}) {
       std::vector<uint32_t> expected;

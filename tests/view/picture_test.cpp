@@ -2,9 +2,9 @@
 // their shading, block references placed by their transforms, hidden layers.
 #include "picture_support.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(ViewPicture, ColoursFollowLayersTheIndexAndTheBlock) {
   b.endBlock();
   b.onLayer(u"Reds").addFace({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0});
   b.onLayer(u"Reds").withColour(3).addFace({6, 0, 0}, {10, 0, 0}, {10, 4, 0}, {6, 4, 0});
-  b.onLayer(u"Blues").addInsert(u"Tile", {12, 0, 0});             // by block: the reference's
+  b.onLayer(u"Blues").addInsert(u"Tile", {12, 0, 0});               // by block: the reference's
   b.onLayer(u"Reds").withColour(2).addInsert(u"Tile", {18, 0, 0});  // layer, then its own colour
   auto db = b.finish();
   const Shot shot = shoot(*db, sessionLooking(StandardView::Top));
@@ -96,9 +96,8 @@ TEST(ViewPicture, IsometricCubeShowsThreeFacesOfDifferentBrightness) {
     const Shot shot = shoot(*db, sessionLooking(view));
     const glm::dvec3 eye = cadview::viewPointOf(view);
     // The centres of the three faces turned towards the viewer.
-    const glm::dvec3 centres[3] = {{0.5, 0.5, 1},
-                                   {eye.x > 0 ? 1.0 : 0.0, 0.5, 0.5},
-                                   {0.5, eye.y > 0 ? 1.0 : 0.0, 0.5}};
+    const glm::dvec3 centres[3] = {
+        {0.5, 0.5, 1}, {eye.x > 0 ? 1.0 : 0.0, 0.5, 0.5}, {0.5, eye.y > 0 ? 1.0 : 0.0, 0.5}};
     std::set<int> levels;
     for (const glm::dvec3& c : centres) {
       const Rgb p = shot.atModel(c);
@@ -243,9 +242,9 @@ TEST(ViewPicture, ExportPreviewDimsWhatTheExportPassesOverAndMarksHiddenMeshes) 
   b.beginBlock(u"Meshes");
   b.addFace({0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0});
   b.endBlock();
-  b.addFace({0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0});       // taken
-  b.addTrace({5, 0, 0}, {8, 0, 0}, {5, 3, 0}, {8, 3, 0});        // passed over
-  b.addInsert(u"Meshes", {10, 0, 0});                            // marked
+  b.addFace({0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0});   // taken
+  b.addTrace({5, 0, 0}, {8, 0, 0}, {5, 3, 0}, {8, 3, 0});  // passed over
+  b.addInsert(u"Meshes", {10, 0, 0});                      // marked
   auto db = b.finish();
   const cadview::ViewSession session = sessionLooking(StandardView::Top);
   const Shot plain = shoot(*db, session);

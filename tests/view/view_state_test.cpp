@@ -1,7 +1,8 @@
 // The camera: standard views look from where the table says with the right screen up, VPOINT
 // takes any vector, zooming to a box shows all of it, navigation keeps the point under the cursor.
-#include "cadhost/view/picking.h"
 #include "cadhost/view/view_state.h"
+
+#include "cadhost/view/picking.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,12 @@ TEST(ViewState, StandardViewsByNameLookFromTheirPoints) {
     glm::dvec3 up;
   };
   const double s = 1 / std::sqrt(6.0);
-  for (const Case& c : {Case{u"top", {0, 0, 1}, {0, 1, 0}}, Case{u"BOTTOM", {0, 0, -1}, {0, 1, 0}},
-                        Case{u"Front", {0, -1, 0}, {0, 0, 1}}, Case{u"back", {0, 1, 0}, {0, 0, 1}},
-                        Case{u"left", {-1, 0, 0}, {0, 0, 1}}, Case{u"right", {1, 0, 0}, {0, 0, 1}},
-                        Case{u"swiso", {-1, -1, 1}, {s, s, 2 * s}},
-                        Case{u"SEiso", {1, -1, 1}, {-s, s, 2 * s}},
-                        Case{u"neiso", {1, 1, 1}, {-s, -s, 2 * s}},
-                        Case{u"nwiso", {-1, 1, 1}, {s, -s, 2 * s}}}) {
+  for (const Case& c :
+       {Case{u"top", {0, 0, 1}, {0, 1, 0}}, Case{u"BOTTOM", {0, 0, -1}, {0, 1, 0}},
+        Case{u"Front", {0, -1, 0}, {0, 0, 1}}, Case{u"back", {0, 1, 0}, {0, 0, 1}},
+        Case{u"left", {-1, 0, 0}, {0, 0, 1}}, Case{u"right", {1, 0, 0}, {0, 0, 1}},
+        Case{u"swiso", {-1, -1, 1}, {s, s, 2 * s}}, Case{u"SEiso", {1, -1, 1}, {-s, s, 2 * s}},
+        Case{u"neiso", {1, 1, 1}, {-s, -s, 2 * s}}, Case{u"nwiso", {-1, 1, 1}, {s, -s, 2 * s}}}) {
     const auto view = standardViewNamed(c.name);
     ASSERT_TRUE(view);
     EXPECT_EQ(viewPointOf(*view), c.point);
@@ -57,8 +57,8 @@ TEST(ViewState, ZoomToBoxShowsEveryCornerFromAnyDirection) {
         minX = std::min(minX, p->x), maxX = std::max(maxX, p->x);
         minY = std::min(minY, p->y), maxY = std::max(maxY, p->y);
       }
-      SCOPED_TRACE(testing::Message() << vp.x << "," << vp.y << "," << vp.z << " perspective "
-                                      << perspective);
+      SCOPED_TRACE(testing::Message()
+                   << vp.x << "," << vp.y << "," << vp.z << " perspective " << perspective);
       EXPECT_GE(minX, 0);
       EXPECT_LE(maxX, 400);
       EXPECT_GE(minY, 0);
