@@ -267,6 +267,8 @@ Renderer::Renderer() : m_gpu(std::make_unique<Gpu>()) {
 
 Renderer::~Renderer() = default;
 
+void Renderer::waitForFrame() { glFinish(); }
+
 std::string Renderer::rendererName() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return name ? name : "";

@@ -51,6 +51,8 @@ class Renderer {
 
   // Bytes of buffers handed to the GPU.
   size_t gpuBytes() const { return m_gpuBytes; }
+  // Returns once everything drawn so far is in the framebuffer (for benchmarks and pictures).
+  static void waitForFrame();
   // The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   static std::string rendererName();
 

@@ -19,6 +19,23 @@ std::string eglFailure(const char* what) {
 
 }  // namespace
 
+// The surfaceless display, initialised once for the process and never terminated: terminating
+// unloads Mesa's driver, and contexts made later would load it again each time.
+EGLDisplay surfacelessDisplay() {
+  static const EGLDisplay display = [] {
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) throw GlError(eglFailure("eglGetPlatformDisplayEXT lookup"));
+    const EGLDisplay d =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (d == EGL_NO_DISPLAY) throw GlError(eglFailure("the surfaceless display"));
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(d, &major, &minor)) throw GlError(eglFailure("eglInitialize"));
+    return d;
+  }();
+  return display;
+}
+
 struct SurfacelessContext::Egl {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
@@ -26,17 +43,8 @@ struct SurfacelessContext::Egl {
 
 SurfacelessContext::SurfacelessContext() : m_egl(std::make_unique<Egl>()) {
   Egl& e = *m_egl;
-  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-      eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) throw GlError(eglFailure("eglGetPlatformDisplayEXT lookup"));
-  e.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (e.display == EGL_NO_DISPLAY) throw GlError(eglFailure("the surfaceless display"));
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(e.display, &major, &minor)) throw GlError(eglFailure("eglInitialize"));
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(e.display);
-    throw GlError(eglFailure("eglBindAPI(OpenGL)"));
-  }
+  e.display = surfacelessDisplay();
+  if (!eglBindAPI(EGL_OPENGL_API)) throw GlError(eglFailure("eglBindAPI(OpenGL)"));
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                3,
                                EGL_CONTEXT_MINOR_VERSION,
@@ -45,18 +53,13 @@ SurfacelessContext::SurfacelessContext() : m_egl(std::make_unique<Egl>()) {
                                EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                EGL_NONE};
   e.context = eglCreateContext(e.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-  if (e.context == EGL_NO_CONTEXT) {
-    const std::string message = eglFailure("an OpenGL 3.3 core context");
-    eglTerminate(e.display);
-    throw GlError(message);
-  }
+  if (e.context == EGL_NO_CONTEXT) throw GlError(eglFailure("an OpenGL 3.3 core context"));
   makeCurrent();
 }
 
 SurfacelessContext::~SurfacelessContext() {
   eglMakeCurrent(m_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(m_egl->display, m_egl->context);
-  eglTerminate(m_egl->display);
 }
 
 void SurfacelessContext::makeCurrent() {
