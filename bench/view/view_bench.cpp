@@ -5,19 +5,20 @@
 // - BM_Memory: what the view holds a triangle once drawn (GPU buffers and ranges; and the
 //   process's resident growth, which on Mesa's software renderer includes its buffer copies);
 // - BM_Pick / BM_WindowSelect: the pick box at the centre / a crossing window over everything.
-// Run with taskset to pin the cores the goals stand for: taskset -c 0-7 build/release/bin/view_bench
+// Run with taskset to pin the cores the goals stand for: taskset -c 0-7
+// build/release/bin/view_bench
 #include "cadhost/runtime/testing.h"
 #include "cadhost/view/picking.h"
 #include "cadhost/view/renderer.h"
 #include "cadhost/view/scene.h"
 #include "cadhost/view/surfaceless_context.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <optional>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -96,7 +97,8 @@ void BM_FullFrame(benchmark::State& state) {
     w.renderer->draw(w.view, kWidth, kHeight);
     w.finish();
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -112,7 +114,8 @@ void BM_MovingFrame(benchmark::State& state) {
     w.renderer->draw(w.view, kWidth, kHeight, moving);
     w.finish();
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MovingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
@@ -147,7 +150,8 @@ void BM_Pick(benchmark::State& state) {
   const PickCamera camera = cameraOf(w);
   DrawingWalker walker(*w.db, defaultChordTolerance(*w.db));
   size_t found = 0;
-  for (auto _ : state) found += pickEntity(walker, camera, kWidth / 2.0, kHeight / 2.0, 3).has_value();
+  for (auto _ : state)
+    found += pickEntity(walker, camera, kWidth / 2.0, kHeight / 2.0, 3).has_value();
   state.counters["found"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
