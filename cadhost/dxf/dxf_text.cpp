@@ -2,6 +2,7 @@
 // platform's UTF-8 decoder (the one the shell reads typed names with) for UTF-8.
 #include "cadhost/dxf/dxf_text.h"
 
+#include "platform/text/ascii_text.h"
 #include "platform/text/utf_convert.h"
 
 #include <cerrno>
@@ -29,9 +30,7 @@ int hexDigit(char16_t c) {
 
 // "ANSI_1252" -> "CP1252", "DOS850" -> "CP850", "ANSI_1361" -> "JOHAB"; others as written.
 std::string iconvNameOf(std::string_view codePage) {
-  std::string upper(codePage);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = ToUpperAscii(codePage);
   std::string_view number;
   if (upper.starts_with("ANSI_"))
     number = std::string_view(upper).substr(5);

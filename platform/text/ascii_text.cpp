@@ -39,6 +39,13 @@ std::string ToLowerAscii(std::string_view text) {
   return out;
 }
 
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 std::u16string ToUpperAscii(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) c = ToUpperAscii(c);

@@ -10,6 +10,7 @@ char ToLowerAscii(char c);
 char16_t ToLowerAscii(char16_t c);
 char16_t ToUpperAscii(char16_t c);
 std::string ToLowerAscii(std::string_view text);
+std::string ToUpperAscii(std::string_view text);
 std::u16string ToUpperAscii(std::u16string_view text);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -29,6 +29,7 @@ TEST(PlatformAsciiText, CaseFoldsAsciiLettersOnly) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase(std::string_view("Y Up"), "Y Up "));
   EXPECT_EQ(ToUpperAscii(std::u16string_view(u"p10=+vantril.\u00E4")), u"P10=+VANTRIL.\u00E4");
   EXPECT_EQ(ToLowerAscii(std::string_view("OK/Cancel \xC3\x84")), "ok/cancel \xC3\x84");
+  EXPECT_EQ(ToUpperAscii(std::string_view("ansi_1252 \xC3\xA4")), "ANSI_1252 \xC3\xA4");
 }
 
 TEST(PlatformAsciiText, TrimRemovesAsciiWhiteSpaceAtBothEnds) {
