@@ -12,6 +12,7 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/file_dialog.h"
+#include "platform/mfc/presenter.h"
 #include "platform/mfc/wnd.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
@@ -251,7 +252,10 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
           u"that follow");
     return;
   }
-  if (moduleCommandDepth_ == 0) moduleFailure_.start();
+  if (moduleCommandDepth_ == 0) {
+    moduleFailure_.start();
+    TakeOpenProblem();  // what an earlier command left is not this one's
+  }
   ++moduleCommandDepth_;
   try {
     cadrt::executeCommand(command.get(), drawing_.get());
@@ -262,6 +266,9 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
     reportEscapedException();
   }
   if (moduleCommandDepth_ > 0) return;
+  // The module's own "Error displaying help file" does not say why; the host does.
+  if (const std::optional<std::u16string> problem = TakeOpenProblem())
+    commandLine_.printLine(*problem);
   if (presenter_ && presenter_->reportWrittenFiles() > 0 && drawing_) {
     if (const auto note = describePrecisionLoss(*drawing_)) commandLine_.printLine(*note);
   }

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -127,9 +130,37 @@ int Presenter::openDocument(const std::u16string& path, HWND) {
   return OpenDocumentWithOpener(path);
 }
 
+namespace {
+
+std::optional<std::u16string>& OpenProblem() {
+  static std::optional<std::u16string> problem;
+  return problem;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TakeOpenProblem() {
+  return std::exchange(OpenProblem(), std::nullopt);
+}
+
+void NoteOpenProblem(std::u16string problem) { OpenProblem() = std::move(problem); }
+
+std::u16string DescribeDocument(const std::u16string& path) {
+  const bool help =
+      path.size() > 4 &&
+      EqualsIgnoringAsciiCase(std::u16string_view(path).substr(path.size() - 4), u".chm");
+  return (help ? u"the help is " : u"the document is ") + path + u"; install " +
+         (help ? u"a CHM viewer" : u"a viewer for it");
+}
+
 int OpenDocumentWithOpener(const std::u16string& path) {
   const char* configured = std::getenv("VANTRIL_OPENER");
   const std::string opener = configured != nullptr && *configured != 0 ? configured : "xdg-open";
+  const std::u16string openerName = ConvertUtf8ToUtf16(opener);
+  const auto fail = [&](int code, const std::u16string& why) {
+    NoteOpenProblem(why + u"; " + DescribeDocument(path) + u" or set VANTRIL_OPENER");
+    return code;
+  };
   const std::string document = ConvertUtf16ToUtf8(path);
 
   posix_spawn_file_actions_t actions;
@@ -155,7 +186,10 @@ int OpenDocumentWithOpener(const std::u16string& path) {
       posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) return SE_ERR_NOASSOC;
+  if (spawnError == ENOENT) return fail(SE_ERR_NOASSOC, openerName + u" is not installed");
+  if (spawnError != 0)
+    return fail(SE_ERR_NOASSOC, u"cannot run " + openerName + u": " +
+                                    ConvertUtf8ToUtf16(std::strerror(spawnError)));
 
   // Wait for the opener's verdict, but not for a viewer it runs in the foreground: an opener still
   // running after a while has started the document, and is reaped on a later call.
@@ -164,16 +198,22 @@ int OpenDocumentWithOpener(const std::u16string& path) {
   for (int tick = 0; tick < kOpenerWaitTicks; ++tick) {
     const pid_t waited = waitpid(child, &status, WNOHANG);
     if (waited < 0 && errno == EINTR) continue;
-    if (waited < 0) return SE_ERR_NOASSOC;
+    if (waited < 0) return fail(SE_ERR_NOASSOC, u"lost track of " + openerName);
     if (waited == child) {
-      if (!WIFEXITED(status)) return SE_ERR_NOASSOC;
+      if (!WIFEXITED(status))
+        return fail(SE_ERR_NOASSOC, openerName + u" was ended by signal " +
+                                        ConvertUtf8ToUtf16(std::to_string(WTERMSIG(status))));
       switch (WEXITSTATUS(status)) {
         case 0:
           return 42;
-        case 2:
-          return ERROR_FILE_NOT_FOUND;  // xdg-open: the file does not exist
+        case 2:  // xdg-open: the file does not exist
+          return fail(ERROR_FILE_NOT_FOUND, openerName + u" found no such file");
+        case 3:  // xdg-open: no program for it
+          return fail(SE_ERR_NOASSOC, openerName + u" found no program for it");
         default:
-          return SE_ERR_NOASSOC;  // no program for it, or it failed
+          return fail(SE_ERR_NOASSOC, openerName + u" failed (exit status " +
+                                          ConvertUtf8ToUtf16(std::to_string(WEXITSTATUS(status))) +
+                                          u")");
       }
     }
     usleep(kOpenerWaitTickMicroseconds);

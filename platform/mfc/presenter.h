@@ -118,6 +118,16 @@ class ScopedPresenter {
 // started or finds no program for the file.
 int OpenDocumentWithOpener(const std::u16string& path);
 
+// Why the last ShellExecute of a document failed, in words for the user ("xdg-open is not
+// installed; the help is /x/Vantril_Bricscad.chm; install a CHM viewer or set VANTRIL_OPENER"),
+// and clears it; nullopt when none failed since the last call. The caller of ShellExecute sees
+// only a code, so a host that shows the reason asks for it after the command.
+std::optional<std::u16string> TakeOpenProblem();
+// Sets what TakeOpenProblem gives (the stand-ins of ShellExecute and the opener do).
+void NoteOpenProblem(std::u16string problem);
+// "the help is /x/a.chm; install a CHM viewer" for a help file, "the document is ..." otherwise.
+std::u16string DescribeDocument(const std::u16string& path);
+
 // The answer of a message box nobody answered: its Cancel, else No, else Abort, else OK.
 int UnansweredMessageBoxResult(UINT style);
 

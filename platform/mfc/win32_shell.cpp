@@ -59,7 +59,10 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR
     path = base + path;
   }
   struct stat info {};
-  if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) != 0) return CodeToHandle(ERROR_FILE_NOT_FOUND);
+  if (stat(ConvertUtf16ToUtf8(path).c_str(), &info) != 0) {
+    NoteOpenProblem(path + u" does not exist");
+    return CodeToHandle(ERROR_FILE_NOT_FOUND);
+  }
   Presenter* presenter = currentPresenter();
   const int code =
       presenter != nullptr ? presenter->openDocument(path, owner) : OpenDocumentWithOpener(path);

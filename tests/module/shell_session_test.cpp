@@ -433,3 +433,49 @@ TEST_F(ShellSessionTest, LargeCoordinatesGetANoteOnSinglePrecision) {
     EXPECT_NE(obj.find(std::string("\n") + c.vertex + "\n"), std::string::npos) << obj;
   }
 }
+
+// The module's "Error displaying help file" gives no reason; the host adds why and where the help
+// is, one line after it.
+TEST_F(ShellSessionTest, HelpThatCannotBeShownSaysWhyAndWhereTheFileIs) {
+  const fs::path help = kModule.parent_path() / "Vantril_Bricscad.chm";
+  if (!fs::exists(help)) GTEST_SKIP() << "no help file was built (chmcmd is missing)";
+  const std::string where = "; the help is " + fs::canonical(help).string() +
+                            "; install a CHM viewer or set VANTRIL_OPENER";
+  const auto openerExiting = [&](const std::string& name, int status) {
+    const fs::path file = dir / name;
+    std::ofstream(file) << "#!/bin/sh\nexit " << status << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+    return file.string();
+  };
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{{"VANTRIL_OPENER", ""}, {"PATH", (dir / "no-such-folder").string()}},
+       "xdg-open is not installed"},
+      {{{"VANTRIL_OPENER", (dir / "none").string()}},
+       (dir / "none").string() + " is not installed"},
+      {{{"VANTRIL_OPENER", openerExiting("no-program", 3)}},
+       (dir / "no-program").string() + " found no program for it"},
+      {{{"VANTRIL_OPENER", openerExiting("no-file", 2)}},
+       (dir / "no-file").string() + " found no such file"},
+      {{{"VANTRIL_OPENER", openerExiting("broken", 4)}},
+       (dir / "broken").string() + " failed (exit status 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const fs::path scriptFile = dir / "help.scr";
+    std::ofstream(scriptFile) << "VantrilHelp\nQUIT\n";
+    testsupport::ChildRun child;
+    child.argv = {kShell.string(), "--load", kModule.string(), "--script", scriptFile.string()};
+    child.env = {{"VANTRIL_REGISTRY", registry.string()}};
+    child.env.insert(child.env.end(), c.env.begin(), c.env.end());
+    child.workingDirectory = dir.string();
+    const testsupport::ChildResult result = testsupport::runChild(child);
+    EXPECT_NE(
+        result.output.find("\nError displaying help file\n" + c.reason + where + "\nCommand: QUIT"),
+        std::string::npos)
+        << result.output;
+  }
+}
