@@ -9,6 +9,7 @@
 #include "cadhost/shell/shell_view.h"
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/user_files.h"
+#include "cadhost/view/obj_drawing.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/file_dialog.h"
@@ -375,7 +376,11 @@ bool Shell::openDrawing(const std::u16string& path) {
     return false;
   }
   std::string problem;
-  std::unique_ptr<cadrt::Database> db = cadrt::openDrawing(ConvertUtf16ToUtf8(path), problem);
+  // An OBJ file opens for looking at (an export's result, say); DXF is the drawing format.
+  const std::string file = ConvertUtf16ToUtf8(path);
+  std::unique_ptr<cadrt::Database> db = cadview::isObjPath(file)
+                                            ? cadview::readObjDrawing(file, problem)
+                                            : cadrt::openDrawing(file, problem);
   if (!db && UserBreakRaised()) {
     // Ctrl-C stopped the read: the drawing open before stays, as after any cancelled command.
     commandLine_.printLine(u"*Cancel*");

@@ -159,3 +159,44 @@ TEST_F(ViewSession, RealDrawingsMakePicturesWithoutADisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewSession, AnObjFileOpensForLookingAtTurnedYUp) {
+  // A tall quad up the file's Y axis in object "Tower", a pentagon lying in the file's XZ plane.
+  const std::string obj = file("out.obj",
+                               "o Tower\nv 0 0 0\nv 1 0 0\nv 1 10 0\nv 0 10 0\nf 1 2 3 4\n"
+                               "o Floor\nv 3 0 0\nv 5 0 0\nv 6 0 -2\nv 4 0 -3\nv 2 0 -2\n"
+                               "f 5 6 7 8 9\n");
+  cadshell::ShellOptions options;
+  options.drawing = obj;
+  const std::string png = path("front.png");
+  const auto result = run("LIST\n-VIEW front\nPNGOUT " + png + " 200 200\n", options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find(obj + ": 4 entities in model space"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Tower"), std::string::npos);
+  const auto front = readPng(png);
+  ASSERT_TRUE(front);
+  // From the front the tower stands up (the file's Y is up) and the floor is a line at its foot.
+  int left = 200, right = -1, upper = 200, lower = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (front->lit(x, y))
+        left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+        lower = std::max(lower, y);
+  EXPECT_GT(lower - upper, 150);
+  EXPECT_LT(front->litCount(), 200u * 200 / 5);
+  EXPECT_EQ(readPng(obj), std::nullopt) << "not a picture";
+}
+
+TEST_F(ViewSession, AnObjFileThatCannotBeReadSaysWhere) {
+  cadshell::ShellOptions options;
+  options.drawing = path("missing.obj");
+  const auto result = run("", options);
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.out.find(path("missing.obj") + ": error: cannot open the file"),
+            std::string::npos)
+      << result.out;
+}
+
+}  // namespace

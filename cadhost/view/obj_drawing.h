@@ -1,0 +1,19 @@
+// A Wavefront OBJ file as a drawing to look at (read-only: nothing writes it back): each face a 3D
+// face (polygons of more than four corners as fans of triangles), each object or group on a layer
+// of its name, turned so that the file's Y axis points up (drawing Z), as a Y-up viewer shows it.
+#pragma once
+
+#include "cadhost/runtime/runtime.h"
+
+#include <memory>
+#include <string>
+
+namespace cadview {
+
+// Whether the path names an OBJ file (by its extension, in any case).
+bool isObjPath(const std::string& path);
+
+// Null with error ("house.obj: error: ...") when the file cannot be read.
+std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::string& error);
+
+}  // namespace cadview
