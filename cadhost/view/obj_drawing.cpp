@@ -4,12 +4,12 @@
 
 #include "platform/text/utf_convert.h"
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+
+#include <tiny_obj_loader.h>
 
 namespace cadview {
 
@@ -33,7 +33,8 @@ std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::st
   config.mtl_search_path = "";  // materials are not looked for: colours are by layer
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!reader.ParseFromString(text, "", config)) {
-    error = path + ": error: " + (reader.Error().empty() ? "not a Wavefront OBJ file" : reader.Error());
+    error =
+        path + ": error: " + (reader.Error().empty() ? "not a Wavefront OBJ file" : reader.Error());
     while (!error.empty() && error.back() == '\n') error.pop_back();
     return nullptr;
   }
@@ -64,7 +65,7 @@ std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::st
         ++skipped;
         continue;
       }
-      auto add = [&](const cad::Point3 (&c)[4], int invisible) {
+      auto add = [&](const cad::Point3(&c)[4], int invisible) {
         common.handle = handle++;
         db->addEntity(common, cad::Face{{c[0], c[1], c[2], c[3]}, invisible});
       };
