@@ -23,6 +23,15 @@ install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/Vantril_Bricscad.chm
 if(EXISTS ${PROJECT_SOURCE_DIR}/samples/sample.dxf)
   install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.dxf DESTINATION share/vantril/samples)
 endif()
-# A commented start-up script to copy to $XDG_CONFIG_HOME/cadhost/startup.scr.
-install(FILES ${PROJECT_SOURCE_DIR}/cadhost/shell/startup-example.scr DESTINATION share/cadhost
-        RENAME startup.scr)
+# A commented start-up script to copy to $XDG_CONFIG_HOME/cadhost/startup.scr. Its LOAD line names
+# the module where this install puts it: the prefix is the one of `cmake --install --prefix`, known
+# only when installing.
+set(vantril_startup_source ${PROJECT_SOURCE_DIR}/cadhost/shell/startup-example.scr)
+set(vantril_startup_staged ${CMAKE_BINARY_DIR}/startup.scr)
+install(CODE "
+  file(READ \"${vantril_startup_source}\" text)
+  string(REPLACE \"@MODULE_DIR@\" \"\${CMAKE_INSTALL_PREFIX}/${VANTRIL_INSTALL_MODULEDIR}\" text \"\${text}\")
+  file(WRITE \"${vantril_startup_staged}\" \"\${text}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/cadhost\" TYPE FILE
+       FILES \"${vantril_startup_staged}\")
+")

@@ -18,9 +18,10 @@ if(VANTRIL_CHMCMD)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
     COMMAND ${CMAKE_COMMAND} -E copy ${vantril_help_inputs} ${staging}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${VANTRIL_CHMCMD} --verbosity 0 Vantril_Bricscad.hhp
+    COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${CMAKE_COMMAND} -DCHMCMD=${VANTRIL_CHMCMD}
+            -DPROJECT_FILE=Vantril_Bricscad.hhp -P ${CMAKE_CURRENT_SOURCE_DIR}/compile_help.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${staging}/Vantril_Bricscad.chm ${VANTRIL_HELP_FILE}
-    DEPENDS ${vantril_help_inputs}
+    DEPENDS ${vantril_help_inputs} ${CMAKE_CURRENT_SOURCE_DIR}/compile_help.cmake
     COMMENT "Compiling the help file Vantril_Bricscad.chm"
     VERBATIM)
   add_custom_target(vantril_help ALL DEPENDS ${VANTRIL_HELP_FILE})

@@ -33,9 +33,12 @@ for expected in "loaded menu group 'Vantril'" "Successfully exported"; do
   grep -qF "$expected" <<<"$output" || { echo "$output"; echo "install_test: no '$expected'" >&2; exit 1; }
 done
 grep -q '^f ' sample.obj || { echo "install_test: sample.obj holds no faces" >&2; exit 1; }
-# The example start-up script, its LOAD line pointed at this tree, loads the module by itself.
+# The example start-up script names the module where this install put it: uncommented, its LOAD
+# line loads the module by itself.
+grep -qxF ";LOAD $module" "$prefix/share/cadhost/startup.scr" || {
+  cat "$prefix/share/cadhost/startup.scr"; echo "install_test: startup.scr names another module path" >&2; exit 1; }
 mkdir -p "$work/config/cadhost"
-sed "s|^;LOAD .*|LOAD $module|" "$prefix/share/cadhost/startup.scr" > "$work/config/cadhost/startup.scr"
+sed "s|^;LOAD |LOAD |" "$prefix/share/cadhost/startup.scr" > "$work/config/cadhost/startup.scr"
 output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
   "$prefix/bin/cadhost" --script /dev/stdin <<<"VantrilAbout" 2>&1) || {
   echo "$output"; echo "install_test: the start-up script did not load the module" >&2; exit 1; }
