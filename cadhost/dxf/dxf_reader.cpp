@@ -54,6 +54,17 @@ dxf::StreamOptions streamOptionsOf(const ReadOptions& options, uint64_t inputByt
   return stream;
 }
 
+// A first line that is no group code: the file is no DXF at all (a text, an image, a module), which
+// says more than the group code it lacks.
+constexpr std::string_view kNoGroupCode = "expected a group code, got ";
+bool startsAsNoDxf(const dxf::InputError& e) {
+  return !e.isByteOffset && e.pos == 1 && std::string_view(e.text).starts_with(kNoGroupCode);
+}
+std::string notDxfText(const std::string& text) {
+  return "not a DXF file: its first line is " + text.substr(kNoGroupCode.size()) +
+         ", where a DXF file has a group code";
+}
+
 bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::string_view name,
                DrawingSink& sink, std::string& message, const dxf::StreamOptions& stream) {
   try {
@@ -66,7 +77,8 @@ bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::strin
     message.clear();
     return true;
   } catch (const dxf::InputError& e) {
-    message = std::string(name) + dxf::formatPos(e.pos, e.isByteOffset) + ": error: " + e.text;
+    message = std::string(name) + dxf::formatPos(e.pos, e.isByteOffset) +
+              ": error: " + (startsAsNoDxf(e) ? notDxfText(e.text) : e.text);
   } catch (const dxf::ReadStopped&) {
     message = std::string(name) + ": error: reading was stopped";
   } catch (const std::bad_alloc&) {

@@ -54,6 +54,13 @@ const DamagedCase kAsciiCases[] = {
     {"a DWG renamed to .dxf", std::string("AC1032\0\0\0\0\x01\x02", 12),
      "house.dxf:1: error: this is a DWG drawing (version AC1032), not a DXF file"},
     {"an empty file", "", "house.dxf:1: error: the file is empty"},
+    {"a text file", "Vantril exports meshes\nto OBJ files\n",
+     "house.dxf:1: error: not a DXF file: its first line is \"Vantril exports meshes\", where a "
+     "DXF "
+     "file has a group code"},
+    {"a blank first line", "\n  0\nSECTION\n",
+     "house.dxf:1: error: not a DXF file: its first line is \"\", where a DXF file has a group "
+     "code"},
 };
 
 TEST(Damaged, AsciiInputsGiveTheirMessages) {
