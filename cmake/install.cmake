@@ -7,6 +7,16 @@ set(VANTRIL_INSTALL_MODULEDIR lib/vantril)
 if(TARGET cadhost)
   install(TARGETS cadhost RUNTIME DESTINATION bin)
 endif()
+# The window: the program, a desktop entry that opens DXF drawings, and its icon.
+if(TARGET cadhost-gui)
+  install(TARGETS cadhost-gui RUNTIME DESTINATION bin)
+  install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+endif()
 foreach(library IN ITEMS cadhost_runtime vantril_files vantril_mfc vantril_nurbs_hooks vantril_text
                         vantril_threads vantril_userbreak TVOGUI80U MoskLib80U)
   if(TARGET ${library})

@@ -7,9 +7,13 @@ set -euo pipefail
 # latter from assimp-testmodels.
 # The 3D view (cadhost/view): OpenGL and EGL through glvnd, Mesa's software renderer and its
 # surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
+# qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
+# drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
+# the installed desktop entry.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels
-  libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev)
+  libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
+  qt6-base-dev xvfb xauth xdotool imagemagick desktop-file-utils)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time valgrind)
 fi

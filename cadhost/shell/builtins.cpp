@@ -7,14 +7,15 @@ namespace cadshell {
 
 extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand, kSetVarCommand,
     kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kPngOutCommand, kVpointCommand,
-    kViewCommand, kZoomCommand, kHelpCommand, kQuitCommand;
+    kViewCommand, kZoomCommand, kScriptCommand, kHelpCommand, kQuitCommand;
 
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
-    &kOpenCommand,   &kListCommand, &kMenuCommand,   &kMenuLoadCommand, &kSetVarCommand,
-    &kGetVarCommand, &kLoadCommand, &kUnloadCommand, &kExplodeCommand,  &kPngOutCommand,
-    &kVpointCommand, &kViewCommand, &kZoomCommand,   &kHelpCommand,     &kQuitCommand,
+    &kOpenCommand,    &kListCommand,   &kMenuCommand,   &kMenuLoadCommand,
+    &kSetVarCommand,  &kGetVarCommand, &kLoadCommand,   &kUnloadCommand,
+    &kExplodeCommand, &kPngOutCommand, &kVpointCommand, &kViewCommand,
+    &kZoomCommand,    &kScriptCommand, &kHelpCommand,   &kQuitCommand,
 };
 
 }  // namespace

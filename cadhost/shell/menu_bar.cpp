@@ -18,6 +18,14 @@ void MenuBar::addMenuFile(MenuFile menu) {
   menus_.push_back(std::move(menu));
 }
 
+bool MenuBar::removeMenuFile(std::u16string_view group) {
+  const size_t erased = std::erase_if(
+      menus_, [&](const MenuFile& menu) { return EqualsIgnoringAsciiCase(menu.group, group); });
+  std::erase_if(slots_,
+                [&](const Slot& slot) { return EqualsIgnoringAsciiCase(slot.group, group); });
+  return erased > 0;
+}
+
 const MenuFile* MenuBar::findGroup(std::u16string_view group) const {
   for (const auto& menu : menus_) {
     if (EqualsIgnoringAsciiCase(menu.group, group)) return &menu;

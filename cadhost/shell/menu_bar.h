@@ -14,6 +14,8 @@ class MenuBar {
  public:
   // Adds a menu file; one with the same group name (case-insensitive) is replaced.
   void addMenuFile(MenuFile menu);
+  // Takes the menu group away with its pull-downs in the bar; false when no such group is loaded.
+  bool removeMenuFile(std::u16string_view group);
 
   // Runs a menu command. "Pnn=+GROUP.popN" places pull-down N of GROUP at position nn, moving the
   // pull-downs at nn and after one place on; "Pnn=-" takes the pull-down at nn away. Returns an

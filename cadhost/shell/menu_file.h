@@ -12,12 +12,16 @@ struct MenuItem {
   std::u16string macro;    // as written, e.g. "^C^CVantril"
   bool separator = false;  // "[--]"
   int depth = 0;           // nesting under "[->Sub]" items
+
+  bool operator==(const MenuItem&) const = default;
 };
 
 struct PullDown {
   int number = 0;        // n of ***POPn
   std::u16string title;  // the section's first label
   std::vector<MenuItem> items;
+
+  bool operator==(const PullDown&) const = default;
 };
 
 struct MenuFile {

@@ -115,6 +115,7 @@ void Shell::endModule(std::unique_ptr<LoadedModule> module) {
 }
 
 int Shell::exitStatus() const {
+  if (scriptExitStatus_) return *scriptExitStatus_;
   if (interrupted_) return kInterruptedStatus;
   if (commandLine_.interactive() || !failed()) return 0;
   return firstFailure_ && firstFailure_->drawing ? kDrawingStatus : kFailedStatus;
@@ -335,7 +336,10 @@ void Shell::run() {
     }
     commandPosition_.clear();
     // The lines after a failed command were written for what should have happened.
-    if (!keepGoing_) break;
+    if (!keepGoing_) {
+      scriptStoppedByFailure_ = true;
+      break;
+    }
   }
   commandPosition_.clear();
 }
@@ -413,14 +417,19 @@ bool Shell::loadModule(const std::u16string& path) {
       return false;
     }
   }
+  std::vector<std::u16string> menuGroups;
+  menuGroupsOfStartingModule_ = &menuGroups;
   ModuleLoadResult result = cadshell::loadModule(ConvertUtf16ToUtf8(path));
+  menuGroupsOfStartingModule_ = nullptr;
   if (!result.loaded) {
+    for (const std::u16string& group : menuGroups) menuBar_.removeMenuFile(group);
     error(result.error);
     return false;
   }
   commandLine_.printLine(u"loaded module " +
                          Quoted(baseName(ConvertUtf8ToUtf16(result.loaded->path))));
   noteModuleCommands(*result.loaded);
+  if (!menuGroups.empty()) moduleMenuGroups_.emplace_back(result.loaded->path, menuGroups);
   modules_.push_back(std::move(result.loaded));
   return true;
 }
@@ -436,7 +445,9 @@ bool Shell::unloadModule(std::u16string_view name) {
         EqualsIgnoringAsciiCase(stem(path), name)) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
+      const std::string modulePath = module->path;
       endModule(std::move(module));
+      removeModuleMenuGroups(modulePath);
       commandLine_.printLine(u"unloaded module " + Quoted(baseName(path)));
       return true;
     }
@@ -454,6 +465,7 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
   for (const auto& warning : result.menu.warnings) commandLine_.printLine(warning);
   const std::u16string group = result.menu.group;
   const size_t count = result.menu.pullDowns.size();
+  if (fromModule && menuGroupsOfStartingModule_) menuGroupsOfStartingModule_->push_back(group);
   menuBar_.addMenuFile(std::move(result.menu));
   commandLine_.printLine(u"loaded menu group " + Quoted(group) + u" (" +
                          toU16(static_cast<long long>(count)) +
@@ -479,13 +491,55 @@ void Shell::runStartupScript(const std::string& path) {
   if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
 }
 
+std::vector<std::string> Shell::modulePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& module : modules_) paths.push_back(module->path);
+  return paths;
+}
+
+void Shell::removeModuleMenuGroups(const std::string& modulePath) {
+  const auto it = std::find_if(moduleMenuGroups_.begin(), moduleMenuGroups_.end(),
+                               [&](const auto& entry) { return entry.first == modulePath; });
+  if (it == moduleMenuGroups_.end()) return;
+  for (const std::u16string& group : it->second)
+    if (menuBar_.removeMenuFile(group))
+      commandLine_.printLine(u"unloaded menu group " + Quoted(group));
+  moduleMenuGroups_.erase(it);
+}
+
+void Shell::runScriptFile(const std::string& path, bool endSessionOnFailure) {
+  std::ifstream script(path, std::ios::binary);
+  if (!script) {
+    error(u"cannot read script " + Quoted(ConvertUtf8ToUtf16(path)) + u": " +
+          ConvertUtf8ToUtf16(std::strerror(errno)));
+    return;
+  }
+  StreamInputSource source(script, commandLine_.out(), path);
+  source.endQuietly();
+  InputSource& previous = commandLine_.useSource(source);
+  scriptStoppedByFailure_ = false;
+  run();
+  if (scriptStoppedByFailure_ && endSessionOnFailure) quit_ = true;
+  // Computed while the script is still the input, as cadhost --script FILE computes it.
+  if (quit_) scriptExitStatus_ = exitStatus();
+  commandLine_.useSource(previous);
+  // Ctrl-C cut the script short: a person goes on at the prompt.
+  if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
+}
+
 int runShell(const ShellOptions& options, InputSource& input, std::ostream& out) {
+  return runShell(options, input, out, SessionHooks{});
+}
+
+int runShell(const ShellOptions& options, InputSource& input, std::ostream& out,
+             const SessionHooks& hooks) {
   CommandLine commandLine(input, out);
   const std::optional<std::u16string> previousVernum = cadrt::getVariable(u"_VERNUM");
   const std::optional<std::u16string> previousExpert = cadrt::getVariable(u"EXPERT");
   PresenterLines presenterLines(commandLine);
   ShellPresenter presenter(presenterLines, commandLine);
-  Presenter* previousPresenter = setPresenter(&presenter);
+  Presenter* installed = hooks.presenter ? hooks.presenter(presenter, commandLine) : nullptr;
+  Presenter* previousPresenter = setPresenter(installed ? installed : &presenter);
   AfxSetHostMainWindow(!options.noMainWindow);
   int status = 0;
   {
@@ -494,6 +548,7 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
     input.setCommandNames([&shell] { return shell.commandNames(); });
     shell.setKnownCommandsFile(options.knownCommandsFile);
     shell.setStartupScriptPath(options.startupScript);
+    if (hooks.started) hooks.started(shell);
     if (options.vernum) cadrt::setVariable(u"_VERNUM", ConvertUtf8ToUtf16(*options.vernum));
     shell.setKeepGoing(options.keepGoing);
     // A script was written for the drawing and the modules it names: when one of them failed,
@@ -507,7 +562,9 @@ int runShell(const ShellOptions& options, InputSource& input, std::ostream& out)
       shell.runStartupScript(*options.startupScript);
     for (const auto& module : options.modules)
       if (goOn()) shell.loadModule(ConvertUtf8ToUtf16(module));
-    if (goOn()) shell.run();
+    if (goOn() && hooks.scriptInSession && options.script)
+      shell.runScriptFile(*options.script, true);
+    if (goOn() && !shell.quitting()) shell.run();
     shell.close();
     status = shell.exitStatus();
   }

@@ -12,6 +12,7 @@
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/presenter_lines.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -43,6 +44,13 @@ class Shell final : public cadrt::HostServices {
   // Runs the commands of a script file, as --script does, then goes back to the session's input;
   // a file that does not exist is no error. Used for the start-up script.
   void runStartupScript(const std::string& path);
+  // Runs the commands of a script file (SCRIPT, or --script in a window), its lines answering
+  // prompts and dialogs as --script's do, then goes back to the session's input. A script that
+  // ends the session (QUIT) gives the session the exit status cadhost --script would end with;
+  // so does one that a failed command stops, when `endSessionOnFailure` (a script given with
+  // --script ends the session there, as in the terminal), while after a SCRIPT typed by a person
+  // the person goes on.
+  void runScriptFile(const std::string& path, bool endSessionOnFailure = false);
   // Where the commands of each loaded module are noted, so that a later session can say which
   // module to load for a command it does not know; unset: nothing is noted.
   void setKnownCommandsFile(std::optional<std::string> path) {
@@ -58,6 +66,7 @@ class Shell final : public cadrt::HostServices {
   bool loadMenuFile(const std::u16string& path, bool fromModule);
   // Ends the session once the running command returns (QUIT).
   void quit() { quit_ = true; }
+  bool quitting() const { return quit_; }
 
   // Runs one command line as typed ("OPEN a.dxf", "_Vantril"). False once QUIT was given.
   bool runCommandLine(std::u16string_view line);
@@ -100,6 +109,8 @@ class Shell final : public cadrt::HostServices {
   std::vector<std::string> commandNames() const;
   // A module's command is running: the drawing and the modules must stay as they are.
   bool moduleCommandRunning() const { return moduleCommandDepth_ > 0; }
+  // The absolute paths of the loaded modules, in load order.
+  std::vector<std::string> modulePaths() const;
 
   // The 3D view that PNGOUT, VPOINT, -VIEW and ZOOM turn and draw (shell_view.h); it starts afresh
   // for each drawing opened.
@@ -137,6 +148,8 @@ class Shell final : public cadrt::HostServices {
   void runModuleCommand(std::u16string_view name, std::u16string_view rest);
   // Shut-down, delete module, close; reports what went wrong.
   void endModule(std::unique_ptr<LoadedModule> module);
+  // Takes the menu groups that the module at `modulePath` loaded out of the menu bar.
+  void removeModuleMenuGroups(const std::string& modulePath);
   void noteModuleCommands(const LoadedModule& module) const;
 
   CommandLine& commandLine_;
@@ -161,10 +174,30 @@ class Shell final : public cadrt::HostServices {
   ShellPresenter* presenter_ = nullptr;
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
   std::unique_ptr<ShellView> view_;
+  // The menu groups each module loaded while it started, by module path: unloading the module
+  // takes them out of the menu bar, since their items would run commands that are gone.
+  std::vector<std::pair<std::string, std::vector<std::u16string>>> moduleMenuGroups_;
+  std::vector<std::u16string>* menuGroupsOfStartingModule_ = nullptr;
+  std::optional<int> scriptExitStatus_;  // a script run by runScriptFile ended the session
+  bool scriptStoppedByFailure_ = false;  // run() left a script at a failed command
 };
 
 // The whole program after option parsing: sets the host up as the options say, opens the drawing,
 // loads the modules, runs the command loop and returns the exit status (Shell::exitStatus).
 int runShell(const ShellOptions& options, InputSource& input, std::ostream& out);
+
+// What a host other than the terminal (the window) changes in runShell.
+struct SessionHooks {
+  // The presenter to install instead of the terminal one, made from it (a window's presenter
+  // hands script-answered dialogs to the terminal one). Null: the terminal presenter.
+  std::function<Presenter*(ShellPresenter& terminal, CommandLine& commandLine)> presenter;
+  // Called once the shell exists, before the drawing opens; may be null.
+  std::function<void(Shell& shell)> started;
+  // options.script is run in the session (runScriptFile) before the input is read, instead of
+  // being the input itself.
+  bool scriptInSession = false;
+};
+int runShell(const ShellOptions& options, InputSource& input, std::ostream& out,
+             const SessionHooks& hooks);
 
 }  // namespace cadshell

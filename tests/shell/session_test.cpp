@@ -342,6 +342,7 @@ TEST_F(Session, UnloadShutsTheModuleDownAndLoadGivesAFreshOne) {
   EXPECT_NE(result.out.find("Command: UNLOAD shell_test_module\n"
                             "shell test module: shut-down\n"
                             "shell test module: deleted\n"
+                            "unloaded menu group 'ShellTest'\n"
                             "unloaded module 'shell_test_module.drx'\n"
                             "Command: ShellTestVernum\n"
                             "<stdin>:2: error: unknown command 'ShellTestVernum'; HELP lists the "
@@ -589,4 +590,43 @@ TEST_F(Session, AMistypedCommandGetsTheNearestName) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find(std::string(c.said) + "\n"), std::string::npos) << result.out;
   }
+}
+
+TEST_F(Session, ScriptRunsTheLinesOfAFileInTheSessionThenTheSessionGoesOn) {
+  const std::string inner = file("inner.scr", "SETVAR EXPERT 2\nGETVAR EXPERT\n");
+  const auto result =
+      run("SCRIPT " + inner + "\nGETVAR EXPERT\nSCRIPT " + path("none.scr") + "\nQUIT\n");
+  EXPECT_EQ(result.status, 1);  // the missing script
+  EXPECT_NE(result.out.find("Command: SCRIPT " + inner +
+                            "\n"
+                            "Command: SETVAR EXPERT 2\n"
+                            "Command: GETVAR EXPERT\n"
+                            "EXPERT = 2\n"
+                            "Command: GETVAR EXPERT\n"
+                            "EXPERT = 2\n"
+                            "Command: SCRIPT " +
+                            path("none.scr") + "\n<stdin>:3: error: cannot read script '" +
+                            path("none.scr") + "': No such file or directory\n"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST_F(Session, AQuitInAScriptEndsTheSessionThere) {
+  const std::string inner = file("inner.scr", "QUIT\n");
+  const auto result = run("SCRIPT " + inner + "\nNOSUCHCOMMAND\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find("NOSUCHCOMMAND"), std::string::npos) << result.out;
+}
+
+TEST_F(Session, UnloadingAModuleTakesTheMenuGroupItLoadedOutOfTheMenuBar) {
+  ShellOptions options;
+  options.modules = {kModule};
+  const auto result = run("UNLOAD shell_test_module\nMENU\nQUIT\n", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("unloaded menu group 'ShellTest'\n"
+                            "unloaded module 'shell_test_module.drx'\n"
+                            "Command: MENU\n"
+                            "The menu bar is empty.\n"),
+            std::string::npos)
+      << result.out;
 }

@@ -1,0 +1,89 @@
+// cadhost-gui: the CAD host in a window. Parses the options, makes the main window and runs the
+// shell's session in it.
+#include "cadhost/gui/main_window.h"
+#include "cadhost/shell/options.h"
+#include "cadhost/shell/user_files.h"
+#include "platform/threads/worker_threads.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: cadhost-gui [options] [DRAWING]\n"
+    "\n"
+    "The CAD host in a window: the module's menu in the menu bar, a command window, and the\n"
+    "module's dialogs as real dialogs.\n"
+    "\n"
+    "Options:\n"
+    "  --load MODULE     load a module; may be given several times\n"
+    "  --script FILE     run FILE in the window first: its lines answer the prompts and\n"
+    "                    dialogs; a script that ends with QUIT ends the program with the\n"
+    "                    status cadhost --script gives\n"
+    "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
+    "  --jobs N          use N threads to read drawings and write OBJ files\n"
+    "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Qt's own options (-platform, -geometry ...) are taken as well.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace cadshell;
+  // Help and version need no display, so they are answered before Qt looks for one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "cadhost-gui " << versionText().substr(versionText().find(' ') + 1);
+      return 0;
+    }
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("cadhost-gui"));
+  QApplication::setOrganizationName(QStringLiteral("cadhost"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/cadhost-gui.png")));
+  // Qt's own dialogs everywhere: the same on every desktop, and tests can drive them.
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+
+  // Qt took its own options out of argv.
+  const ParsedOptions parsed = parseShellOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "cadhost-gui: error: " << parsed.error << "\nTry 'cadhost-gui --help'.\n";
+    return 2;
+  }
+  ShellOptions options = parsed.options;
+  if (options.noMainWindow) {
+    std::cerr << "cadhost-gui: error: --no-main-window is for the terminal's cadhost\n";
+    return 2;
+  }
+  options.startupScript = startupScriptPath();
+  const std::optional<std::string> history = historyFilePath();
+  if (history)
+    options.knownCommandsFile = history->substr(0, history->rfind('/')) + "/module-commands";
+  int jobs = 0;
+  std::string jobsError;
+  if (!resolveJobs(options, std::getenv(kJobsVariable), jobs, jobsError)) {
+    std::cerr << "cadhost-gui: error: " << jobsError << "\n";
+    return 2;
+  }
+  SetWorkerThreadCount(jobs);
+
+  cadgui::MainWindow window(options, history);
+  window.onSessionEnded = [](int status) { QCoreApplication::exit(status); };
+  window.show();
+  window.start();
+  return app.exec();
+}

@@ -1,0 +1,353 @@
+// The main window of cadhost-gui.
+#include "cadhost/gui/main_window.h"
+
+#include "cadhost/shell/menu_bar.h"
+#include "cadhost/shell/options.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace cadgui {
+namespace {
+
+constexpr int kRecentFiles = 8;
+constexpr int kStatusMessageMs = 5000;
+
+QSettings windowSettings() {
+  // $XDG_CONFIG_HOME/cadhost/cadhost-gui.ini
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cadhost"),
+                   QStringLiteral("cadhost-gui"));
+}
+
+QString quotedArgument(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+// A widget where typed text belongs to it, not to the command line.
+bool takesText(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+  return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(cadshell::ShellOptions options, std::optional<std::string> historyFile)
+    : options_(std::move(options)), presenter_(this) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("cadhost"));
+  auto* placeholder = new QWidget(this);
+  placeholder->setObjectName(QStringLiteral("centralPlaceholder"));
+  placeholder->setMinimumSize(480, 240);
+  setCentralWidget(placeholder);
+
+  commandWindow_ = new CommandWindow(std::move(historyFile), this);
+  addDockWidget(Qt::BottomDockWidgetArea, commandWindow_);
+  commandWindow_->onAnswer = [this](const QString& answer) {
+    if (session_) session_->answer(answer);
+  };
+  commandWindow_->onCancel = [this] {
+    if (session_) session_->cancel();
+  };
+  buildMenus();
+  buildStatusBar();
+  qApp->installEventFilter(this);
+
+  QSettings settings = windowSettings();
+  if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
+    resize(960, 720);
+  restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+
+  WindowSession::Callbacks callbacks;
+  callbacks.output = [this](const QString& text) { commandWindow_->appendOutput(text); };
+  callbacks.prompt = [this](const QString& prompt, cadshell::PromptKind kind,
+                            const SessionSnapshot& snapshot) { onPrompt(prompt, kind, snapshot); };
+  callbacks.busy = [this] { onBusy(); };
+  callbacks.ended = [this](int status) { onEnded(status); };
+  session_ = std::make_unique<WindowSession>(options_, this, presenter_, std::move(callbacks));
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  session_.reset();  // ends the session and waits for its thread
+}
+
+void MainWindow::start() {
+  onBusy();
+  session_->start();
+  commandWindow_->input()->setFocus();
+}
+
+void MainWindow::setCentralView(QWidget* view) {
+  view->setParent(this);
+  setCentralWidget(view);
+}
+
+void MainWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  QAction* open = file->addAction(QStringLiteral("&Open..."), this, [this] {
+    const QString path =
+        chooseFile(QStringLiteral("Open Drawing"), QStringLiteral("DXF drawings (*.dxf *.DXF)"));
+    if (!path.isEmpty()) runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+  });
+  open->setShortcut(QKeySequence::Open);
+  recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  fillRecentMenu();
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+  quit->setShortcut(QKeySequence::Quit);
+
+  viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+  viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+  viewMenu_->addAction(commandWindow_->toggleViewAction());
+
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  tools->setObjectName(QStringLiteral("toolsMenu"));
+  tools->addAction(QStringLiteral("&Load Module..."), this, [this] {
+    const QString path =
+        chooseFile(QStringLiteral("Load Module"), QStringLiteral("Modules (*.drx *.so)"));
+    if (!path.isEmpty()) runCommand(QStringLiteral("LOAD ") + quotedArgument(path));
+  });
+  unloadMenu_ = tools->addMenu(QStringLiteral("&Unload"));
+  fillUnloadMenu({});
+  tools->addAction(QStringLiteral("Run &Script..."), this, [this] {
+    const QString path =
+        chooseFile(QStringLiteral("Run Script"), QStringLiteral("Scripts (*.scr *.SCR)"));
+    if (!path.isEmpty()) runCommand(QStringLiteral("SCRIPT ") + quotedArgument(path));
+  });
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  help->addAction(QStringLiteral("&Commands"), this,
+                  [this] { runCommand(QStringLiteral("HELP")); });
+  help->addAction(QStringLiteral("&About cadhost"), this, [this] {
+    QMessageBox::about(this, QStringLiteral("About cadhost"),
+                       QString::fromStdString(cadshell::versionText()).trimmed() +
+                           QStringLiteral("\nThe desktop form of the CAD host: open DXF drawings, "
+                                          "load modules and run their commands."));
+  });
+
+  moduleMenus_ = std::make_unique<ModuleMenus>(
+      menuBar(), QList<QAction*>{file->menuAction(), viewMenu_->menuAction(), tools->menuAction()},
+      help->menuAction());
+}
+
+void MainWindow::buildStatusBar() {
+  drawingLabel_ = new QLabel(QStringLiteral("No drawing"), this);
+  drawingLabel_->setObjectName(QStringLiteral("drawingLabel"));
+  countLabel_ = new QLabel(this);
+  countLabel_->setObjectName(QStringLiteral("countLabel"));
+  warningsButton_ = new QToolButton(this);
+  warningsButton_->setObjectName(QStringLiteral("warningsButton"));
+  warningsButton_->setAutoRaise(true);
+  warningsButton_->setToolTip(QStringLiteral("List the drawing and its reader warnings (LIST)"));
+  warningsButton_->hide();
+  connect(warningsButton_, &QToolButton::clicked, this,
+          [this] { runCommand(QStringLiteral("LIST")); });
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("progress"));
+  progress_->setRange(0, 0);  // busy: how far a command is, is not known
+  progress_->setMaximumWidth(160);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton_->setFocusPolicy(Qt::NoFocus);
+  cancelButton_->setEnabled(false);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] {
+    if (session_) session_->cancel();
+  });
+  statusBar()->addWidget(drawingLabel_);
+  statusBar()->addWidget(countLabel_);
+  statusBar()->addWidget(warningsButton_);
+  statusBar()->addPermanentWidget(progress_);
+  statusBar()->addPermanentWidget(cancelButton_);
+}
+
+QString MainWindow::chooseFile(const QString& title, const QString& filter) {
+  return QFileDialog::getOpenFileName(this, title, QDir::currentPath(), filter, nullptr,
+                                      QFileDialog::DontUseNativeDialog);
+}
+
+bool MainWindow::answerPrompt(const QString& answer) {
+  if (!session_ || !commandWindow_->waiting()) return false;
+  commandWindow_->clearPrompt();
+  if (session_->answer(answer)) return true;
+  return false;
+}
+
+bool MainWindow::runCommand(const QString& line) {
+  if (!session_ || !session_->waiting()) {
+    statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
+                             kStatusMessageMs);
+    return false;
+  }
+  const bool atCommand = commandWindow_->promptKind() == cadshell::PromptKind::Command;
+  commandWindow_->clearPrompt();
+  if (atCommand) return session_->answer(line);
+  return session_->runMacroLines({line}, true);
+}
+
+bool MainWindow::runMacro(const QString& macro) {
+  if (!session_ || !session_->waiting()) {
+    statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
+                             kStatusMessageMs);
+    return false;
+  }
+  const std::vector<std::u16string> lines = cadshell::splitMacro(macro.toStdU16String());
+  QStringList answers;
+  for (const std::u16string& line : lines) answers << QString::fromStdU16String(line);
+  const bool cancelFirst = macro.trimmed().startsWith(QLatin1String("^C"), Qt::CaseInsensitive) ||
+                           macro.trimmed().startsWith(QLatin1String("*^C"), Qt::CaseInsensitive);
+  if (answers.isEmpty()) return false;
+  commandWindow_->clearPrompt();
+  return session_->runMacroLines(answers, cancelFirst);
+}
+
+void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
+                          const SessionSnapshot& snapshot) {
+  progress_->hide();
+  cancelButton_->setEnabled(false);
+  commandWindow_->showPrompt(prompt, kind, snapshot.commandNames);
+  moduleMenus_->show(snapshot.pullDowns, [this](const QString& macro) { runMacro(macro); });
+  fillUnloadMenu(snapshot.modulePaths);
+  showDrawing(snapshot);
+  for (const PromptListener& listener : promptListeners_) listener(prompt, kind, snapshot);
+}
+
+void MainWindow::onBusy() {
+  commandWindow_->clearPrompt();
+  progress_->show();
+  cancelButton_->setEnabled(true);
+  for (const auto& listener : busyListeners_) listener();
+}
+
+void MainWindow::onEnded(int status) {
+  exitStatus_ = status;
+  progress_->hide();
+  cancelButton_->setEnabled(false);
+  commandWindow_->clearPrompt();
+  closing_ = true;
+  close();
+  if (onSessionEnded) onSessionEnded(status);
+}
+
+void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
+  if (snapshot.drawingName.empty()) {
+    setWindowTitle(QStringLiteral("cadhost"));
+    drawingLabel_->setText(QStringLiteral("No drawing"));
+    countLabel_->clear();
+    warningsButton_->hide();
+    return;
+  }
+  const QString path = QString::fromStdString(snapshot.drawingName);
+  const QString name = QFileInfo(path).fileName();
+  setWindowTitle(name + QStringLiteral(" - cadhost"));
+  drawingLabel_->setText(name);
+  drawingLabel_->setToolTip(QFileInfo(path).absoluteFilePath());
+  countLabel_->setText(snapshot.entityCount == 1
+                           ? QStringLiteral("1 entity")
+                           : QStringLiteral("%1 entities").arg(snapshot.entityCount));
+  const std::size_t warnings = snapshot.warnings.size();
+  warningsButton_->setVisible(warnings > 0);
+  warningsButton_->setText(warnings == 1 ? QStringLiteral("1 warning")
+                                         : QStringLiteral("%1 warnings").arg(warnings));
+  if (snapshot.drawingName != shownDrawing_) {
+    shownDrawing_ = snapshot.drawingName;
+    rememberRecent(QFileInfo(path).absoluteFilePath());
+  }
+}
+
+void MainWindow::rememberRecent(const QString& path) {
+  QSettings settings = windowSettings();
+  QStringList recent = settings.value(QStringLiteral("recentFiles")).toStringList();
+  recent.removeAll(path);
+  recent.prepend(path);
+  while (recent.size() > kRecentFiles) recent.removeLast();
+  settings.setValue(QStringLiteral("recentFiles"), recent);
+  fillRecentMenu();
+}
+
+void MainWindow::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList recent = windowSettings().value(QStringLiteral("recentFiles")).toStringList();
+  for (const QString& path : recent)
+    recentMenu_
+        ->addAction(QFileInfo(path).fileName(), this,
+                    [this, path] { runCommand(QStringLiteral("OPEN ") + quotedArgument(path)); })
+        ->setToolTip(path);
+  recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+void MainWindow::fillUnloadMenu(const std::vector<std::string>& modulePaths) {
+  unloadMenu_->clear();
+  for (const std::string& module : modulePaths) {
+    const QString path = QString::fromStdString(module);
+    unloadMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] {
+      runCommand(QStringLiteral("UNLOAD ") + quotedArgument(path));
+    });
+  }
+  unloadMenu_->setEnabled(!modulePaths.empty());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QSettings settings = windowSettings();
+  settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+  settings.setValue(QStringLiteral("window/state"), saveState());
+  if (closing_ || !session_ || session_->finished()) {
+    event->accept();
+    return;
+  }
+  // The session ends first (a running command is broken); the window closes when it has.
+  event->ignore();
+  session_->end();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget() != nullptr)
+    return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  QWidget* target = qobject_cast<QWidget*>(watched);
+  CommandInput* input = commandWindow_->input();
+  if (target == nullptr || target == input || target->window() != this)
+    return QMainWindow::eventFilter(watched, event);
+  // Typed keys go to the command line wherever the focus is, as in CAD programs; shortcuts
+  // (Ctrl, Alt) and widgets that take text keep theirs.
+  const Qt::KeyboardModifiers modifiers =
+      key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint();
+  const bool promptKey =
+      key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+  if (modifiers != Qt::NoModifier || (!typed && !promptKey) || takesText(target))
+    return QMainWindow::eventFilter(watched, event);
+  // Seen once, where it is first delivered (the focus widget), not again on its way up.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus != target && target->isAncestorOf(focus))
+    return QMainWindow::eventFilter(watched, event);
+  input->setFocus(Qt::OtherFocusReason);
+  std::unique_ptr<QKeyEvent> copy(key->clone());
+  QCoreApplication::sendEvent(input, copy.get());
+  return true;
+}
+
+}  // namespace cadgui

@@ -1,0 +1,104 @@
+// The main window of cadhost-gui: the host's main window (the owner of everything the module
+// shows), with the menu bar, the command window, the status bar and a place for a view of the
+// drawing in the middle.
+#pragma once
+
+#include "cadhost/gui/command_window.h"
+#include "cadhost/gui/module_menus.h"
+#include "cadhost/gui/widget_presenter.h"
+#include "cadhost/gui/window_session.h"
+#include "cadhost/shell/options.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace cadgui {
+
+class MainWindow final : public QMainWindow {
+ public:
+  // The session is made with `options` and started by start(). `historyFile`: the command
+  // history shared with the terminal (nullopt: none kept).
+  MainWindow(cadshell::ShellOptions options, std::optional<std::string> historyFile);
+  ~MainWindow() override;
+
+  void start();
+
+  // The view of the drawing, in the middle of the window (the window owns it from now on).
+  void setCentralView(QWidget* view);
+  // A view (or anything else) hears of every prompt that waits, with what the session looks
+  // like then, and of every answer given (a command runs until the next prompt).
+  using PromptListener = std::function<void(const QString& prompt, cadshell::PromptKind kind,
+                                            const SessionSnapshot& snapshot)>;
+  void addPromptListener(PromptListener listener) {
+    promptListeners_.push_back(std::move(listener));
+  }
+  void addBusyListener(std::function<void()> listener) {
+    busyListeners_.push_back(std::move(listener));
+  }
+  // Answers the waiting prompt as if typed in the command window (a pick in a view answers
+  // "Select objects:" with "handle 2F 30", Enter with ""); false when no prompt waits.
+  bool answerPrompt(const QString& answer);
+
+  // Runs a command line from a menu, as CAD programs do: at "Command: " at once; at another
+  // prompt the running command is cancelled first. False (and said so in the status bar) while
+  // a command runs.
+  bool runCommand(const QString& line);
+  // Runs a menu item's macro through the command line ("^C^CVantril").
+  bool runMacro(const QString& macro);
+
+  CommandWindow* commandWindow() const { return commandWindow_; }
+  WidgetPresenter& presenter() { return presenter_; }
+  const ModuleMenus& moduleMenus() const { return *moduleMenus_; }
+  QMenu* viewMenu() const { return viewMenu_; }
+  // The exit status once the session ended.
+  std::optional<int> exitStatus() const { return exitStatus_; }
+  // Called with the exit status once the session ended and the window closed (the program
+  // ends there).
+  std::function<void(int status)> onSessionEnded;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildStatusBar();
+  void onPrompt(const QString& prompt, cadshell::PromptKind kind, const SessionSnapshot& snapshot);
+  void onBusy();
+  void onEnded(int status);
+  void showDrawing(const SessionSnapshot& snapshot);
+  void rememberRecent(const QString& path);
+  void fillRecentMenu();
+  void fillUnloadMenu(const std::vector<std::string>& modulePaths);
+  QString chooseFile(const QString& title, const QString& filter);
+
+  cadshell::ShellOptions options_;
+  WidgetPresenter presenter_;
+  std::unique_ptr<WindowSession> session_;
+  CommandWindow* commandWindow_ = nullptr;
+  std::unique_ptr<ModuleMenus> moduleMenus_;
+  QMenu* recentMenu_ = nullptr;
+  QMenu* unloadMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QLabel* drawingLabel_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  QToolButton* warningsButton_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  std::vector<PromptListener> promptListeners_;
+  std::vector<std::function<void()>> busyListeners_;
+  std::string shownDrawing_;
+  std::optional<int> exitStatus_;
+  bool closing_ = false;
+};
+
+}  // namespace cadgui

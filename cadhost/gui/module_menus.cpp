@@ -1,0 +1,65 @@
+// The module pull-downs as menus of the window's menu bar.
+#include "cadhost/gui/module_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace cadgui {
+
+std::vector<PlacedPullDown> placedPullDowns(const cadshell::MenuBar& menuBar) {
+  std::vector<PlacedPullDown> placed;
+  for (const auto& slot : menuBar.slots())
+    if (const cadshell::PullDown* pullDown = menuBar.pullDown(slot))
+      placed.push_back({slot.position, slot.group, *pullDown});
+  return placed;
+}
+
+ModuleMenus::ModuleMenus(QMenuBar* bar, QList<QAction*> ownMenus, QAction* help)
+    : bar_(bar), ownMenus_(std::move(ownMenus)), help_(help) {}
+
+void ModuleMenus::show(const std::vector<PlacedPullDown>& pullDowns,
+                       std::function<void(const QString& macro)> runMacro) {
+  if (pullDowns == shown_) return;
+  for (QMenu* menu : menus_) {
+    bar_->removeAction(menu->menuAction());
+    menu->deleteLater();
+  }
+  menus_.clear();
+  shown_ = pullDowns;
+  for (const PlacedPullDown& placed : pullDowns) {
+    QAction* before = help_;
+    for (qsizetype i = 0; i < ownMenus_.size(); ++i) {
+      if (placed.position <= i + 1) {
+        before = ownMenus_[i];
+        break;
+      }
+    }
+    auto* menu = new QMenu(QString::fromStdU16String(placed.pullDown.title), bar_);
+    menu->setObjectName(QStringLiteral("pullDown%1").arg(placed.position));
+    bar_->insertMenu(before, menu);
+    menus_.push_back(menu);
+    // Submenus: an item opens one when the next item is nested one deeper.
+    std::vector<QMenu*> levels{menu};
+    const auto& items = placed.pullDown.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const cadshell::MenuItem& item = items[i];
+      while (levels.size() > static_cast<std::size_t>(item.depth) + 1) levels.pop_back();
+      QMenu* parent = levels.back();
+      if (item.separator) {
+        parent->addSeparator();
+        continue;
+      }
+      const QString label = QString::fromStdU16String(item.label);
+      if (i + 1 < items.size() && items[i + 1].depth > item.depth) {
+        levels.push_back(parent->addMenu(label));
+        continue;
+      }
+      QAction* action = parent->addAction(label);
+      const QString macro = QString::fromStdU16String(item.macro);
+      QObject::connect(action, &QAction::triggered, menu, [runMacro, macro] { runMacro(macro); });
+    }
+  }
+}
+
+}  // namespace cadgui

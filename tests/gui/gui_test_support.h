@@ -1,0 +1,46 @@
+// Answering modal dialogs in tests: what a person does once the dialog is up, run from the
+// dialog's own event loop.
+#pragma once
+
+#include "cadhost/gui/widget_presenter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace guitest {
+
+// Each dialog the presenter shows is handed to `answer` once its modal loop runs.
+inline void answerDialogs(cadgui::WidgetPresenter& presenter,
+                          std::function<void(QWidget* dialog)> answer) {
+  presenter.setDialogObserver([answer](QWidget* dialog) {
+    QTimer::singleShot(0, dialog, [answer, dialog] { answer(dialog); });
+  });
+}
+
+// The modal widget that is up once the event loop runs again (a question a dialog asks), handed
+// to `answer`.
+inline void answerNextModal(std::function<void(QWidget* modal)> answer) {
+  QTimer::singleShot(0, qApp, [answer] {
+    if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
+  });
+}
+
+// Runs the event loop until `done` holds; false if it still does not after a minute, which only
+// a broken session takes (the wait ends as soon as it holds).
+inline bool processUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 60000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+}  // namespace guitest

@@ -1,0 +1,222 @@
+// Whole sessions in the main window on the offscreen platform, with the built module: its menu
+// in the menu bar, its export through real dialogs, scripts in the window, Esc and unloading.
+#include "cadhost/gui/main_window.h"
+#include "gui_test_support.h"
+#include "testsupport/child_process.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowSessionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VANTRIL_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    // Qt reads the configuration folder once a process: each test gets its own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(dir_ / "config"));
+  }
+  void TearDown() override {
+    window_.reset();
+    for (const char* name : {"VANTRIL_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+      unsetenv(name);
+  }
+
+  cadshell::ShellOptions withSampleAndModule() {
+    cadshell::ShellOptions options;
+    options.drawing = SAMPLE_DRAWING;
+    options.modules = {VANTRIL_MODULE_FILE};
+    options.noStartup = true;
+    return options;
+  }
+  void start(cadshell::ShellOptions options) {
+    window_ = std::make_unique<cadgui::MainWindow>(std::move(options), dir_ / "state/history");
+    window_->show();
+    window_->start();
+  }
+  // Waits for `prompt` ("Command:") to wait for an answer.
+  bool waitFor(const char* prompt) {
+    return guitest::processUntil([&] {
+             return window_->exitStatus() ||
+                    (window_->commandWindow()->waiting() &&
+                     window_->commandWindow()->prompt() == QString::fromUtf8(prompt));
+           }) &&
+           !window_->exitStatus();
+  }
+  bool waitForEnd() {
+    return guitest::processUntil([&] { return window_->exitStatus().has_value(); });
+  }
+  QString history() const { return window_->commandWindow()->history()->toPlainText(); }
+  QStringList menuTitles() const {
+    QStringList titles;
+    for (QAction* action : window_->menuBar()->actions()) titles << action->text();
+    return titles;
+  }
+  QAction* moduleItem(const char* text) const {
+    for (QMenu* menu : window_->moduleMenus().menus())
+      for (QAction* action : menu->actions())
+        if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+  }
+  // What the terminal's cadhost writes for the sample with Y up.
+  std::string terminalExport() {
+    const std::string out = dir_ / "terminal.obj";
+    const std::string script = dir_ / "terminal.scr";
+    std::ofstream(script) << "Vantril\nall\n\n" << out << "\nYes\nOK\nQUIT\n";
+    testsupport::ChildRun run;
+    run.argv = {CADHOST_FILE, "--load", VANTRIL_MODULE_FILE, "--script", script, SAMPLE_DRAWING};
+    run.env = {{"VANTRIL_REGISTRY", dir_ / "terminal-registry.ini"}};
+    const testsupport::ChildResult result = testsupport::runChild(run);
+    EXPECT_TRUE(result.exited && result.status == 0) << result.output;
+    return testsupport::readFile(out);
+  }
+
+  testsupport::TempDir dir_{"gui_window_session"};
+  std::unique_ptr<cadgui::MainWindow> window_;
+};
+
+TEST_F(WindowSessionTest, TheModulesMenuExportsThroughRealDialogsAsTheTerminalDoes) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
+  EXPECT_EQ(menuTitles(), (QStringList{"&File", "&View", "&Tools", "Vantril", "&Help"}));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("sample.dxf - cadhost"));
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("countLabel"))->text(),
+            QStringLiteral("14 entities"));
+
+  const std::string out = dir_ / "window.obj";
+  int dialogs = 0;
+  guitest::answerDialogs(window_->presenter(), [&](QWidget* dialog) {
+    ++dialogs;
+    EXPECT_EQ(dialog->parentWidget(), window_.get());
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+          ->setText(QString::fromStdString(out));
+      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+      return;
+    }
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vantril Options"));
+    QTest::mouseClick(dialog->findChild<QCheckBox*>(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("control1")), Qt::LeftButton);
+  });
+  QAction* exportItem = moduleItem("Export to OBJ...");
+  ASSERT_NE(exportItem, nullptr);
+  exportItem->trigger();
+  ASSERT_TRUE(waitFor("Select mesh objects:")) << history().toStdString();
+  EXPECT_TRUE(window_->answerPrompt(QStringLiteral("all")));
+  ASSERT_TRUE(waitFor("Select mesh objects:"));
+  EXPECT_TRUE(window_->answerPrompt(QString()));
+  ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: Vantril\n"))) << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("Successfully exported")))
+      << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("wrote '") + QString::fromStdString(out)))
+      << history().toStdString();
+  const std::string written = testsupport::readFile(out);
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written, terminalExport());
+}
+
+TEST_F(WindowSessionTest, AScriptAnswersPromptsAndDialogsInTheWindowAndItsQuitGivesTheStatus) {
+  struct ScriptCase {
+    const char* name;
+    std::string script;
+    int status;
+  };
+  const std::string out = dir_ / "scripted.obj";
+  const ScriptCase cases[] = {
+      {"an export", "Vantril\nall\n\n" + out + "\nYes\nOK\nQUIT\n", 0},
+      {"an unknown command", "NOSUCHCOMMAND\nQUIT\n", 1},
+  };
+  for (const ScriptCase& c : cases) {
+    const std::string script = dir_ / "window.scr";
+    std::ofstream(script) << c.script;
+    cadshell::ShellOptions options = withSampleAndModule();
+    options.script = script;
+    start(options);
+    ASSERT_TRUE(waitForEnd()) << c.name;
+    EXPECT_EQ(*window_->exitStatus(), c.status) << c.name << history().toStdString();
+    window_.reset();
+  }
+  EXPECT_EQ(testsupport::readFile(out), terminalExport());
+}
+
+TEST_F(WindowSessionTest, AScriptWithoutQuitLeavesTheWindowToThePerson) {
+  const std::string script = dir_ / "list.scr";
+  std::ofstream(script) << "LIST\n";
+  cadshell::ShellOptions options = withSampleAndModule();
+  options.script = script;
+  start(options);
+  ASSERT_TRUE(waitFor("Command:"));
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: LIST\n")));
+  window_->runCommand(QStringLiteral("QUIT"));
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(*window_->exitStatus(), 0);
+}
+
+TEST_F(WindowSessionTest, EscCancelsThePromptAndTheCommandEnds) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  window_->runCommand(QStringLiteral("Vantril"));
+  ASSERT_TRUE(waitFor("Select mesh objects:"));
+  QTest::keyClick(window_->commandWindow()->input(), Qt::Key_Escape);
+  ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("Failure [")) ||
+              history().contains(QStringLiteral("*Cancel*")))
+      << history().toStdString();
+}
+
+TEST_F(WindowSessionTest, UnloadingTheModuleTakesItsMenuOut) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  ASSERT_TRUE(menuTitles().contains(QStringLiteral("Vantril")));
+  window_->runCommand(QStringLiteral("UNLOAD Vantril_Bricscad_2.05_8"));
+  ASSERT_TRUE(waitFor("Command:"));
+  EXPECT_FALSE(menuTitles().contains(QStringLiteral("Vantril"))) << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("unloaded menu group 'Vantril'")));
+}
+
+TEST_F(WindowSessionTest, KeysTypedAnywhereGoToTheCommandLine) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  // A click in the history pane gives it the focus, as a person's does.
+  window_->commandWindow()->history()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(window_->commandWindow()->history(), QStringLiteral("list"));
+  EXPECT_EQ(window_->commandWindow()->input()->text(), QStringLiteral("list"));
+  QTest::keyClick(window_->commandWindow()->history(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor("Command:"));
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: list\n")));
+}
+
+TEST_F(WindowSessionTest, TheWindowsSizeAndPlaceAreRemembered) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  window_->resize(777, 555);
+  window_->close();
+  ASSERT_TRUE(waitForEnd());
+  window_.reset();
+  EXPECT_FALSE(testsupport::readFile(dir_ / "config/cadhost/cadhost-gui.ini").empty());
+  start(withSampleAndModule());
+  EXPECT_EQ(window_->size(), QSize(777, 555));
+  ASSERT_TRUE(waitFor("Command:"));
+}
+
+}  // namespace
