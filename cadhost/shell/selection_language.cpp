@@ -3,6 +3,7 @@
 
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
 
 #include <algorithm>
 #include <numeric>
@@ -107,17 +108,27 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     for (size_t i = 0; i < count; ++i) {
       if (EqualsIgnoringAsciiCase(table_.entity(i).layer, layer->name)) take(i, added);
     }
+    if (added.found == 0) {
+      added.emptyLayer = layer->name;
+      added.layerExists = table_.hasLayer(layer->name);
+    }
   } else if (const auto* type = std::get_if<SelectType>(&answer)) {
+    std::vector<bool> matched(type->names.size(), false);
     for (size_t i = 0; i < count; ++i) {
       const SelectableEntity entity = table_.entity(i);
-      for (const auto& name : type->names) {
+      bool taken = false;
+      for (size_t n = 0; n < type->names.size(); ++n) {
+        const auto& name = type->names[n];
         if (EqualsIgnoringAsciiCase(entity.dxfType, name) ||
             EqualsIgnoringAsciiCase(entity.className, name)) {
-          take(i, added);
-          break;
+          matched[n] = true;
+          if (!taken) take(i, added);
+          taken = true;
         }
       }
     }
+    for (size_t n = 0; n < type->names.size(); ++n)
+      if (!matched[n]) added.absentTypes.push_back(type->names[n]);
   } else if (const auto* handles = std::get_if<SelectHandles>(&answer)) {
     if (!byHandle_) {
       byHandle_.emplace();
@@ -140,6 +151,13 @@ std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total)
   std::u16string text;
   for (uint64_t handle : added.unknownHandles) {
     text += u"no entity with handle " + formatHandle(handle) + u" in model space\n";
+  }
+  for (const std::u16string& type : added.absentTypes)
+    text += u"no entity of type " + Quoted(type) + u" in model space\n";
+  if (added.emptyLayer) {
+    text += added.layerExists == false
+                ? u"no layer " + Quoted(*added.emptyLayer) + u" in the drawing\n"
+                : u"layer " + Quoted(*added.emptyLayer) + u" holds nothing in model space\n";
   }
   text += toU16(static_cast<long long>(added.found)) + u" found";
   if (added.duplicates != 0) {

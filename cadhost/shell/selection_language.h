@@ -26,6 +26,12 @@ class EntityTable {
   virtual ~EntityTable() = default;
   virtual size_t size() const = 0;
   virtual SelectableEntity entity(size_t index) const = 0;
+  // Whether the drawing has a layer of this name (any case), even one that holds nothing in model
+  // space; unknown (nullopt) by default.
+  virtual std::optional<bool> hasLayer(std::u16string_view name) const {
+    (void)name;
+    return std::nullopt;
+  }
 };
 
 struct SelectAll {};
@@ -57,6 +63,11 @@ class SelectionBuilder {
     size_t found = 0;       // entities the answer named
     size_t duplicates = 0;  // of those, already selected
     std::vector<uint64_t> unknownHandles;
+    // The names of a type answer that matched nothing in model space.
+    std::vector<std::u16string> absentTypes;
+    // A layer answer that found nothing: the layer, and whether the drawing has it at all.
+    std::optional<std::u16string> emptyLayer;
+    std::optional<bool> layerExists;
   };
   // Adds what one answer names. Layer and type names compare case-insensitively (ASCII).
   Added add(const SelectionAnswer& answer);
@@ -74,7 +85,9 @@ class SelectionBuilder {
   std::optional<std::unordered_map<uint64_t, size_t>> byHandle_;
 };
 
-// "3 found", "2 found (1 duplicate), 4 total", "0 found".
+// "3 found", "2 found (1 duplicate), 4 total", "0 found"; before it, a line for each thing named
+// that is not there: "no entity with handle 2F in model space", "no entity of type 'FOO' in model
+// space", "no layer 'NOSUCH' in the drawing" (or "layer 'Empty' holds nothing in model space").
 std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total);
 
 // The help line shown after a bad answer.

@@ -44,6 +44,11 @@ class ModelSpaceTable final : public EntityTable {
     const cadrt::EntityInfo info = db_.describe(ids_[index]);
     return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle};
   }
+  std::optional<bool> hasLayer(std::u16string_view name) const override {
+    for (const cadrt::LayerInfo& layer : db_.layers())
+      if (EqualsIgnoringAsciiCase(layer.name, name)) return true;
+    return false;
+  }
   std::vector<OdDbObjectId> takeIds() { return std::move(ids_); }
 
  private:

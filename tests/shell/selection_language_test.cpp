@@ -75,6 +75,38 @@ TEST(Selection, ReportsFoundDuplicatesAndTotal) {
             u"no entity with handle 999 in model space\n1 found (1 duplicate), 3 total");
 }
 
+// What an answer named and is not there gets a line of its own before the count.
+TEST(Selection, SaysWhatItNamedThatIsNotThere) {
+  struct LayerTable final : FakeTable {
+    LayerTable() : FakeTable({{u"LINE", u"AcDbLine", u"0", 0x30}}) {}
+    std::optional<bool> hasLayer(std::u16string_view name) const override {
+      return name == u"0" || name == u"Empty";
+    }
+  };
+  const LayerTable withLayers;
+  struct Case {
+    const EntityTable& table;
+    const char16_t* answer;
+    const char16_t* said;
+  };
+  const Case cases[] = {
+      {kDrawing, u"type FOO", u"no entity of type 'FOO' in model space\n0 found"},
+      {kDrawing, u"type FOO SOLID BAR",
+       u"no entity of type 'FOO' in model space\nno entity of type 'BAR' in model space\n1 found"},
+      {kDrawing, u"type solid 3DFACE", u"2 found"},
+      {withLayers, u"layer NOSUCH", u"no layer 'NOSUCH' in the drawing\n0 found"},
+      {withLayers, u"layer Empty", u"layer 'Empty' holds nothing in model space\n0 found"},
+      {kDrawing, u"layer nothing", u"layer 'nothing' holds nothing in model space\n0 found"},
+      {withLayers, u"layer 0", u"1 found"},
+  };
+  for (const Case& c : cases) {
+    SelectionBuilder builder(c.table);
+    const auto added = builder.add(parseSelectionAnswer(c.answer));
+    EXPECT_EQ(describeAdded(added, builder.selected().size()), c.said)
+        << std::string(c.answer, c.answer + std::char_traits<char16_t>::length(c.answer));
+  }
+}
+
 TEST(Selection, AllFirstMarksEveryEntityAsTaken) {
   SelectionBuilder builder(kDrawing);
   auto added = builder.add(parseSelectionAnswer(u"all"));
