@@ -1,7 +1,8 @@
 // The walk over model space. The one file of the view that reads the drawing's storage; each
-// kind's numbers are read in the layout database.cpp stores them.
+// kind's numbers are read through the runtime's accessors of its stored layout.
 #include "cadhost/view/drawing_walk.h"
 
+#include "cadhost/runtime/stored_entities.h"
 #include "cadhost/view/aci_colours.h"
 
 #include <algorithm>
@@ -12,6 +13,14 @@ namespace cadview {
 namespace {
 
 using cadrt::Kind;
+using cadrt::StoredCircle;
+using cadrt::StoredEllipse;
+using cadrt::StoredFace;
+using cadrt::StoredLine;
+using cadrt::StoredPointEntity;
+using cadrt::StoredPoly;
+using cadrt::StoredSolid;
+using cadrt::StoredSubDMesh;
 using glm::dvec3;
 
 constexpr double kPi = std::numbers::pi;
@@ -143,8 +152,8 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
               : number == kByBlock ? context.blockColour
                                    : colourIndexOf(number);
   st.flags = context.topFlags;
-  const double* c = s.coords.begin();
-  auto at = [&](uint32_t offset) { return dvec3{c[offset], c[offset + 1], c[offset + 2]}; };
+  // A POLYLINE vertex's position from its entry.
+  auto at = [&](uint32_t entry) { return toGlm(StoredPoly::position(s, entry)); };
   auto tri = [&](const dvec3& a, const dvec3& b, const dvec3& d, uint8_t hidden) {
     Style t = st;
     t.flags |= hidden;
@@ -156,18 +165,19 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
 
   switch (r.kind) {
     case Kind::Face: {
-      const dvec3 p0 = at(r.data), p1 = at(r.data + 3), p2 = at(r.data + 6);
-      const int invisible = (r.flags >> cadrt::flag::kEdgeShift) & 0xF;
+      const dvec3 p0 = toGlm(StoredFace::corner(s, r, 0)), p1 = toGlm(StoredFace::corner(s, r, 1)),
+                  p2 = toGlm(StoredFace::corner(s, r, 2));
+      const int invisible = StoredFace::invisibleEdges(r);
       auto hiddenIf = [&](int edge, uint8_t bit) -> uint8_t {
         return (invisible >> edge) & 1 ? bit : 0;
       };
-      if (r.flags & cadrt::flag::kTriangle) {
+      if (StoredFace::triangle(r)) {
         // The third corner stands for the fourth: its closing edge is edge 4.
         tri(p0, p1, p2,
             hiddenIf(0, style::kHiddenAB) | hiddenIf(1, style::kHiddenBC) |
                 hiddenIf(3, style::kHiddenCA));
       } else {
-        const dvec3 p3 = at(r.data + 9);
+        const dvec3 p3 = toGlm(StoredFace::corner(s, r, 3));
         tri(p0, p1, p2,
             hiddenIf(0, style::kHiddenAB) | hiddenIf(1, style::kHiddenBC) | style::kHiddenCA);
         tri(p0, p2, p3,
@@ -177,10 +187,9 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
     }
     case Kind::Solid:
     case Kind::Trace: {
-      const bool plain = r.flags & cadrt::flag::kPlainSolid;
-      const cadrt::OcsToWorld toWorld(plain ? cad::Point3{0, 0, 1} : toPoint(at(r.data + 12)));
+      const cadrt::OcsToWorld toWorld(StoredSolid::extrusion(s, r));
       dvec3 p[4];
-      for (int i = 0; i < 4; ++i) p[i] = toGlm(toWorld(toPoint(at(r.data + 3 * i))));
+      for (int i = 0; i < 4; ++i) p[i] = toGlm(toWorld(StoredSolid::corner(s, r, i)));
       // The outline runs 1, 2, 4, 3; a third corner equal to the fourth makes a triangle.
       if (p[2] == p[3]) {
         tri(p[0], p[1], p[2], 0);
@@ -191,17 +200,18 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       return;
     }
     case Kind::PolyFaceMesh: {
-      const cadrt::PolyRecord& p = s.polys[r.data];
+      const cadrt::PolyRecord& p = StoredPoly::of(s, r);
       std::vector<uint32_t> vertices;
       vertices.reserve(p.entryCount);
       for (uint32_t i = 0; i < p.entryCount; ++i) {
-        const uint32_t e = s.entries[p.firstEntry + i];
-        if (!(e & cadrt::kFaceRecordBit)) vertices.push_back(e);
+        const uint32_t e = StoredPoly::entry(s, p, i);
+        if (!StoredPoly::isFaceRecord(e)) vertices.push_back(e);
       }
       for (uint32_t i = 0; i < p.entryCount; ++i) {
-        const uint32_t e = s.entries[p.firstEntry + i];
-        if (!(e & cadrt::kFaceRecordBit)) continue;
-        const int16_t* refs = &s.faceRefs[(e & ~cadrt::kFaceRecordBit) * 4];
+        const uint32_t e = StoredPoly::entry(s, p, i);
+        if (!StoredPoly::isFaceRecord(e)) continue;
+        int16_t refs[4];
+        for (int k = 0; k < 4; ++k) refs[k] = StoredPoly::faceRef(s, e, k);
         int n = 0;
         dvec3 corner[4];
         bool shown[4] = {};
@@ -229,11 +239,13 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       return;
     }
     case Kind::PolygonMesh: {
-      const cadrt::PolyRecord& p = s.polys[r.data];
+      const cadrt::PolyRecord& p = StoredPoly::of(s, r);
       const int n = std::max<int>(p.n, 1);
       const int m = std::min<int>(p.m, static_cast<int>(p.entryCount) / n);
       if (m < 1) return;
-      auto vertex = [&](int i, int j) { return at(s.entries[p.firstEntry + i * n + j]); };
+      auto vertex = [&](int i, int j) {
+        return at(StoredPoly::entry(s, p, static_cast<uint32_t>(i * n + j)));
+      };
       const bool closedM = p.flags & 1, closedN = p.flags & 32;
       const int rows = closedM && m > 2 ? m : m - 1;
       const int columns = closedN && n > 2 ? n : n - 1;
@@ -247,12 +259,13 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       if (m == 1 || n == 1) {  // a single row or column of vertices is a line
         const int count = m * n;
         for (int k = 0; k + 1 < count; ++k)
-          seg(at(s.entries[p.firstEntry + k]), at(s.entries[p.firstEntry + k + 1]));
+          seg(at(StoredPoly::entry(s, p, static_cast<uint32_t>(k))),
+              at(StoredPoly::entry(s, p, static_cast<uint32_t>(k + 1))));
       }
       return;
     }
     case Kind::SubDMesh: {
-      const cadrt::SubDMeshRecord& mesh = s.subDMeshes[r.data];
+      const cadrt::SubDMeshRecord& mesh = StoredSubDMesh::of(s, r);
       const std::vector<int32_t>& list = mesh.faceList;
       for (size_t i = 0; i < list.size();) {
         const int32_t count = list[i];
@@ -263,7 +276,9 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
         for (int32_t k = 0; k < count && valid; ++k)
           valid = face[k] >= 0 && static_cast<uint32_t>(face[k]) < mesh.vertexCount;
         if (!valid) continue;
-        auto corner = [&](int32_t k) { return at(mesh.firstCoord + 3 * face[k]); };
+        auto corner = [&](int32_t k) {
+          return toGlm(StoredSubDMesh::vertex(s, mesh, static_cast<uint32_t>(face[k])));
+        };
         // A fan: the outline's edges show, the fan's inner edges do not.
         for (int32_t k = 1; k + 1 < count; ++k)
           tri(corner(0), corner(k), corner(k + 1),
@@ -273,12 +288,12 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
     }
     case Kind::Polyline2d:
     case Kind::Polyline3d: {
-      const cadrt::PolyRecord& p = s.polys[r.data];
+      const cadrt::PolyRecord& p = StoredPoly::of(s, r);
       const bool flat = r.kind == Kind::Polyline2d;
-      const cadrt::OcsToWorld toWorld(flat ? toPoint(at(p.extra)) : cad::Point3{0, 0, 1});
-      const double elevation = flat ? c[p.extra + 3] : 0;
+      const cadrt::OcsToWorld toWorld(flat ? StoredPoly::extrusion(s, p) : cad::Point3{0, 0, 1});
+      const double elevation = flat ? StoredPoly::elevation(s, p) : 0;
       auto vertex = [&](uint32_t i) {
-        dvec3 v = at(s.entries[p.firstEntry + i]);
+        dvec3 v = at(StoredPoly::entry(s, p, i));
         if (flat) v = toGlm(toWorld({v.x, v.y, elevation}));
         return v;
       };
@@ -288,17 +303,18 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       return;
     }
     case Kind::LwPolyline: {
-      const cadrt::PolyRecord& p = s.polys[r.data];
-      const cadrt::OcsToWorld toWorld(toPoint(at(p.extra)));
-      const double elevation = c[p.extra + 3];
+      const cadrt::PolyRecord& p = StoredPoly::of(s, r);
+      const cadrt::OcsToWorld toWorld(StoredPoly::extrusion(s, p));
+      const double elevation = StoredPoly::elevation(s, p);
       const uint32_t count = p.entryCount;
       if (count == 1) {
-        const dvec3 v = at(p.firstEntry);
+        const dvec3 v = toGlm(StoredPoly::xyBulge(s, p, 0));
         sink.point(context.apply(toGlm(toWorld({v.x, v.y, elevation}))), st);
       }
       const uint32_t spans = (p.flags & 1) && count > 2 ? count : (count > 0 ? count - 1 : 0);
       for (uint32_t i = 0; i < spans; ++i) {
-        const dvec3 a = at(p.firstEntry + 3 * i), b = at(p.firstEntry + 3 * ((i + 1) % count));
+        const dvec3 a = toGlm(StoredPoly::xyBulge(s, p, i)),
+                    b = toGlm(StoredPoly::xyBulge(s, p, (i + 1) % count));
         const double bulge = a.z;
         const glm::dvec2 p0{a.x, a.y}, p1{b.x, b.y};
         const double chord = glm::length(p1 - p0);
@@ -320,33 +336,34 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       return;
     }
     case Kind::Line:
-      seg(at(r.data), at(r.data + 3));
+      seg(toGlm(StoredLine::start(s, r)), toGlm(StoredLine::end(s, r)));
       return;
     case Kind::Point:
-      sink.point(context.apply(at(r.data)), st);
+      sink.point(context.apply(toGlm(StoredPointEntity::at(s, r))), st);
       return;
     case Kind::Circle:
     case Kind::Arc: {
-      const dvec3 centreOcs = at(r.data);
-      const double radius = std::abs(c[r.data + 3]);
-      const cadrt::OcsToWorld toWorld(toPoint(at(r.data + 4)));
+      const cad::Point3 centreOcs = StoredCircle::centre(s, r);
+      const double radius = std::abs(StoredCircle::radius(s, r));
+      const cadrt::OcsToWorld toWorld(StoredCircle::extrusion(s, r));
       double start = 0, sweep = 2 * kPi;
       if (r.kind == Kind::Arc) {
-        start = c[r.data + 7] * kDegree;
-        double end = c[r.data + 8] * kDegree;
+        start = StoredCircle::startDeg(s, r) * kDegree;
+        double end = StoredCircle::endDeg(s, r) * kDegree;
         if (!std::isfinite(start) || !std::isfinite(end)) return;
         while (end <= start) end += 2 * kPi;
         sweep = std::min(end - start, 2 * kPi);
       }
-      walkCurve(toGlm(toWorld(toPoint(centreOcs))), toGlm(toWorld({radius, 0, 0})),
+      walkCurve(toGlm(toWorld(centreOcs)), toGlm(toWorld({radius, 0, 0})),
                 toGlm(toWorld({0, radius, 0})), start, sweep, context, st, sink);
       return;
     }
     case Kind::Ellipse: {
-      const dvec3 centre = at(r.data), major = at(r.data + 3);
-      const double ratio = c[r.data + 6];
-      double start = c[r.data + 7], end = c[r.data + 8];
-      const dvec3 normal = toGlm(cadrt::normalised(toPoint(at(r.data + 9))));
+      const dvec3 centre = toGlm(StoredEllipse::centre(s, r));
+      const dvec3 major = toGlm(StoredEllipse::majorAxis(s, r));
+      const double ratio = StoredEllipse::ratio(s, r);
+      double start = StoredEllipse::startParam(s, r), end = StoredEllipse::endParam(s, r);
+      const dvec3 normal = toGlm(cadrt::normalised(StoredEllipse::extrusion(s, r)));
       if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(ratio)) return;
       while (end <= start) end += 2 * kPi;
       const dvec3 minor = glm::cross(normal, major) * ratio;

@@ -10,6 +10,7 @@ rules=(
   "export:module"
   "cadhost/dxf:cadhost/runtime cadhost/shell host platform/mfc platform/tvogui"
   "cadhost/runtime:cadhost/shell platform/mfc platform/tvogui platform/mosk"
+  "cadhost/view:cadhost/shell platform/mfc platform/tvogui platform/mosk"
   "platform/text:platform/mfc platform/tvogui platform/mosk platform/files"
   "platform/files:platform/mfc platform/tvogui platform/mosk"
   "nurbs:cadhost convert export host module platform testsupport tests"
