@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
-  qt6-base-dev xvfb xauth xdotool imagemagick desktop-file-utils)
+  qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time valgrind)
 fi

@@ -1,0 +1,91 @@
+// The 3D view as a Qt widget: the view's renderer in a QOpenGLWidget, with CAD navigation (the
+// wheel zooms about the cursor, middle drag pans, Shift + middle or right drag orbits, a double
+// click of the middle button fits the drawing), the axis triad, and selection by the mouse at
+// the selection prompts (a pick box, a window left to right, a crossing window right to left,
+// Shift removes). It tells what the user picked; whoever answers the prompt decides the set.
+#pragma once
+
+#include "cadhost/view/offscreen_view.h"
+#include "cadhost/view/picking.h"
+#include "cadhost/view/renderer.h"
+
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QPoint>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace cadview {
+
+class ModelView final : public QOpenGLWidget {
+ public:
+  explicit ModelView(QWidget* parent = nullptr);
+  ~ModelView() override;
+
+  // The drawing shown, read when drawing and picking; the caller keeps it alive and unchanged
+  // while it is shown. A new generation (the drawing changed: EXPLODE) rebuilds the picture.
+  void showDrawing(const cadrt::Database* db, uint64_t generation);
+  const cadrt::Database* drawing() const { return m_db; }
+
+  // The camera; change it, then update().
+  ViewSession& session() { return m_session; }
+  void showStandardView(StandardView view);
+  void zoomExtents();
+
+  // At a selection prompt the mouse selects; exportPreview dims what the export passes over.
+  void setSelecting(bool selecting, bool exportPreview);
+  bool selecting() const { return m_selecting; }
+  // The entities drawn highlighted (the selection so far), by entity index.
+  void setHighlighted(std::vector<uint32_t> entities);
+
+  // The entities a pick or a box took, in drawing order (empty: nothing there); remove: Shift
+  // was held.
+  std::function<void(const std::vector<uint32_t>& entities, bool remove)> onPicked;
+  // A right click at a selection prompt: Enter.
+  std::function<void()> onEnter;
+  // The camera moved (by the mouse or a command).
+  std::function<void()> onViewChanged;
+
+  // The camera and viewport picking uses now (logical pixels, as the mouse gives them).
+  PickCamera pickCamera() const;
+  // Pick box half size in logical pixels.
+  static constexpr double kPickBox = 3;
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  enum class Drag { None, Pan, Orbit, Box, RightPending };
+  void startMoving();
+  void finishPick(QPoint at, bool remove);
+  void finishBox(QPoint from, QPoint to, bool remove);
+  double aspect() const;
+  ViewState currentView();
+
+  std::unique_ptr<Renderer> m_renderer;
+  const cadrt::Database* m_db = nullptr;
+  uint64_t m_generation = 0, m_builtGeneration = UINT64_MAX;
+  const cadrt::Database* m_builtFor = nullptr;
+  std::optional<cadrt::Extents> m_bounds;
+  ViewSession m_session;
+  bool m_selecting = false, m_exportPreview = false;
+  std::vector<uint32_t> m_highlighted;
+  Drag m_drag = Drag::None;
+  QPoint m_pressAt, m_lastAt;
+  bool m_boxShift = false;
+  bool m_moving = false;
+  QTimer m_settle;  // full quality once the view has been still for a moment
+};
+
+}  // namespace cadview
