@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -159,8 +158,7 @@ void ModelView::mousePressEvent(QMouseEvent* event) {
 void ModelView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   const QPoint delta = at - m_lastAt;
-  if (m_drag == Drag::RightPending &&
-      (at - m_pressAt).manhattanLength() >= kDragThreshold / 2)
+  if (m_drag == Drag::RightPending && (at - m_pressAt).manhattanLength() >= kDragThreshold / 2)
     m_drag = Drag::Orbit;
   if (m_drag == Drag::Pan) {
     pan(m_session.state, aspect(), 2.0 * delta.x() / std::max(1, width()),
@@ -229,10 +227,10 @@ void ModelView::finishBox(QPoint from, QPoint to, bool remove) {
   if (!m_db || !onPicked) return;
   DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
   const bool crossing = to.x() < from.x();
-  onPicked(selectInBox(walker, pickCamera(),
-                       {double(from.x()), double(from.y()), double(to.x()), double(to.y())},
-                       crossing),
-           remove);
+  onPicked(
+      selectInBox(walker, pickCamera(),
+                  {double(from.x()), double(from.y()), double(to.x()), double(to.y())}, crossing),
+      remove);
 }
 
 }  // namespace cadview

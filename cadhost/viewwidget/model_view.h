@@ -13,7 +13,6 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,8 +1,9 @@
 // The view widget in a window under a virtual X server: what it shows, how the mouse navigates
 // (wheel about the cursor, middle drag pan, double click fits) and what the mouse selects at a
 // selection prompt (pick, window, crossing, Shift removes, right click is Enter).
-#include "cadhost/runtime/testing.h"
 #include "cadhost/viewwidget/model_view.h"
+
+#include "cadhost/runtime/testing.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,8 +25,8 @@ struct Boxes {
     DrawingBuilder b;
     for (int i = 0; i < 3; ++i) {
       const double x = 3.0 * i;
-      const auto id = b.withColour(i + 1).addFace({x, 0, 0}, {x + 2, 0, 0}, {x + 2, 2, 0},
-                                                 {x, 2, 0});
+      const auto id =
+          b.withColour(i + 1).addFace({x, 0, 0}, {x + 2, 0, 0}, {x + 2, 2, 0}, {x, 2, 0});
       squares.push_back(static_cast<uint32_t>(id.key() & 0xFFFFFFFFu) - 1);
     }
     db = b.finish();
