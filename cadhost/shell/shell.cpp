@@ -298,7 +298,12 @@ void Shell::run() {
     }
     std::u16string line = answer.text;
     if (const auto [word, rest] = splitFirstWord(line); !word.empty()) {
-      if (word.front() != u';') lastCommand_ = std::u16string(word);
+      // Only what ran is worth repeating: Enter after a slip of the keyboard would say the same
+      // error again.
+      const std::u16string_view name = commandName(word);
+      if (word.front() != u';' &&
+          (findBuiltin(name) || odedRegCmds()->lookupCmd(OdString(name)).get() != nullptr))
+        lastCommand_ = std::u16string(word);
     } else if (commandLine_.interactive() && !lastCommand_.empty()) {
       // Enter at the prompt runs the last command again, as in CAD programs; it asks for its
       // arguments anew. A script's blank lines do nothing, so that a script reads as it is written.
@@ -451,6 +456,7 @@ bool Shell::unloadModule(std::u16string_view name) {
       std::unique_ptr<LoadedModule> module = std::move(*it);
       modules_.erase(it);
       const std::string modulePath = module->path;
+      unloaded_.insert(modulePath);
       endModule(std::move(module));
       removeModuleMenuGroups(modulePath);
       commandLine_.printLine(u"unloaded module " + Quoted(baseName(path)));

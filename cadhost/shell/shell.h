@@ -16,6 +16,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -169,6 +170,7 @@ class Shell final : public cadrt::HostServices {
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;
   std::optional<std::string> startupScript_;
+  std::set<std::string> unloaded_;           // paths of the modules unloaded in this session
   std::u16string lastCommand_;               // what Enter at the prompt runs again
   const Builtin* runningBuiltin_ = nullptr;  // while a built-in command runs
   ShellPresenter* presenter_ = nullptr;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace cadshell {
 namespace {
 
@@ -51,8 +53,22 @@ std::u16string Shell::unknownCommandText(std::u16string_view name) const {
   if (knownCommandsFile_) {
     const auto known = readKnownCommands(*knownCommandsFile_);
     if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
-      appendAll(text, u"; module ", Quoted(it->second), u" gave it in an earlier session: LOAD \"",
-                it->second, u"\"");
+      const std::u16string& module = it->second;
+      struct stat info {};
+      if (::stat(ConvertUtf16ToUtf8(module).c_str(), &info) != 0) {
+        // Moved or removed since: a LOAD of that path would only fail.
+        appendAll(
+            text, u"; module ", Quoted(module),
+            u" gave it in an earlier session, but that file is gone; HELP lists the commands");
+        return text;
+      }
+      if (unloaded_.contains(ConvertUtf16ToUtf8(module))) {
+        appendAll(text, u"; module ", Quoted(module), u" gave it until UNLOAD: LOAD \"", module,
+                  u"\" loads it again");
+        return text;
+      }
+      appendAll(text, u"; module ", Quoted(module), u" gave it in an earlier session: LOAD \"",
+                module, u"\"");
       if (startupScript_)
         appendAll(text, u" (a LOAD line in ", ConvertUtf8ToUtf16(*startupScript_),
                   u" loads it in every session)");

@@ -545,6 +545,24 @@ TEST_F(Session, AnUnknownCommandThatAModuleGaveSaysHowToLoadIt) {
       << result.out;
 }
 
+// A module unloaded in this session gave its commands until then; a module file that is gone is
+// not offered to LOAD.
+TEST_F(Session, AnUnknownCommandOfAnUnloadedOrVanishedModuleSaysSo) {
+  ShellOptions options = withModuleAndDrawing();
+  options.knownCommandsFile = file("module-commands", "SHELLTESTGONE\t" + path("gone.drx") + "\n");
+  const auto result = run("UNLOAD " + kModule + "\nshelltestvernum\nQUIT\n", options);
+  EXPECT_NE(result.out.find("error: unknown command 'shelltestvernum'; module '" + kModule +
+                            "' gave it until UNLOAD: LOAD \"" + kModule + "\" loads it again\n"),
+            std::string::npos)
+      << result.out;
+  const auto gone = run("shelltestgone\nQUIT\n", options);
+  EXPECT_NE(gone.out.find("error: unknown command 'shelltestgone'; module '" + path("gone.drx") +
+                          "' gave it in an earlier session, but that file is gone; HELP lists "
+                          "the commands\n"),
+            std::string::npos)
+      << gone.out;
+}
+
 TEST_F(Session, TheStartUpScriptRunsBeforeTheFirstPromptUnlessSkipped) {
   ShellOptions options;
   options.drawing = file("small.dxf", kSmallDrawing);

@@ -333,6 +333,15 @@ TEST_F(TerminalSession, EnterRepeatsTheLastCommand) {
   t.send("_vernum\r");
   ASSERT_TRUE(t.waitFor("_vernum = 10.0")) << t.seen();
   ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  // An unknown command is not repeated: Enter runs the last command that is known.
+  t.send("getvra\r");
+  ASSERT_TRUE(t.waitFor("unknown command 'getvra'")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("\r");
+  ASSERT_TRUE(t.waitFor("GETVAR\r\nVariable name: ")) << t.seen();
+  t.send("_vernum\r");
+  ASSERT_TRUE(t.waitFor("_vernum = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
   t.send("quit\r");
   EXPECT_EQ(t.exitStatus(), 0);
 }
