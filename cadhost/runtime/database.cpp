@@ -459,8 +459,7 @@ bool appendPart(DrawingStore& s, DrawingStore& part) {
   }
   s.coords.append(part.coords.begin(), part.coords.size());
   for (uint32_t e : part.entries)
-    s.entries.push_back(e & kFaceRecordBit ? ((e & ~kFaceRecordBit) + faceRefBase) | kFaceRecordBit
-                                           : e + coordBase);
+    s.entries.push_back(StoredPoly::movedEntry(e, coordBase, faceRefBase));
   s.faceRefs.append(part.faceRefs.begin(), part.faceRefs.size());
   for (InsertRecord& i : part.inserts) s.inserts.push_back(std::move(i));
   for (TextRecord& t : part.texts) s.texts.push_back(std::move(t));

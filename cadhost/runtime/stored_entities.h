@@ -209,6 +209,12 @@ struct StoredPoly {
   static int16_t faceRef(const DrawingStore& s, uint32_t entry, int k) {
     return s.faceRefs[size_t(entry & ~kFaceRecordBit) * 4 + static_cast<size_t>(k)];
   }
+  // An entry of a drawing part appended to another drawing whose coordinates and face records
+  // already end at `coordBase` and `faceRecordBase`.
+  static uint32_t movedEntry(uint32_t entry, uint32_t coordBase, uint32_t faceRecordBase) {
+    return isFaceRecord(entry) ? ((entry & ~kFaceRecordBit) + faceRecordBase) | kFaceRecordBit
+                               : entry + coordBase;
+  }
   // The value of a new face record entry: the index of the four references about to be stored.
   static uint32_t storeFaceRefs(DrawingStore& s, const int (&refs)[4]) {
     const auto index = static_cast<uint32_t>(s.faceRefs.size() / 4);
