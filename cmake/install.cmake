@@ -4,9 +4,11 @@
 set(VANTRIL_INSTALL_LIBDIR lib)
 set(VANTRIL_INSTALL_MODULEDIR lib/vantril)
 
-if(TARGET cadhost)
-  install(TARGETS cadhost RUNTIME DESTINATION bin)
-endif()
+foreach(program IN ITEMS cadhost cadbatch cadbatch-worker)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
 # The window: the program, a desktop entry that opens DXF drawings, and its icon.
 if(TARGET cadhost-gui)
   install(TARGETS cadhost-gui RUNTIME DESTINATION bin)

@@ -126,8 +126,9 @@ int Shell::exitStatus() const {
   return firstFailure_ && firstFailure_->drawing ? kDrawingStatus : kFailedStatus;
 }
 
-void Shell::resetFailures() {
+void Shell::startAfresh() {
   failed_ = false;
+  quit_ = false;
   interrupted_ = false;
   firstFailure_.reset();
   commandLine_.forgetInputEndedInsidePrompt();

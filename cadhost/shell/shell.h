@@ -82,7 +82,7 @@ class Shell final : public cadrt::HostServices {
   // what should have happened); with keepGoing the script runs on. A session on a terminal always
   // goes on.
   void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
-  // The first failure since the session started (or since resetFailures): the line that said it,
+  // The first failure since the session started (or since startAfresh): the line that said it,
   // as printed ("export.scr:1: error: Vantril failed: No meshes selected", or the reader's
   // "house.dxf:4: error: ..."), and the module's own reason when a module's failure line said it.
   struct Failure {
@@ -91,8 +91,11 @@ class Shell final : public cadrt::HostServices {
     bool drawing = false;  // a drawing could not be opened
   };
   const std::optional<Failure>& firstFailure() const { return firstFailure_; }
-  // Forgets the failures and an interruption, for a session that runs one script after another.
-  void resetFailures();
+  // Forgets the failures, an interruption and a QUIT, for a session that runs one script after
+  // another (cadbatch's worker).
+  void startAfresh();
+  // Closes the open drawing (nothing is open afterwards).
+  void closeDrawing() { drawing_.reset(); }
   // 0 when nothing failed; kDrawingStatus when the first failure was a drawing that could not be
   // opened, 1 for any other. An interactive session always ends with 0. A script cut short by
   // Ctrl-C: kInterruptedStatus.

@@ -1,0 +1,248 @@
+// cadbatch: exports a whole folder of drawings, each in a host process apart from the others.
+// Parses the options, finds the drawings, skips those that are up to date, runs the rest in
+// workers, prints the summary and writes the report.
+#include "cadhost/batch/batch_options.h"
+#include "cadhost/batch/batch_report.h"
+#include "cadhost/batch/drawing_list.h"
+#include "cadhost/batch/job_script.h"
+#include "cadhost/batch/progress.h"
+#include "cadhost/batch/run_batch.h"
+#include "cadhost/batch/up_to_date.h"
+#include "platform/tvogui/tvo_registry.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <system_error>
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace cadbatch;
+
+namespace {
+
+constexpr char kModuleName[] = "Vantril_Bricscad_2.05_8.drx";
+
+int usage(const std::string& message) {
+  std::cerr << "cadbatch: error: " << message << "\nTry 'cadbatch --help'.\n";
+  return 2;
+}
+
+std::string programFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? "." : self.parent_path().string();
+}
+
+int processorsWeMayUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)) > 0
+             ? static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)))
+             : 1;
+}
+
+// The stored "Y Up" setting, as the options dialog reads it.
+bool storedYUp() {
+  TVORegistry registry;
+  if (!registry.SetKey(u"Software\\TELVANO\\Vantril for IntelliCAD", 0)) return false;
+  return registry.ReadInt(u"Y Up", 0) != 0;
+}
+
+bool writeReport(const std::string& path, const std::string& text, std::string& problem) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      problem = "cannot write '" + temporary + "'";
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedBatchOptions parsed = parseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) return usage(parsed.error);
+  const BatchOptions& o = parsed.options;
+  if (o.showHelp) {
+    std::cout << batchUsageText();
+    return 0;
+  }
+  if (o.showVersion) {
+    std::cout << "cadbatch 1.0.0\n";
+    return 0;
+  }
+
+  FoundDrawings found = findDrawings(o.paths);
+  if (!found.errors.empty()) {
+    for (const std::string& error : found.errors) std::cerr << "cadbatch: error: " << error << "\n";
+    return 2;
+  }
+  for (const std::string& warning : found.warnings) std::cerr << "cadbatch: warning: " << warning << "\n";
+  std::vector<BatchDrawing> drawings = std::move(found.drawings);
+  if (o.out) placeOutputs(drawings, fs::absolute(*o.out).lexically_normal().string());
+  drawings = takeShard(drawings, o.shardIndex, o.shardCount);
+  if (o.list) {
+    for (const BatchDrawing& drawing : drawings) std::cout << drawing.path << "\n";
+    return 0;
+  }
+
+  const std::string here = programFolder();
+  ExportChoices choices;
+  choices.selections = o.selections;
+  choices.explode = o.explode;
+  if (o.script) {
+    std::ifstream in(*o.script, std::ios::binary);
+    if (!in) return usage("cannot read script '" + *o.script + "': " + std::strerror(errno));
+    std::stringstream text;
+    text << in.rdbuf();
+    choices.script = splitScriptLines(text.str());
+    choices.scriptPath = *o.script;
+  } else {
+    choices.yUp = o.yUp ? *o.yUp : storedYUp();
+  }
+  std::vector<std::string> modules = o.modules;
+  if (modules.empty()) {
+    for (const std::string& candidate :
+         {here + "/" + kModuleName, here + "/../lib/vantril/" + kModuleName}) {
+      if (access(candidate.c_str(), R_OK) == 0) {
+        modules.push_back(candidate);
+        break;
+      }
+    }
+    if (modules.empty()) return usage(std::string("cannot find the module ") + kModuleName +
+                                      " beside cadbatch: name it with --load MODULE");
+  }
+  for (const std::string& module : modules) {
+    std::error_code ec;
+    const fs::path absolute = fs::canonical(module, ec);
+    if (ec) return usage("module '" + module + "': " + ec.message());
+    choices.modules.push_back(absolute.string());
+  }
+  const std::string options = optionsKey(choices);
+
+  const int jobs = o.jobs > 0 ? o.jobs : processorsWeMayUse();
+  WorkerLaunch launch;
+  launch.program = o.worker ? *o.worker : here + "/cadbatch-worker";
+  launch.jobs = jobs;
+  launch.timeoutSeconds = o.timeoutSeconds;
+  // Threads inside each worker: the processors shared out, so that N workers do not each start
+  // a thread for every processor.
+  launch.args = {"--jobs", std::to_string(std::max(1, processorsWeMayUse() / jobs))};
+  for (const std::string& module : choices.modules) launch.args.insert(launch.args.end(), {"--load", module});
+  if (o.memoryBytes) {
+    launch.memoryBytes = *o.memoryBytes;
+  } else {
+    const uint64_t memory = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                            static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    launch.memoryBytes = std::max<uint64_t>(2ull << 30, memory / static_cast<uint64_t>(jobs));
+  }
+  launch.settingsToCopy = TVORegistry::SettingsPath();
+  std::string scratch = (fs::temp_directory_path() / "cadbatch-XXXXXX").string();
+  if (!mkdtemp(scratch.data())) return usage("cannot make a scratch folder: " + std::string(std::strerror(errno)));
+  launch.privateFolder = scratch;
+
+  // Which drawings run; the others have their outcome already.
+  std::vector<DrawingResult> results(drawings.size());
+  std::vector<long long> sizes(drawings.size(), 0);
+  std::vector<size_t> toRun;
+  long long totalBytes = 0;
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    struct stat info {};
+    if (stat(drawings[i].path.c_str(), &info) == 0) sizes[i] = info.st_size;
+    totalBytes += sizes[i];
+  }
+  Progress progress(stdout, isatty(STDOUT_FILENO) != 0, o.quiet, o.strict, drawings.size(), totalBytes);
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    DrawingResult& r = results[i];
+    r.drawing = drawings[i].path;
+    const auto settle = [&](Outcome outcome, std::string message) {
+      r.outcome = outcome;
+      r.message = std::move(message);
+      r.done = true;
+      progress.finished(r, sizes[i], false);
+    };
+    const BatchDrawing& d = drawings[i];
+    if (!d.refused.empty()) {
+      settle(Outcome::Failed, d.refused);
+      continue;
+    }
+    if ((d.path + d.obj).find_first_of("\n\r") != std::string::npos) {
+      settle(Outcome::Failed, "a path with a line break cannot be given to the host");
+      continue;
+    }
+    if (!o.force) {
+      if (const auto stamp = upToDate(d.path, d.obj, options)) {
+        r.meshes = stamp->meshes;
+        r.faces = stamp->faces;
+        if (stamp->outcome == Outcome::NoMeshes) {
+          settle(Outcome::NoMeshes, "unchanged since a run that found no meshes");
+        } else {
+          settle(Outcome::UpToDate, "");
+        }
+        continue;
+      }
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(d.obj).parent_path(), ec);
+    if (ec) {
+      settle(Outcome::Failed, "cannot make the folder '" + fs::path(d.obj).parent_path().string() +
+                                  "': " + ec.message());
+      continue;
+    }
+    toRun.push_back(i);
+  }
+
+  const BatchEnd end = runDrawings(launch, choices, options, drawings, toRun, sizes, results, progress);
+  for (DrawingResult& r : results) {
+    if (r.done) continue;
+    r.outcome = end.fatal.empty() ? Outcome::Cancelled : Outcome::Failed;
+    r.message = end.fatal.empty() ? "not started: the batch was interrupted" : end.fatal;
+    r.done = true;
+  }
+  progress.end();
+  if (!end.fatal.empty()) std::cerr << "cadbatch: error: " << end.fatal << "\n";
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+
+  int status = 0;
+  for (const DrawingResult& r : results)
+    if (isFailure(r.outcome, o.strict)) status = 1;
+  if (o.report) {
+    std::string problem;
+    if (!writeReport(*o.report, reportText(results), problem)) {
+      std::cerr << "cadbatch: error: " << problem << "\n";
+      status = 1;
+    }
+  }
+  std::cout << summaryLine(results) << "\n";
+  std::cout.flush();
+  std::fflush(stdout);
+  if (end.interrupted) {
+    // As an interrupted program ends, so that a calling shell's loop stops too ($? is 130).
+    std::signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    return 130;
+  }
+  return status;
+}

@@ -1,0 +1,36 @@
+// What a batch says of its drawings: one line per drawing, the summary line, the TSV report.
+#pragma once
+
+#include "cadhost/batch/worker_protocol.h"
+
+#include <string>
+#include <vector>
+
+namespace cadbatch {
+
+struct DrawingResult {
+  std::string drawing;
+  Outcome outcome = Outcome::Cancelled;
+  long long meshes = 0;
+  long long faces = 0;
+  long long warnings = 0;
+  double seconds = 0;
+  std::string message;  // the failure, or the first reader warning
+  bool done = false;    // has an outcome (false: not started when the batch stopped)
+};
+
+// A failure of the batch: failed, timed out, crashed, cancelled; without meshes under --strict.
+bool isFailure(Outcome outcome, bool strict);
+
+// "plans/a.dxf: exported (7 meshes, 4123 faces)", "plans/b.dxf: failed: ...".
+std::string describeResult(const DrawingResult& result);
+
+// "1000 drawings: 962 exported, 21 up to date, 9 without meshes, 8 failed"; counts of none are
+// left out.
+std::string summaryLine(const std::vector<DrawingResult>& results);
+
+// The TSV text: the header line and one row a drawing. A field's backslashes, tabs and line
+// breaks are written \\, \t, \n and \r, so that every row is one line of seven fields.
+std::string reportText(const std::vector<DrawingResult>& results);
+
+}  // namespace cadbatch

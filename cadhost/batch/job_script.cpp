@@ -1,0 +1,79 @@
+// What the host does with each drawing.
+#include "cadhost/batch/job_script.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace cadbatch {
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string hashOf(const std::vector<std::string>& lines) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const std::string& line : lines) {
+    for (const char c : line + "\n") {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> splitScriptLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string optionsKey(const ExportChoices& c) {
+  std::string key;
+  if (c.script) {
+    key += "script=" + hashOf(*c.script) + "\n";
+  } else {
+    for (const std::string& selection : c.selections) key += "select=" + selection + "\n";
+    key += std::string("explode=") + (c.explode ? "1" : "0") + "\n";
+    key += std::string("y-up=") + (c.yUp ? "1" : "0") + "\n";
+  }
+  for (const std::string& module : c.modules) key += "module=" + module + "\n";
+  return key;
+}
+
+std::string fillIn(const std::string& line, const BatchDrawing& drawing) {
+  return replaceAll(replaceAll(line, "{obj}", drawing.obj), "{drawing}", drawing.path);
+}
+
+std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
+  std::string request = "drawing\t" + drawing.path + "\nobj\t" + drawing.obj + "\n";
+  if (c.script) {
+    request += "script\t" + c.scriptPath + "\n";
+    for (const std::string& line : *c.script) request += "line\t" + fillIn(line, drawing) + "\n";
+    return request + "run\n";
+  }
+  if (c.explode) request += "explode\n";
+  request += "line\tVantril\n";
+  for (const std::string& selection : c.selections) request += "line\t" + selection + "\n";
+  request += "line\t\n";                       // the selection ends
+  request += "line\t" + drawing.obj + "\n";    // Save As
+  request += std::string("line\t") + (c.yUp ? "Yes" : "No") + "\n";  // Y axis points upwards
+  request += "line\tOK\n";
+  return request + "run\n";
+}
+
+}  // namespace cadbatch

@@ -1,0 +1,37 @@
+// What the host does with each drawing: the script lines of the export (or the person's own
+// script with the OBJ path filled in), the options that decide whether an OBJ is up to date,
+// and the request that gives one drawing to a worker. New per-drawing steps are one more field
+// here, one more line in jobRequest and one more line in optionsKey.
+#pragma once
+
+#include "cadhost/batch/drawing_list.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cadbatch {
+
+struct ExportChoices {
+  std::vector<std::string> selections{"all"};  // answers to "Select mesh objects:"
+  bool explode = false;
+  bool yUp = false;
+  // A person's own script instead of the export: its lines and its path (for messages).
+  std::optional<std::vector<std::string>> script;
+  std::string scriptPath;
+  std::vector<std::string> modules;  // absolute paths
+};
+
+// The lines of a script file: "\r\n" or "\n" ends, a byte-order mark dropped.
+std::vector<std::string> splitScriptLines(const std::string& text);
+
+// The options as the stamp records them, one "name=value" line each.
+std::string optionsKey(const ExportChoices& choices);
+
+// The job request for one drawing (see worker_protocol.h), ending in "run\n".
+std::string jobRequest(const ExportChoices& choices, const BatchDrawing& drawing);
+
+// The person's script line with "{obj}" and "{drawing}" filled in.
+std::string fillIn(const std::string& line, const BatchDrawing& drawing);
+
+}  // namespace cadbatch

@@ -1,0 +1,54 @@
+// What cadbatch shows while it runs. On a terminal: one status line, redrawn in place, with the
+// drawings done of the total, the failures so far, faces a second, the time taken and an
+// estimate of the rest; lines of failures appear above it. Elsewhere: one line per drawing as it
+// finishes. Quiet: failures only.
+#pragma once
+
+#include "cadhost/batch/batch_report.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace cadbatch {
+
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Progress(FILE* out, bool terminal, bool quiet, bool strict, size_t total, long long totalBytes);
+
+  // A drawing has its outcome; `bytes` is the drawing's size, `ran` whether a host ran it (an
+  // up-to-date drawing costs nothing, so it does not count for the estimate).
+  void finished(const DrawingResult& result, long long bytes, bool ran);
+  // Redraws the status line (the clock moved).
+  void tick();
+  // Prints a line of its own (above the status line on a terminal).
+  void note(const std::string& line);
+  // Clears the status line for good.
+  void end();
+
+  static std::string statusText(size_t done, size_t total, size_t failed, double facesPerSecond,
+                                double elapsed, double remaining);
+  static std::string clockText(double seconds);
+
+ private:
+  void draw();
+  void clearLine();
+
+  FILE* out_;
+  bool terminal_;
+  bool quiet_;
+  bool strict_;
+  size_t total_;
+  size_t done_ = 0;
+  size_t failed_ = 0;
+  long long faces_ = 0;
+  long long bytesRun_ = 0;
+  long long bytesLeft_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point firstRun_{};
+  bool shown_ = false;
+};
+
+}  // namespace cadbatch

@@ -1,0 +1,121 @@
+// Whether a drawing needs exporting again, from the stamp beside its OBJ.
+#include "cadhost/batch/up_to_date.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cadbatch {
+namespace {
+
+constexpr char kMagic[] = "cadbatch stamp 1";
+
+struct FileState {
+  long long size = 0;
+  long long mtimeNs = 0;
+};
+
+std::optional<FileState> stateOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileState{static_cast<long long>(info.st_size),
+                   static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+std::string describe(const FileState& state) {
+  return std::to_string(state.size) + " " + std::to_string(state.mtimeNs);
+}
+
+std::pair<std::string, std::string> splitFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::string stampPathFor(const std::string& obj) {
+  const auto [folder, name] = splitFolder(obj);
+  return (folder == "." && obj.find('/') == std::string::npos ? "" : folder + "/") + "." + name +
+         ".cadbatch";
+}
+
+std::optional<Stamp> upToDate(const std::string& drawing, const std::string& obj,
+                              const std::string& options) {
+  std::ifstream in(stampPathFor(obj), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string text = whole.str();
+  // magic, outcome, drawing state, obj state, counts, then the options to the end
+  std::istringstream lines(text);
+  std::string magic, outcome, drawingLine, objLine, counts;
+  if (!std::getline(lines, magic) || magic != kMagic || !std::getline(lines, outcome) ||
+      !std::getline(lines, drawingLine) || !std::getline(lines, objLine) ||
+      !std::getline(lines, counts))
+    return std::nullopt;
+  std::string recordedOptions((std::istreambuf_iterator<char>(lines)), {});
+  if (recordedOptions != options) return std::nullopt;
+  const auto drawingState = stateOf(drawing);
+  if (!drawingState || drawingLine != "drawing " + describe(*drawingState)) return std::nullopt;
+  Stamp stamp;
+  stamp.options = options;
+  if (!parseOutcome(outcome, stamp.outcome)) return std::nullopt;
+  if (stamp.outcome == Outcome::Exported) {
+    const auto objState = stateOf(obj);
+    if (!objState || objLine != "obj " + describe(*objState) ||
+        objState->mtimeNs <= drawingState->mtimeNs)
+      return std::nullopt;
+  } else if (stamp.outcome != Outcome::NoMeshes) {
+    return std::nullopt;
+  }
+  std::istringstream numbers(counts);
+  numbers >> stamp.meshes >> stamp.faces;
+  return stamp;
+}
+
+bool writeStamp(const std::string& drawing, const std::string& obj, const Stamp& stamp) {
+  const auto drawingState = stateOf(drawing);
+  if (!drawingState) return false;
+  std::string objLine = "obj -";
+  if (stamp.outcome == Outcome::Exported) {
+    const auto objState = stateOf(obj);
+    if (!objState) return false;
+    objLine = "obj " + describe(*objState);
+  }
+  const std::string text = std::string(kMagic) + "\n" + std::string(outcomeName(stamp.outcome)) +
+                           "\ndrawing " + describe(*drawingState) + "\n" + objLine + "\n" +
+                           std::to_string(stamp.meshes) + " " + std::to_string(stamp.faces) +
+                           "\n" + stamp.options;
+  const std::string path = stampPathFor(obj);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+void removeWriterTemporaries(const std::string& obj) {
+  const auto [folder, name] = splitFolder(obj);
+  const std::string prefix = "." + name + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    // mkstemp's six characters after the prefix; the stamp (".cadbatch") is longer.
+    if (entryName.size() == prefix.size() + 6 && entryName.starts_with(prefix))
+      unlink((folder + "/" + entryName).c_str());
+  }
+  closedir(dir);
+}
+
+}  // namespace cadbatch
