@@ -81,7 +81,8 @@ bool writeReport(const std::string& path, const std::string& text, std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ParsedBatchOptions parsed = parseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const ParsedBatchOptions parsed =
+      parseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return usage(parsed.error);
   const BatchOptions& o = parsed.options;
   if (o.showHelp) {
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     for (const std::string& error : found.errors) std::cerr << "cadbatch: error: " << error << "\n";
     return 2;
   }
-  for (const std::string& warning : found.warnings) std::cerr << "cadbatch: warning: " << warning << "\n";
+  for (const std::string& warning : found.warnings)
+    std::cerr << "cadbatch: warning: " << warning << "\n";
   std::vector<BatchDrawing> drawings = std::move(found.drawings);
   if (o.out) placeOutputs(drawings, fs::absolute(*o.out).lexically_normal().string());
   drawings = takeShard(drawings, o.shardIndex, o.shardCount);
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (modules.empty()) return usage(std::string("cannot find the module ") + kModuleName +
-                                      " beside cadbatch: name it with --load MODULE");
+    if (modules.empty())
+      return usage(std::string("cannot find the module ") + kModuleName +
+                   " beside cadbatch: name it with --load MODULE");
   }
   for (const std::string& module : modules) {
     std::error_code ec;
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
   // Threads inside each worker: the processors shared out, so that N workers do not each start
   // a thread for every processor.
   launch.args = {"--jobs", std::to_string(std::max(1, processorsWeMayUse() / jobs))};
-  for (const std::string& module : choices.modules) launch.args.insert(launch.args.end(), {"--load", module});
+  for (const std::string& module : choices.modules)
+    launch.args.insert(launch.args.end(), {"--load", module});
   if (o.memoryBytes) {
     launch.memoryBytes = *o.memoryBytes;
   } else {
@@ -159,7 +163,8 @@ int main(int argc, char** argv) {
   }
   launch.settingsToCopy = TVORegistry::SettingsPath();
   std::string scratch = (fs::temp_directory_path() / "cadbatch-XXXXXX").string();
-  if (!mkdtemp(scratch.data())) return usage("cannot make a scratch folder: " + std::string(std::strerror(errno)));
+  if (!mkdtemp(scratch.data()))
+    return usage("cannot make a scratch folder: " + std::string(std::strerror(errno)));
   launch.privateFolder = scratch;
 
   // Which drawings run; the others have their outcome already.
@@ -172,7 +177,8 @@ int main(int argc, char** argv) {
     if (stat(drawings[i].path.c_str(), &info) == 0) sizes[i] = info.st_size;
     totalBytes += sizes[i];
   }
-  Progress progress(stdout, isatty(STDOUT_FILENO) != 0, o.quiet, o.strict, drawings.size(), totalBytes);
+  Progress progress(stdout, isatty(STDOUT_FILENO) != 0, o.quiet, o.strict, drawings.size(),
+                    totalBytes);
   for (size_t i = 0; i < drawings.size(); ++i) {
     DrawingResult& r = results[i];
     r.drawing = drawings[i].path;
@@ -213,7 +219,8 @@ int main(int argc, char** argv) {
     toRun.push_back(i);
   }
 
-  const BatchEnd end = runDrawings(launch, choices, options, drawings, toRun, sizes, results, progress);
+  const BatchEnd end =
+      runDrawings(launch, choices, options, drawings, toRun, sizes, results, progress);
   for (DrawingResult& r : results) {
     if (r.done) continue;
     r.outcome = end.fatal.empty() ? Outcome::Cancelled : Outcome::Failed;

@@ -1,9 +1,11 @@
 // The command-line options of cadbatch and their parsing.
 #include "cadhost/batch/batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace cadbatch {
 namespace {
@@ -21,11 +23,24 @@ bool parseSize(const std::string& text, uint64_t& bytes) {
   uint64_t scale = 1;
   std::string digits = text;
   switch (digits.back()) {
-    case 'K': case 'k': scale = 1ull << 10; break;
-    case 'M': case 'm': scale = 1ull << 20; break;
-    case 'G': case 'g': scale = 1ull << 30; break;
-    case 'T': case 't': scale = 1ull << 40; break;
-    default: break;
+    case 'K':
+    case 'k':
+      scale = 1ull << 10;
+      break;
+    case 'M':
+    case 'm':
+      scale = 1ull << 20;
+      break;
+    case 'G':
+    case 'g':
+      scale = 1ull << 30;
+      break;
+    case 'T':
+    case 't':
+      scale = 1ull << 40;
+      break;
+    default:
+      break;
   }
   if (scale != 1) digits.pop_back();
   uint64_t value = 0;
@@ -91,6 +106,13 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     } else if (name == "--list") {
       if (!flag(o.list)) return parsed;
     } else {
+      static const char* const kValued[] = {"--out",    "-o",      "--select",  "--script",
+                                            "--jobs",   "-j",      "--timeout", "--memory",
+                                            "--report", "--shard", "--load",    "--worker"};
+      if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
+        parsed.error = "unknown option '" + arg + "'";
+        return parsed;
+      }
       const auto v = value();
       if (!v) return parsed;
       if (name == "--out" || name == "-o") {
@@ -107,8 +129,9 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
         o.script = *v;
       } else if (name == "--jobs" || name == "-j") {
         if (!parseWhole(*v, 1, 256, o.jobs)) {
-          parsed.error = "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" +
-                         *v + "'";
+          parsed.error =
+              "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" + *v +
+              "'";
           return parsed;
         }
       } else if (name == "--timeout") {
@@ -134,7 +157,8 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
         int k = 0, n = 0;
         if (slash == std::string::npos || !parseWhole(v->substr(slash + 1), 1, 1000000, n) ||
             !parseWhole(v->substr(0, slash), 1, n, k)) {
-          parsed.error = "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + *v + "'";
+          parsed.error =
+              "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + *v + "'";
           return parsed;
         }
         o.shardIndex = k;
@@ -159,8 +183,9 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     return parsed;
   }
   if (o.script && (o.explode || o.yUp || selectGiven)) {
-    parsed.error = "--script runs a script of your own on each drawing; it does not go with "
-                   "--select, --explode, --y-up or --no-y-up";
+    parsed.error =
+        "--script runs a script of your own on each drawing; it does not go with "
+        "--select, --explode, --y-up or --no-y-up";
     return parsed;
   }
   return parsed;

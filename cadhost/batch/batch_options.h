@@ -9,8 +9,8 @@
 namespace cadbatch {
 
 struct BatchOptions {
-  std::vector<std::string> paths;     // drawings, or folders searched for them
-  std::optional<std::string> out;     // --out FOLDER
+  std::vector<std::string> paths;              // drawings, or folders searched for them
+  std::optional<std::string> out;              // --out FOLDER
   std::vector<std::string> selections{"all"};  // --select TEXT, each an answer that adds
   bool explode = false;                        // --explode
   std::optional<bool> yUp;                     // --y-up / --no-y-up; the stored setting otherwise

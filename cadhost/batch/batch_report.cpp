@@ -15,11 +15,20 @@ std::string escapeField(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -73,9 +82,9 @@ std::string summaryLine(const std::vector<DrawingResult>& results) {
   std::array<long long, 7> counts{};
   for (const DrawingResult& r : results) ++counts[static_cast<size_t>(r.outcome)];
   const std::pair<Outcome, const char*> order[] = {
-      {Outcome::Exported, "exported"},         {Outcome::UpToDate, "up to date"},
-      {Outcome::NoMeshes, "without meshes"},   {Outcome::Failed, "failed"},
-      {Outcome::Timeout, "timed out"},         {Outcome::Crashed, "crashed"},
+      {Outcome::Exported, "exported"},       {Outcome::UpToDate, "up to date"},
+      {Outcome::NoMeshes, "without meshes"}, {Outcome::Failed, "failed"},
+      {Outcome::Timeout, "timed out"},       {Outcome::Crashed, "crashed"},
       {Outcome::Cancelled, "cancelled"},
   };
   std::string text = plural(static_cast<long long>(results.size()), "drawing", "drawings");

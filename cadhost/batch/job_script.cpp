@@ -69,8 +69,8 @@ std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
   if (c.explode) request += "explode\n";
   request += "line\tVantril\n";
   for (const std::string& selection : c.selections) request += "line\t" + selection + "\n";
-  request += "line\t\n";                       // the selection ends
-  request += "line\t" + drawing.obj + "\n";    // Save As
+  request += "line\t\n";                                             // the selection ends
+  request += "line\t" + drawing.obj + "\n";                          // Save As
   request += std::string("line\t") + (c.yUp ? "Yes" : "No") + "\n";  // Y axis points upwards
   request += "line\tOK\n";
   return request + "run\n";

@@ -89,12 +89,11 @@ void Progress::draw() {
     const double running = std::chrono::duration<double>(Clock::now() - firstRun_).count();
     remaining = running / static_cast<double>(bytesRun_) * static_cast<double>(bytesLeft_);
   }
-  std::string text = statusText(done_, total_, failed_,
-                                elapsed > 0 ? static_cast<double>(faces_) / elapsed : 0, elapsed,
-                                remaining);
+  std::string text =
+      statusText(done_, total_, failed_, elapsed > 0 ? static_cast<double>(faces_) / elapsed : 0,
+                 elapsed, remaining);
   winsize size{};
-  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
-      text.size() >= size.ws_col)
+  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col)
     text.resize(size.ws_col - 1);  // a wrapped line could not be redrawn in place
   std::fprintf(out_, "\r%s\x1b[K", text.c_str());
   std::fflush(out_);

@@ -121,8 +121,8 @@ class Pool {
 
  private:
   size_t busyCount() const {
-    return static_cast<size_t>(std::count_if(workers_.begin(), workers_.end(),
-                                             [](const auto& w) { return w->job >= 0; }));
+    return static_cast<size_t>(
+        std::count_if(workers_.begin(), workers_.end(), [](const auto& w) { return w->job >= 0; }));
   }
 
   void startWorkers() {
@@ -172,7 +172,8 @@ class Pool {
       if (getppid() != parent) _exit(126);
       struct sigaction standard {};
       standard.sa_handler = SIG_DFL;
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &standard, nullptr);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaction(signal, &standard, nullptr);
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -242,7 +243,8 @@ class Pool {
     std::istringstream in(line.substr(5));
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
     DrawingResult result;
-    if (fields.empty() || !parseOutcome(fields[0], result.outcome)) result.outcome = Outcome::Failed;
+    if (fields.empty() || !parseOutcome(fields[0], result.outcome))
+      result.outcome = Outcome::Failed;
     if (fields.size() > 1) result.meshes = std::atoll(fields[1].c_str());
     if (fields.size() > 2) result.faces = std::atoll(fields[2].c_str());
     if (fields.size() > 3) result.warnings = std::atoll(fields[3].c_str());
@@ -267,7 +269,8 @@ class Pool {
         result.outcome = Outcome::Timeout;
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", launch_.timeoutSeconds);
-        result.message = std::string("took longer than ") + limit + " s; its host process was stopped";
+        result.message =
+            std::string("took longer than ") + limit + " s; its host process was stopped";
       } else if (w.interrupted) {
         result.outcome = Outcome::Cancelled;
         result.message = "cancelled by Ctrl-C";
@@ -317,7 +320,8 @@ class Pool {
           w->in = -1;
         }
       }
-      progress_.note("interrupted: the running drawings are cancelled (Ctrl-C again stops at once)");
+      progress_.note(
+          "interrupted: the running drawings are cancelled (Ctrl-C again stops at once)");
       return;
     }
     // Again: stop at once. What a killed writer leaves is its hidden temporary file, removed here;
@@ -395,9 +399,9 @@ class Pool {
         onLine(w, line);
       }
     }
-    workers_.erase(std::remove_if(workers_.begin(), workers_.end(),
-                                  [](const auto& w) { return w->pid < 0; }),
-                   workers_.end());
+    workers_.erase(
+        std::remove_if(workers_.begin(), workers_.end(), [](const auto& w) { return w->pid < 0; }),
+        workers_.end());
   }
 
   void finish() {

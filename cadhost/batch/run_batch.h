@@ -15,11 +15,11 @@
 namespace cadbatch {
 
 struct WorkerLaunch {
-  std::string program;              // cadbatch-worker, or a stand-in
-  std::vector<std::string> args;    // after the program name
-  std::string privateFolder;        // the batch's own scratch folder: settings copies, stderr
-  std::string settingsToCopy;       // the person's settings file, copied for each worker
-  uint64_t memoryBytes = 0;         // RLIMIT_AS of each worker; 0: none
+  std::string program;            // cadbatch-worker, or a stand-in
+  std::vector<std::string> args;  // after the program name
+  std::string privateFolder;      // the batch's own scratch folder: settings copies, stderr
+  std::string settingsToCopy;     // the person's settings file, copied for each worker
+  uint64_t memoryBytes = 0;       // RLIMIT_AS of each worker; 0: none
   int jobs = 1;
   double timeoutSeconds = 600;
 };

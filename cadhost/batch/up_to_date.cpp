@@ -24,8 +24,9 @@ struct FileState {
 std::optional<FileState> stateOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileState{static_cast<long long>(info.st_size),
-                   static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+  return FileState{
+      static_cast<long long>(info.st_size),
+      static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
 std::string describe(const FileState& state) {
@@ -91,8 +92,8 @@ bool writeStamp(const std::string& drawing, const std::string& obj, const Stamp&
   }
   const std::string text = std::string(kMagic) + "\n" + std::string(outcomeName(stamp.outcome)) +
                            "\ndrawing " + describe(*drawingState) + "\n" + objLine + "\n" +
-                           std::to_string(stamp.meshes) + " " + std::to_string(stamp.faces) +
-                           "\n" + stamp.options;
+                           std::to_string(stamp.meshes) + " " + std::to_string(stamp.faces) + "\n" +
+                           stamp.options;
   const std::string path = stampPathFor(obj);
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());

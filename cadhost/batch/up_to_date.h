@@ -13,7 +13,7 @@
 namespace cadbatch {
 
 struct Stamp {
-  std::string options;       // what the export did, one "name=value" line each
+  std::string options;                  // what the export did, one "name=value" line each
   Outcome outcome = Outcome::Exported;  // Exported or NoMeshes
   long long meshes = 0;
   long long faces = 0;

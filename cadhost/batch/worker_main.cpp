@@ -194,9 +194,9 @@ class Worker {
       result.outcome = Outcome::Exported;
       return result;
     }
-    if (stat(job.obj.c_str(), &after) != 0 ||
-        (existed && after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)) {
+    if (stat(job.obj.c_str(), &after) != 0 || (existed && after.st_ino == before.st_ino &&
+                                               after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                                               after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)) {
       result.outcome = Outcome::Failed;
       result.message = "the script wrote no OBJ file to '" + job.obj + "'";
       return result;

@@ -4,7 +4,8 @@
 //   cadbatch -> worker:  "drawing\t<path>", "obj\t<path>", "explode", "line\t<script line>" ...,
 //                        then "run": the job starts.
 //   worker -> cadbatch:  "ready" once the modules are loaded (or "fatal\t<why>" and the worker
-//                        ends), then per job "done\t<outcome>\t<meshes>\t<faces>\t<warnings>\t<message>".
+//                        ends), then per job
+//                        "done\t<outcome>\t<meshes>\t<faces>\t<warnings>\t<message>".
 //
 // A value holds no line break; the message holds no tab either (it is flattened).
 #pragma once

@@ -1,0 +1,353 @@
+// cadbatch as a person runs it: a folder tree of good, empty, damaged and mesh-less drawings,
+// hosts that crash or hang (a stand-in worker), a second run, --force, Ctrl-C and the run after
+// it, shards, and the status line on a terminal. Everything is checked through the report, the
+// files and the exit status; waiting for a child gives up after a generous while so that a broken
+// build fails instead of hanging, and measures nothing.
+#include "testsupport/child_process.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildResult;
+using testsupport::ChildRun;
+
+const std::string kBatch = CADBATCH_BINARY;
+const std::string kDouble = WORKER_DOUBLE;
+const std::string kSample = SAMPLE_DRAWING;
+const std::string kCorpus = CORPUS_FOLDER;
+
+constexpr char kLineOnly[] =
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
+    "0\nEOF\n";
+
+struct Row {
+  std::string outcome;
+  long long faces = 0;
+  std::string message;
+};
+
+class Batch : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
+  void put(const std::string& name, const std::string& contents) const {
+    fs::create_directories(fs::path(path(name)).parent_path());
+    std::ofstream(path(name), std::ios::binary) << contents;
+  }
+  void copy(const std::string& from, const std::string& name) const {
+    put(name, testsupport::readFile(from));
+  }
+
+  ChildRun batchRun(std::vector<std::string> args, bool standIn = false) const {
+    ChildRun run;
+    run.argv = {kBatch};
+    if (standIn) run.argv.insert(run.argv.end(), {"--worker", kDouble});
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.env = {{"VANTRIL_REGISTRY", path("registry.ini")}, {"VANTRIL_OPENER", "true"}};
+    run.workingDirectory = dir_.path().string();
+    return run;
+  }
+  ChildResult batch(std::vector<std::string> args, bool standIn = false) const {
+    return testsupport::runChild(batchRun(std::move(args), standIn));
+  }
+
+  std::map<std::string, Row> report(const std::string& name = "report.tsv") const {
+    std::istringstream in(testsupport::readFile(path(name)));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "drawing\toutcome\tmeshes\tfaces\twarnings\tseconds\tmessage");
+    std::map<std::string, Row> rows;
+    while (std::getline(in, line)) {
+      std::vector<std::string> fields;
+      std::istringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+      fields.resize(7);
+      rows[fields[0]] = {fields[1], std::atoll(fields[3].c_str()), fields[6]};
+    }
+    return rows;
+  }
+
+  // Every file under `folder` with its inode and modification time.
+  std::map<std::string, std::pair<ino_t, long long>> snapshot(const std::string& folder) const {
+    std::map<std::string, std::pair<ino_t, long long>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(path(folder))) {
+      struct stat info {};
+      stat(entry.path().c_str(), &info);
+      files[entry.path().string()] = {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    }
+    return files;
+  }
+
+  // The hidden temporary files a writer leaves while it writes (".NAME.obj.XXXXXX").
+  std::vector<std::string> temporaries(const std::string& folder) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(path(folder))) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".") && !name.ends_with(".cadbatch")) found.push_back(name);
+    }
+    return found;
+  }
+
+  bool waitForFile(const std::string& name) const {
+    for (int i = 0; i < 600; ++i) {
+      if (fs::exists(path(name))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Whether the child has ended; it stays for finish() to reap.
+  static bool ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+
+  testsupport::TempDir dir_{"cadbatch_test"};
+};
+
+TEST_F(Batch, AFolderTreeIsExportedAndEachDrawingReported) {
+  copy(kSample, "in/good/house.dxf");
+  copy(kCorpus + "/PinkEggFromLW.dxf", "in/good/sub/Egg.DXF");
+  put("in/empty.dxf", "");
+  put("in/damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\nnot a number\n");
+  put("in/lines.dxf", kLineOnly);
+  put("in/notes.txt", "not a drawing");
+  const ChildResult result = batch({"in", "--out", "objs", "--report", "report.tsv"});
+  ASSERT_TRUE(result.exited) << testsupport::describe(result) << result.output;
+  EXPECT_EQ(result.status, 1) << result.output;  // two drawings failed
+  const auto rows = report();
+  ASSERT_EQ(rows.size(), 5u) << result.output;
+  EXPECT_EQ(rows.at("in/good/house.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/good/house.dxf").faces, 38);
+  EXPECT_EQ(rows.at("in/good/sub/Egg.DXF").outcome, "exported");
+  EXPECT_EQ(rows.at("in/good/sub/Egg.DXF").faces, 288);
+  EXPECT_EQ(rows.at("in/lines.dxf").outcome, "no-meshes");
+  EXPECT_EQ(rows.at("in/empty.dxf").outcome, "failed");
+  EXPECT_EQ(rows.at("in/empty.dxf").message, "in/empty.dxf:1: error: the file is empty");
+  EXPECT_EQ(rows.at("in/damaged.dxf").outcome, "failed");
+  EXPECT_TRUE(rows.at("in/damaged.dxf").message.starts_with("in/damaged.dxf:")) << result.output;
+  // The OBJs mirror the drawings' paths; the written files read back as OBJ.
+  EXPECT_TRUE(testsupport::readFile(path("objs/good/house.obj")).starts_with("# Wavefront OBJ"));
+  EXPECT_TRUE(fs::exists(path("objs/good/sub/Egg.obj")));
+  EXPECT_FALSE(fs::exists(path("objs/lines.obj")));
+  EXPECT_TRUE(temporaries("objs").empty());
+  // Not on a terminal: a line per drawing, then the summary.
+  EXPECT_NE(result.output.find("in/good/house.dxf: exported (9 meshes, 38 faces)\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\n5 drawings: 2 exported, 1 without meshes, 2 failed\n"),
+            std::string::npos)
+      << result.output;
+
+  // Without the failures the batch succeeds, unless a drawing without meshes is made one.
+  EXPECT_EQ(batch({"in/good", "in/lines.dxf", "--out", "objs2"}).status, 0);
+  EXPECT_EQ(batch({"in/good", "in/lines.dxf", "--out", "objs3", "--strict"}).status, 1);
+}
+
+TEST_F(Batch, ASecondRunSkipsEverythingAndForceOrOtherOptionsRedoIt) {
+  copy(kSample, "in/a/house.dxf");
+  copy(kSample, "in/b/shed.dxf");
+  put("in/lines.dxf", kLineOnly);
+  ASSERT_EQ(batch({"in", "--out", "objs"}).status, 0);
+  const auto before = snapshot("objs");
+
+  const ChildResult again = batch({"in", "--out", "objs", "--report", "report.tsv"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(snapshot("objs"), before) << "the second run rewrote something";
+  const auto rows = report();
+  EXPECT_EQ(rows.at("in/a/house.dxf").outcome, "up-to-date");
+  EXPECT_EQ(rows.at("in/a/house.dxf").faces, 38);
+  EXPECT_EQ(rows.at("in/lines.dxf").outcome, "no-meshes");
+  EXPECT_NE(again.output.find("3 drawings: 2 up to date, 1 without meshes\n"), std::string::npos)
+      << again.output;
+
+  struct Rerun {
+    const char* name;
+    std::vector<std::string> extra;
+  };
+  const Rerun reruns[] = {{"--force", {"--force"}}, {"other options", {"--y-up"}}};
+  for (const Rerun& rerun : reruns) {
+    const auto previous = snapshot("objs");
+    std::vector<std::string> args{"in", "--out", "objs", "--report", "report.tsv"};
+    args.insert(args.end(), rerun.extra.begin(), rerun.extra.end());
+    EXPECT_EQ(batch(args).status, 0) << rerun.name;
+    EXPECT_EQ(report().at("in/a/house.dxf").outcome, "exported") << rerun.name;
+    EXPECT_NE(snapshot("objs").at(path("objs/a/house.obj")), previous.at(path("objs/a/house.obj")))
+        << rerun.name;
+  }
+  // A drawing edited since is redone, the others are not.
+  put("in/b/shed.dxf", testsupport::readFile(kSample) + "\n");
+  batch({"in", "--out", "objs", "--y-up", "--report", "report.tsv"});
+  EXPECT_EQ(report().at("in/b/shed.dxf").outcome, "exported");
+  EXPECT_EQ(report().at("in/a/house.dxf").outcome, "up-to-date");
+}
+
+TEST_F(Batch, ACrashOrAHangIsThatDrawingsOutcomeAlone) {
+  for (const char* name : {"in/a.dxf", "in/crash.dxf", "in/hang.dxf", "in/b.dxf", "in/nomesh.dxf",
+                           "in/twin.dxf", "in/twin.DXF"})
+    put(name, "stand-in");
+  const ChildResult result = batch(
+      {"in", "--out", "objs", "--jobs", "2", "--timeout", "1", "--quiet", "--report", "report.tsv"},
+      true);
+  ASSERT_TRUE(result.exited) << testsupport::describe(result);
+  EXPECT_EQ(result.status, 1) << result.output;
+  const auto rows = report();
+  EXPECT_EQ(rows.at("in/a.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/b.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/nomesh.dxf").outcome, "no-meshes");
+  EXPECT_EQ(rows.at("in/crash.dxf").outcome, "crashed");
+  EXPECT_NE(rows.at("in/crash.dxf").message.find("signal 11"), std::string::npos);
+  EXPECT_EQ(rows.at("in/hang.dxf").outcome, "timeout");
+  for (const char* twin : {"in/twin.dxf", "in/twin.DXF"}) {
+    EXPECT_EQ(rows.at(twin).outcome, "failed");
+    EXPECT_NE(rows.at(twin).message.find("would be written to the same"), std::string::npos);
+  }
+  // No half-written file, under its own name or hidden.
+  EXPECT_FALSE(fs::exists(path("objs/crash.obj")));
+  EXPECT_FALSE(fs::exists(path("objs/hang.obj")));
+  EXPECT_FALSE(fs::exists(path("objs/twin.obj")));
+  EXPECT_EQ(temporaries("objs"), std::vector<std::string>{}) << result.output;
+  // Quiet: the failures and the summary only.
+  size_t lines = 0;
+  for (const char c : result.output) lines += c == '\n';
+  EXPECT_EQ(lines, 5u) << result.output;
+  EXPECT_NE(result.output.find("7 drawings: 2 exported, 1 without meshes, 2 failed, 1 timed out, "
+                               "1 crashed\n"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST_F(Batch, CtrlCCancelsTheRunningDrawingAndARunAfterItCompletes) {
+  for (const char* name : {"in/a.dxf", "in/b-hang.dxf", "in/c.dxf"}) put(name, "stand-in");
+  put("objs/b-hang.obj", "an older export");
+  testsupport::Child child(
+      batchRun({"in", "--out", "objs", "--jobs", "1", "--force", "--report", "report.tsv"}, true));
+  ASSERT_TRUE(waitForFile("objs/hanging"));
+  kill(child.pid(), SIGINT);
+  const ChildResult stopped = child.finish();
+  EXPECT_FALSE(stopped.exited);
+  EXPECT_EQ(stopped.status, SIGINT) << stopped.output;
+  EXPECT_NE(stopped.output.find("3 drawings: 1 exported, 2 cancelled\n"), std::string::npos)
+      << stopped.output;
+  auto rows = report();
+  EXPECT_EQ(rows.at("in/a.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/b-hang.dxf").outcome, "cancelled");
+  EXPECT_EQ(rows.at("in/c.dxf").outcome, "cancelled");
+  EXPECT_EQ(rows.at("in/c.dxf").message, "not started: the batch was interrupted");
+  EXPECT_EQ(testsupport::readFile(path("objs/b-hang.obj")), "an older export");
+  EXPECT_TRUE(temporaries("objs").empty());
+
+  ChildRun calm = batchRun({"in", "--out", "objs", "--jobs", "1", "--report", "report.tsv"}, true);
+  calm.env.push_back({"CADBATCH_DOUBLE_CALM", "1"});
+  const ChildResult finished = testsupport::runChild(calm);
+  EXPECT_EQ(finished.status, 0) << finished.output;
+  rows = report();
+  EXPECT_EQ(rows.at("in/a.dxf").outcome, "up-to-date");
+  EXPECT_EQ(rows.at("in/b-hang.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/c.dxf").outcome, "exported");
+}
+
+TEST_F(Batch, ASecondCtrlCStopsAtOnceWithoutAPartialFile) {
+  for (const char* name : {"in/a-stubborn.dxf", "in/b.dxf"}) put(name, "stand-in");
+  testsupport::Child child(
+      batchRun({"in", "--out", "objs", "--jobs", "1", "--report", "report.tsv"}, true));
+  ASSERT_TRUE(waitForFile("objs/hanging"));
+  kill(child.pid(), SIGINT);
+  // The host takes no notice of the first. Signals sent together may arrive as one, so the second
+  // is sent again until the batch has ended.
+  for (int i = 0; i < 600 && !ended(child.pid()); ++i) {
+    kill(child.pid(), SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const ChildResult stopped = child.finish();
+  EXPECT_EQ(stopped.status, SIGINT) << stopped.output;
+  const auto rows = report();
+  EXPECT_EQ(rows.at("in/a-stubborn.dxf").outcome, "cancelled");
+  EXPECT_EQ(rows.at("in/b.dxf").outcome, "cancelled");
+  EXPECT_FALSE(fs::exists(path("objs/a-stubborn.obj")));
+  EXPECT_TRUE(temporaries("objs").empty());
+}
+
+TEST_F(Batch, TheShardsOfAListTakeEveryDrawingOnce) {
+  for (int i = 0; i < 11; ++i) put("in/d" + std::to_string(i) + "/x.dxf", "stand-in");
+  const ChildResult all = batch({"in", "--list"});
+  ASSERT_EQ(all.status, 0) << all.output;
+  std::multiset<std::string> expected;
+  std::istringstream lines(all.output);
+  for (std::string line; std::getline(lines, line);) expected.insert(line);
+  ASSERT_EQ(expected.size(), 11u) << all.output;
+  for (const int n : {1, 3, 4}) {
+    std::multiset<std::string> taken;
+    for (int k = 1; k <= n; ++k) {
+      const ChildResult shard =
+          batch({"in", "--list", "--shard", std::to_string(k) + "/" + std::to_string(n)});
+      std::istringstream shardLines(shard.output);
+      for (std::string line; std::getline(shardLines, line);) taken.insert(line);
+    }
+    EXPECT_EQ(taken, expected) << n;
+  }
+}
+
+TEST_F(Batch, UsageErrorsAreStatusTwo) {
+  EXPECT_EQ(batch({"in"}).status, 2);
+  EXPECT_EQ(batch({"missing", "--out", "o"}).status, 2);
+  EXPECT_EQ(batch({"--jobs", "x", "a", "--out", "o"}).status, 2);
+}
+
+TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
+  for (const char* name : {"in/a.dxf", "in/b.dxf", "in/c-crash.dxf"}) put(name, "stand-in");
+  int fd = -1;
+  const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.path().c_str()) != 0) _exit(126);
+    setenv("VANTRIL_REGISTRY", path("registry.ini").c_str(), 1);
+    execl(kBatch.c_str(), kBatch.c_str(), "--worker", kDouble.c_str(), "in", "--out", "objs",
+          "--jobs", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program ended
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << seen;
+  // Redrawn in place: a carriage return, the line, and the rest of the old one erased.
+  EXPECT_NE(seen.find("\r3/3 drawings, 1 failed, "), std::string::npos) << seen;
+  EXPECT_NE(seen.find(" faces/s, 0:"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\x1b[K"), std::string::npos) << seen;
+  // The failure is a line of its own; the exported drawings are not.
+  EXPECT_NE(seen.find("in/c-crash.dxf: crashed: the host process ended by signal 11"),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(seen.find("in/a.dxf: exported"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("3 drawings: 2 exported, 1 crashed\r\n"), std::string::npos) << seen;
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The parts of cadbatch that decide before anything runs: the options, the OBJ each drawing gets
+// and the refusal of two drawings for one OBJ, the shards, the stamps, the report and summary.
+#include "cadhost/batch/batch_options.h"
+#include "cadhost/batch/batch_report.h"
+#include "cadhost/batch/drawing_list.h"
+#include "cadhost/batch/job_script.h"
+#include "cadhost/batch/up_to_date.h"
+#include "testsupport/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+using namespace cadbatch;
+namespace fs = std::filesystem;
+
+TEST(BatchOptions, WrongCommandLinesAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"plans", "--out", "objs"}, ""},
+      {{"plans", "--list"}, ""},
+      {{"plans"}, "no output folder given: --out FOLDER"},
+      {{"--out", "objs"}, "no drawings given: name DXF files or folders that hold them"},
+      {{"plans", "--out"}, "option '--out' needs a value"},
+      {{"plans", "--out", "o", "--jobs", "0"},
+       "option '--jobs' takes a number of drawings at a time from 1 to 256, not '0'"},
+      {{"plans", "--out", "o", "--timeout", "-1"},
+       "option '--timeout' takes a number of seconds above 0, not '-1'"},
+      {{"plans", "--out", "o", "--memory", "lots"},
+       "option '--memory' takes a size such as 4G, 512M or 0 for no limit, not 'lots'"},
+      {{"plans", "--out", "o", "--shard", "3/2"},
+       "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '3/2'"},
+      {{"plans", "--out", "o", "--shard", "0/2"},
+       "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '0/2'"},
+      {{"plans", "--out", "o", "--force=yes"}, "option '--force' takes no value"},
+      {{"plans", "--out", "o", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"plans", "--out", "o", "--script", "s.scr", "--y-up"},
+       "--script runs a script of your own on each drawing; it does not go with --select, "
+       "--explode, --y-up or --no-y-up"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseBatchOptions(c.args).error, c.error) << c.args.back();
+  }
+  const BatchOptions o =
+      parseBatchOptions({"a", "--select", "layer Roof", "--select=type 3DFACE", "--out=o",
+                         "--shard", "2/5", "--memory", "512M", "--no-y-up", "--", "--b"})
+          .options;
+  EXPECT_EQ(o.selections, (std::vector<std::string>{"layer Roof", "type 3DFACE"}));
+  EXPECT_EQ(o.paths, (std::vector<std::string>{"a", "--b"}));
+  EXPECT_EQ(o.shardIndex, 2);
+  EXPECT_EQ(o.shardCount, 5);
+  EXPECT_EQ(o.memoryBytes, 512ull << 20);
+  EXPECT_EQ(o.yUp, false);
+}
+
+TEST(DrawingList, OutputsMirrorThePathsAndAClashRefusesEveryDrawingInIt) {
+  std::vector<BatchDrawing> drawings = {
+      {"plans/a/b/house.dxf", "a/b/house.dxf", "", ""},
+      {"plans/shed.DXF", "shed.DXF", "", ""},
+      {"plans/shed.dxf", "shed.dxf", "", ""},
+      {"more/shed.dxf", "shed.dxf", "", ""},
+      {"noext", "noext", "", ""},
+  };
+  placeOutputs(drawings, "/out");
+  EXPECT_EQ(drawings[0].obj, "/out/a/b/house.obj");
+  EXPECT_TRUE(drawings[0].refused.empty());
+  EXPECT_EQ(drawings[4].obj, "/out/noext.obj");
+  for (size_t i = 1; i <= 3; ++i) {
+    EXPECT_EQ(drawings[i].obj, "/out/shed.obj");
+    EXPECT_NE(drawings[i].refused.find("would be written to the same '/out/shed.obj'"),
+              std::string::npos)
+        << drawings[i].refused;
+    for (size_t j = 1; j <= 3; ++j) {
+      if (j != i) {
+        EXPECT_NE(drawings[i].refused.find("'" + drawings[j].path + "'"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(DrawingList, FoldersAreSearchedForDxfInAnyCaseInAStableOrder) {
+  testsupport::TempDir dir("cadbatch_list");
+  fs::create_directories(dir.path() / "in/z/deep");
+  for (const char* name : {"in/b.dxf", "in/A.DXF", "in/z/deep/c.Dxf", "in/notes.txt", "in/z/d.dwg"})
+    std::ofstream(dir / name) << "x";
+  fs::create_directory_symlink(dir.path() / "in", dir.path() / "in/z/loop");  // not followed
+  const FoundDrawings found = findDrawings({dir / "in/", dir / "in/b.dxf"});
+  ASSERT_TRUE(found.errors.empty());
+  std::vector<std::string> relative;
+  for (const BatchDrawing& d : found.drawings) relative.push_back(d.relative);
+  EXPECT_EQ(relative, (std::vector<std::string>{"A.DXF", "b.dxf", "z/deep/c.Dxf"}));
+  EXPECT_EQ(found.drawings[0].path, dir / "in/A.DXF");
+  EXPECT_EQ(findDrawings({dir / "missing"}).errors.size(), 1u);
+}
+
+TEST(DrawingList, TheShardsOfABatchTakeEveryDrawingOnce) {
+  std::vector<BatchDrawing> drawings;
+  for (int i = 0; i < 23; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'd');
+    drawings.push_back({name, "", "", ""});
+  }
+  for (const int n : {1, 2, 3, 7, 23, 40}) {
+    std::multiset<std::string> taken;
+    for (int k = 1; k <= n; ++k)
+      for (const BatchDrawing& d : takeShard(drawings, k, n)) taken.insert(d.path);
+    EXPECT_EQ(taken.size(), drawings.size()) << n;
+    for (const BatchDrawing& d : drawings) EXPECT_EQ(taken.count(d.path), 1u) << n << " " << d.path;
+  }
+}
+
+class Stamps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drawing_ = dir_ / "house.dxf";
+    obj_ = dir_ / "house.obj";
+    std::ofstream(drawing_) << "drawing";
+    setAge(drawing_, 1000);
+    std::ofstream(obj_) << "obj";
+    setAge(obj_, 2000);
+  }
+  static void setAge(const std::string& path, time_t seconds) {
+    const utimbuf times{seconds, seconds};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+  }
+  testsupport::TempDir dir_{"cadbatch_stamps"};
+  std::string drawing_, obj_;
+};
+
+TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
+  ASSERT_TRUE(writeStamp(drawing_, obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+  EXPECT_TRUE(fs::exists(dir_ / ".house.obj.cadbatch"));
+  const auto stamp = upToDate(drawing_, obj_, "y-up=0\n");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->outcome, Outcome::Exported);
+  EXPECT_EQ(stamp->faces, 12);
+  EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=1\n")) << "other options";
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the drawing changed", [&] { std::ofstream(drawing_) << "drawing, edited"; }},
+      {"the drawing is newer than the OBJ", [&] { setAge(drawing_, 3000); }},
+      {"the OBJ was replaced", [&] { std::ofstream(obj_) << "another"; setAge(obj_, 2000); }},
+      {"the OBJ is gone", [&] { fs::remove(obj_); }},
+  };
+  for (const Change& change : changes) {
+    SetUp();
+    ASSERT_TRUE(writeStamp(drawing_, obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+    change.make();
+    EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=0\n")) << change.name;
+  }
+}
+
+TEST_F(Stamps, ADrawingWithoutMeshesStaysSoWhileItIsUnchanged) {
+  fs::remove(obj_);
+  ASSERT_TRUE(writeStamp(drawing_, obj_, {"k\n", Outcome::NoMeshes, 0, 0}));
+  ASSERT_TRUE(upToDate(drawing_, obj_, "k\n"));
+  EXPECT_EQ(upToDate(drawing_, obj_, "k\n")->outcome, Outcome::NoMeshes);
+  std::ofstream(drawing_) << "now with a face";
+  EXPECT_FALSE(upToDate(drawing_, obj_, "k\n"));
+}
+
+TEST_F(Stamps, AKilledWritersTemporariesGoAndNothingElse) {
+  for (const char* name : {".house.obj.a1B2c3", ".house.obj.cadbatch", ".house.obj.toolong7",
+                           ".other.obj.a1B2c3"})
+    std::ofstream(dir_ / name) << "x";
+  removeWriterTemporaries(obj_);
+  EXPECT_FALSE(fs::exists(dir_ / ".house.obj.a1B2c3"));
+  for (const char* kept : {".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3",
+                           "house.obj"})
+    EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
+}
+
+TEST(BatchReport, TheSummarySaysEachOutcomeOnceAndTheReportKeepsOneRowALine) {
+  std::vector<DrawingResult> results;
+  const auto add = [&](Outcome outcome, int count) {
+    for (int i = 0; i < count; ++i) results.push_back({"d", outcome, 0, 0, 0, 0, "", true});
+  };
+  add(Outcome::Exported, 962);
+  add(Outcome::UpToDate, 21);
+  add(Outcome::NoMeshes, 9);
+  add(Outcome::Failed, 8);
+  EXPECT_EQ(summaryLine(results),
+            "1000 drawings: 962 exported, 21 up to date, 9 without meshes, 8 failed");
+  EXPECT_EQ(summaryLine({{"d", Outcome::Crashed, 0, 0, 0, 0, "", true}}), "1 drawing: 1 crashed");
+
+  const std::string text = reportText(
+      {{"odd\tname.dxf", Outcome::Timeout, 1, 2, 3, 1.5, "line one\nback\\slash", true}});
+  EXPECT_EQ(text,
+            "drawing\toutcome\tmeshes\tfaces\twarnings\tseconds\tmessage\n"
+            "odd\\tname.dxf\ttimeout\t1\t2\t3\t1.500\tline one\\nback\\\\slash\n");
+}
+
+TEST(BatchReport, ADrawingWithoutMeshesFailsOnlyAStrictBatch) {
+  EXPECT_FALSE(isFailure(Outcome::NoMeshes, false));
+  EXPECT_TRUE(isFailure(Outcome::NoMeshes, true));
+  for (const Outcome bad : {Outcome::Failed, Outcome::Timeout, Outcome::Crashed, Outcome::Cancelled})
+    EXPECT_TRUE(isFailure(bad, false));
+  for (const Outcome good : {Outcome::Exported, Outcome::UpToDate})
+    EXPECT_FALSE(isFailure(good, true));
+}
+
+TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
+  const BatchDrawing drawing{"plans/house.dxf", "house.dxf", "/out/house.obj", ""};
+  EXPECT_EQ(fillIn("{obj}", drawing), "/out/house.obj");
+  EXPECT_EQ(fillIn("; {drawing} -> {obj}", drawing), "; plans/house.dxf -> /out/house.obj");
+  EXPECT_EQ(splitScriptLines("\xEF\xBB\xBFVantril\r\nall\n\n"),
+            (std::vector<std::string>{"Vantril", "all", ""}));
+  ExportChoices a;
+  ExportChoices b = a;
+  b.yUp = true;
+  ExportChoices c = a;
+  c.script = std::vector<std::string>{"Vantril"};
+  EXPECT_NE(optionsKey(a), optionsKey(b));
+  EXPECT_NE(optionsKey(a), optionsKey(c));
+  ExportChoices d = c;
+  d.script = std::vector<std::string>{"Vantril", "all"};
+  EXPECT_NE(optionsKey(c), optionsKey(d));
+  EXPECT_EQ(jobRequest(a, drawing),
+            "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
+            "line\t/out/house.obj\nline\tNo\nline\tOK\nrun\n");
+}
+
+}  // namespace
