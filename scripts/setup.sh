@@ -15,7 +15,7 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(assimp-utils time valgrind)
+  packages+=(assimp-utils time valgrind bc util-linux)
 fi
 
 missing=()
