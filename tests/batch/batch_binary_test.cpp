@@ -90,7 +90,8 @@ class Batch : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(path(folder))) {
       struct stat info {};
       stat(entry.path().c_str(), &info);
-      files[entry.path().string()] = {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+      files[entry.path().string()] = {info.st_ino,
+                                      info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
     }
     return files;
   }

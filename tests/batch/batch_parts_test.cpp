@@ -152,7 +152,11 @@ TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
   const Change changes[] = {
       {"the drawing changed", [&] { std::ofstream(drawing_) << "drawing, edited"; }},
       {"the drawing is newer than the OBJ", [&] { setAge(drawing_, 3000); }},
-      {"the OBJ was replaced", [&] { std::ofstream(obj_) << "another"; setAge(obj_, 2000); }},
+      {"the OBJ was replaced",
+       [&] {
+         std::ofstream(obj_) << "another";
+         setAge(obj_, 2000);
+       }},
       {"the OBJ is gone", [&] { fs::remove(obj_); }},
   };
   for (const Change& change : changes) {
@@ -173,13 +177,13 @@ TEST_F(Stamps, ADrawingWithoutMeshesStaysSoWhileItIsUnchanged) {
 }
 
 TEST_F(Stamps, AKilledWritersTemporariesGoAndNothingElse) {
-  for (const char* name : {".house.obj.a1B2c3", ".house.obj.cadbatch", ".house.obj.toolong7",
-                           ".other.obj.a1B2c3"})
+  for (const char* name :
+       {".house.obj.a1B2c3", ".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3"})
     std::ofstream(dir_ / name) << "x";
   removeWriterTemporaries(obj_);
   EXPECT_FALSE(fs::exists(dir_ / ".house.obj.a1B2c3"));
-  for (const char* kept : {".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3",
-                           "house.obj"})
+  for (const char* kept :
+       {".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3", "house.obj"})
     EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
 }
 
@@ -206,7 +210,8 @@ TEST(BatchReport, TheSummarySaysEachOutcomeOnceAndTheReportKeepsOneRowALine) {
 TEST(BatchReport, ADrawingWithoutMeshesFailsOnlyAStrictBatch) {
   EXPECT_FALSE(isFailure(Outcome::NoMeshes, false));
   EXPECT_TRUE(isFailure(Outcome::NoMeshes, true));
-  for (const Outcome bad : {Outcome::Failed, Outcome::Timeout, Outcome::Crashed, Outcome::Cancelled})
+  for (const Outcome bad :
+       {Outcome::Failed, Outcome::Timeout, Outcome::Crashed, Outcome::Cancelled})
     EXPECT_TRUE(isFailure(bad, false));
   for (const Outcome good : {Outcome::Exported, Outcome::UpToDate})
     EXPECT_FALSE(isFailure(good, true));

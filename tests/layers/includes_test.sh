@@ -11,6 +11,7 @@ rules=(
   "cadhost/dxf:cadhost/runtime cadhost/shell host platform/mfc platform/tvogui"
   "cadhost/runtime:cadhost/shell platform/mfc platform/tvogui platform/mosk"
   "cadhost/view:cadhost/shell platform/mfc platform/tvogui platform/mosk"
+  "cadhost/shell:cadhost/batch"
   "platform/text:platform/mfc platform/tvogui platform/mosk platform/files"
   "platform/files:platform/mfc platform/tvogui platform/mosk"
   "nurbs:cadhost convert export host module platform testsupport tests"
