@@ -16,13 +16,16 @@
 namespace cadrt {
 namespace {
 
-void startExtents(DrawingStore& s, const cad::Point3& p) { s.extents = Extents{p, p}; }
-
-// Inline: it runs for every point of the drawing.
+// Inline: it runs for every point of the drawing. An entity of a block grows the block's extents.
 inline void grow(DrawingStore& s, const cad::Point3& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
-  if (!s.extents) return startExtents(s, p);
-  Extents& e = *s.extents;
+  std::optional<Extents>& target =
+      s.inBlock && !s.blocks.empty() ? s.blocks.back().extents : s.extents;
+  if (!target) {
+    target = Extents{p, p};
+    return;
+  }
+  Extents& e = *target;
   e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
   e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
 }
@@ -88,7 +91,10 @@ EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind k
   return s.records.back();
 }
 
-bool counts(const DrawingStore& s, uint32_t entity) { return s.inModelSpace(entity); }
+// Whether an entity's points grow extents: the drawing's for model space, its block's for a block.
+bool counts(const DrawingStore& s, uint32_t entity) {
+  return s.inModelSpace(entity) || (s.records[entity].flags & flag::kInBlock) != 0;
+}
 
 void growCircle(DrawingStore& s, const cad::Point3& centreOcs, double radius,
                 const cad::Point3& extrusion) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,5 +49,9 @@ struct HiddenMeshContent {
   uint64_t subDMeshFaces = 0;
 };
 HiddenMeshContent findHiddenMeshContent(const Database& db);
+
+// The extents of what model space draws, with what its block references place (every level; a
+// bound, as a turned block's box is), in world coordinates; none when nothing is drawn.
+std::optional<Extents> findDrawnExtents(const Database& db);
 
 }  // namespace cadrt

@@ -37,6 +37,9 @@ struct BlockInfo {
   cad::Point3 base;
   uint64_t handle = 0;
   size_t entityCount = 0;
+  // What its own entities draw, in block coordinates (the references among them at their
+  // insertion points only); none for a block without geometry.
+  std::optional<Extents> extents = {};
 };
 
 using HeaderValue = std::variant<std::u16string, int64_t, cad::Point3>;

@@ -95,7 +95,7 @@ std::u16string describeDrawing(const cadrt::Database& db) {
     }
   }
   text += describeHiddenMeshes(db, u"  ");
-  if (const auto extents = db.extents()) {
+  if (const auto extents = cadrt::findDrawnExtents(db)) {
     appendAll(text, u"  Extents: ", formatPoint(extents->min), u" to ", formatPoint(extents->max),
               u"\n");
   } else {

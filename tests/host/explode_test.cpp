@@ -508,3 +508,73 @@ TEST(Explode, AStopTakesBackWhatWasMade) {
     EXPECT_EQ(listDrawing(*db), exploded);
   }
 }
+
+// LIST's extents hold what block references draw: the block's geometry placed by each reference
+// (every MINSERT copy, every level), besides model space's own.
+TEST(Explode, DrawnExtentsHoldWhatReferencesPlace) {
+  struct Case {
+    const char* name;
+    void (*model)(DrawingBuilder& b);
+    cad::Point3 min, max;
+  };
+  const Case cases[] = {
+      {"model space alone",
+       [](DrawingBuilder& b) {
+         b.addLine({-1, 0, 0}, {1, 2, 3});
+       },
+       {-1, 0, 0},
+       {1, 2, 3}},
+      {"a reference moved",
+       [](DrawingBuilder& b) {
+         b.addInsert(u"B", {10, 20, 30});
+       },
+       // Block B's face spans (1, 2, 0) to (3, 5, 1) with base (1, 2, 0).
+       {10, 20, 30},
+       {12, 23, 31}},
+      {"a 2 x 3 MINSERT",
+       [](DrawingBuilder& b) {
+         b.addInsert(with(reference({0, 0, 0}), [](cad::Insert& d) {
+           d.columns = 3, d.rows = 2, d.columnSpacing = 10, d.rowSpacing = 100;
+         }));
+       },
+       {0, 0, 0},
+       {22, 103, 1}},
+      {"a reference scaled by -2 in X",
+       [](DrawingBuilder& b) {
+         b.addInsert(with(reference({0, 0, 0}), [](cad::Insert& d) { d.scale = {-2, 1, 1}; }));
+       },
+       {-4, 0, 0},
+       {0, 3, 1}},
+      {"a reference to a block of references, and one to a block that is not there",
+       [](DrawingBuilder& b) {
+         b.addInsert(u"Outer", {0, 0, 100});
+         b.addInsert(u"Nowhere", {0, 0, 0});
+       },
+       {0, 0, 0},
+       {52, 3, 101}},
+      {"a block that references itself",
+       [](DrawingBuilder& b) {
+         b.addInsert(u"Loop", {7, 0, 0});
+       },
+       {7, 0, 0},
+       {9, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingBuilder b;
+    addBlockB(b);
+    b.beginBlock(u"Outer");
+    b.addInsert(u"B", {50, 0, 0});
+    b.endBlock();
+    b.beginBlock(u"Loop");
+    b.addFace({0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 1});
+    b.addInsert(u"Loop", {0, 0, 0});
+    b.endBlock();
+    c.model(b);
+    auto db = b.finish();
+    const std::optional<cadrt::Extents> drawn = cadrt::findDrawnExtents(*db);
+    ASSERT_TRUE(drawn.has_value());
+    expectCorners({drawn->min, drawn->max, drawn->min, drawn->max}, {c.min, c.max, c.min, c.max},
+                  "extents");
+  }
+}
