@@ -8,6 +8,10 @@ set(vantril_help_sources
   Vantril_Bricscad.hhp toc.hhc index.hhk style.css
   index.html selecting.html options.html obj-file.html troubleshooting.html commands.html)
 list(TRANSFORM vantril_help_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/help/ OUTPUT_VARIABLE vantril_help_inputs)
+# The pictures of the menu and the options dialog, taken from the real window by
+# scripts/screenshots.sh.
+list(APPEND vantril_help_inputs ${PROJECT_SOURCE_DIR}/docs/images/cadhost-gui-menu.png
+     ${PROJECT_SOURCE_DIR}/docs/images/cadhost-gui-options.png)
 set(VANTRIL_HELP_FILE ${VANTRIL_MODULE_FILES_DIR}/Vantril_Bricscad.chm)
 
 find_program(VANTRIL_CHMCMD chmcmd DOC "CHM compiler from Debian's fp-utils")

@@ -137,16 +137,29 @@ bool CommandWindow::spaceSubmits() const {
 }
 
 void CommandWindow::submit() {
-  if (!waiting_) return;  // a command runs: what is typed waits on the line
   const QString answer = input_->text();
-  if (kind_ == cadshell::PromptKind::Command) commands_.add(answer.toStdString());
   input_->clear();
+  if (!waiting_) {
+    typedAhead_ << answer;  // a command runs: the line answers the next prompt
+    return;
+  }
+  if (kind_ == cadshell::PromptKind::Command) commands_.add(answer.toStdString());
   clearPrompt();
   if (onAnswer) onAnswer(answer);
 }
 
+bool CommandWindow::answerTypedAhead() {
+  if (!waiting_ || typedAhead_.isEmpty()) return false;
+  const QString answer = typedAhead_.takeFirst();
+  if (kind_ == cadshell::PromptKind::Command) commands_.add(answer.toStdString());
+  clearPrompt();
+  if (onAnswer) onAnswer(answer);
+  return true;
+}
+
 void CommandWindow::cancel() {
   input_->clear();
+  typedAhead_.clear();
   // At "Command: " Esc only clears what was typed.
   if (waiting_ && kind_ == cadshell::PromptKind::Command) return;
   if (waiting_) clearPrompt();

@@ -58,6 +58,10 @@ class CommandWindow final : public QDockWidget {
   QPlainTextEdit* history() const { return history_; }
   CommandHistory& commandHistory() { return commands_; }
 
+  // Lines given while a command ran (type-ahead), for the prompts that come, in order; Esc drops
+  // them. Answers the waiting prompt with the first one; false when none waits or none was typed.
+  bool answerTypedAhead();
+
   // Keys of CommandInput.
   void submit();
   void cancel();
@@ -75,6 +79,7 @@ class CommandWindow final : public QDockWidget {
   CommandInput* input_;
   CommandHistory commands_;
   QStringList commandNames_;
+  QStringList typedAhead_;
   bool waiting_ = false;
   cadshell::PromptKind kind_ = cadshell::PromptKind::Command;
 };

@@ -233,6 +233,7 @@ void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
   fillUnloadMenu(snapshot.modulePaths);
   showDrawing(snapshot);
   for (const PromptListener& listener : promptListeners_) listener(prompt, kind, snapshot);
+  commandWindow_->answerTypedAhead();
 }
 
 void MainWindow::onBusy() {

@@ -58,14 +58,30 @@ TEST_F(CommandWindowTest, EnterOrSpaceAloneAnswersEmptyWhichRepeatsAtCommand) {
   EXPECT_EQ(answers_, (QStringList{"", ""}));
 }
 
-TEST_F(CommandWindowTest, NothingIsAnsweredWhileACommandRuns) {
-  type("vantril");
+TEST_F(CommandWindowTest, LinesTypedWhileACommandRunsAnswerTheNextPromptsInOrder) {
+  type("all");
+  key(Qt::Key_Return);
   key(Qt::Key_Return);
   EXPECT_TRUE(answers_.isEmpty());
-  EXPECT_EQ(window_.input()->text(), QStringLiteral("vantril"));
+  EXPECT_FALSE(window_.answerTypedAhead());  // no prompt waits yet
+  prompt("Select mesh objects: ", PromptKind::Answer);
+  EXPECT_TRUE(window_.answerTypedAhead());
+  prompt("Select mesh objects: ", PromptKind::Answer);
+  EXPECT_TRUE(window_.answerTypedAhead());
   prompt("Command: ", PromptKind::Command);
+  EXPECT_FALSE(window_.answerTypedAhead());
+  EXPECT_EQ(answers_, (QStringList{"all", ""}));
+  EXPECT_TRUE(window_.waiting());
+}
+
+TEST_F(CommandWindowTest, EscDropsWhatWasTypedAhead) {
+  type("all");
   key(Qt::Key_Return);
-  EXPECT_EQ(answers_, QStringList{"vantril"});
+  key(Qt::Key_Escape);  // cancels the running command, and what was typed for it
+  prompt("Command: ", PromptKind::Command);
+  EXPECT_FALSE(window_.answerTypedAhead());
+  EXPECT_TRUE(answers_.isEmpty());
+  EXPECT_EQ(cancels_, 1);
 }
 
 TEST_F(CommandWindowTest, EscCancelsAPromptOrTheRunningCommandAndOnlyClearsAtCommand) {

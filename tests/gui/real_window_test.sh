@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The real window under a virtual X server, driven with xdotool as a person would: open the
+# sample, run the export from the module's menu, pick the output file in the Save As dialog, tick
+# "Y axis points upwards", OK, quit; the OBJ must equal the terminal's export with Y up.
+# Usage: real_window_test.sh CADHOST_GUI CADHOST MODULE DRAWING [SCREENSHOT_DIR]
+# With SCREENSHOT_DIR, pictures of the module's menu, the options dialog and the main window after
+# the export are kept there.
+set -euo pipefail
+gui=$1 cadhost=$2 module=$3 drawing=$4 shots=${5:-}
+if [[ -z "${REAL_WINDOW_UNDER_XVFB:-}" ]]; then
+  export REAL_WINDOW_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/real_window_test.XXXXXX")
+pid=
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Under LeakSanitizer: what the desktop's libraries keep is theirs (lsan.supp).
+export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state VANTRIL_REGISTRY=$work/registry.ini
+title="$(basename "$drawing") - cadhost"
+
+fail() {
+  echo "real_window_test: $*" >&2
+  echo "--- cadhost-gui said:" >&2
+  cat "$work/gui.log" >&2 || true
+  exit 1
+}
+# Waits for a window of that exact title (the window's title names the drawing once the first
+# prompt waits) and gives its id.
+window() {
+  timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || true
+}
+# Clicks at a fraction of a window's width and height: the template's places, whatever the font.
+click_at() {
+  local id=$1 fx=$2 fy=$3 w h
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  w=$WIDTH h=$HEIGHT
+  xdotool mousemove --window "$id" "$(awk "BEGIN{print int($w*$fx)}")" "$(awk "BEGIN{print int($h*$fy)}")" click 1
+}
+
+"$gui" --no-startup --load "$module" "$drawing" > "$work/gui.log" 2>&1 &
+pid=$!
+main=$(window "$title")
+[[ -n "$main" ]] || fail "no window titled '$title'"
+xdotool windowfocus --sync "$main"
+# Tools, then the menu to its right (the module's pull-down at position 10), its first item.
+xdotool key alt+t Right
+if [[ -n "$shots" ]]; then
+  sleep 0.5  # the open menu drawn before the picture
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root -crop "${WIDTH}x$((HEIGHT / 3))+$X+$Y" +repage "$shots/cadhost-gui-menu.png"
+fi
+xdotool key Return
+# Typed ahead of the prompts, as a person types: everything, then Enter to end the selection.
+xdotool type --delay 20 all
+xdotool key Return Return
+
+save=$(window "Save As")
+[[ -n "$save" ]] || fail "no Save As dialog"
+xdotool windowfocus --sync "$save"
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/window.obj"
+xdotool key Return
+
+options=$(window "Vantril Options")
+[[ -n "$options" ]] || fail "no options dialog"
+# The check box at 7,7 of the template's 160 x 54 dialog units, OK at 25,33 (50 x 14).
+click_at "$options" 0.07 0.18
+if [[ -n "$shots" ]]; then
+  sleep 0.5  # the tick drawn before the picture; the picture only, no check depends on it
+  import -window "$options" "$shots/cadhost-gui-options.png"
+fi
+click_at "$options" 0.3125 0.74
+
+for _ in $(seq 600); do
+  [[ -f "$work/window.obj" ]] && break
+  sleep 0.1
+done
+[[ -f "$work/window.obj" ]] || fail "no OBJ written"
+if [[ -n "$shots" ]]; then
+  sleep 1  # the "wrote ..." line drawn before the picture
+  import -window "$main" "$shots/cadhost-gui-main.png"
+fi
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 quit
+xdotool key Return
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "cadhost-gui ended with status $status"
+
+printf 'Vantril\nall\n\n%s\nYes\nOK\nQUIT\n' "$work/terminal.obj" > "$work/terminal.scr"
+"$cadhost" --no-startup --load "$module" --script "$work/terminal.scr" "$drawing" > "$work/terminal.log" 2>&1 ||
+  { cat "$work/terminal.log" >&2; fail "the terminal's export failed"; }
+cmp "$work/window.obj" "$work/terminal.obj" || fail "the window's OBJ differs from the terminal's with Y up"
+echo "real_window_test: the window's export equals the terminal's with Y up"
