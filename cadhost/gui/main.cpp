@@ -1,12 +1,14 @@
 // cadhost-gui: the CAD host in a window. Parses the options, makes the main window and runs the
 // shell's session in it.
 #include "cadhost/gui/main_window.h"
+#include "cadhost/gui/view_pane.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/user_files.h"
 #include "platform/threads/worker_threads.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QSurfaceFormat>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -51,6 +53,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The view's renderer needs OpenGL 3.3 core; one context shared by all, so that a view whose
+  // dock floats keeps its buffers.
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("cadhost-gui"));
   QApplication::setOrganizationName(QStringLiteral("cadhost"));
@@ -82,6 +92,7 @@ int main(int argc, char** argv) {
   SetWorkerThreadCount(jobs);
 
   cadgui::MainWindow window(options, history);
+  cadgui::attachModelView(window);
   window.onSessionEnded = [](int status) { QCoreApplication::exit(status); };
   window.show();
   window.start();

@@ -142,6 +142,7 @@ class WindowSession::Input final : public cadshell::InputSource {
       for (const std::string& name : names_())
         snapshot.commandNames << QString::fromStdString(name);
     if (shell_ == nullptr) return snapshot;
+    snapshot.shell = shell_;
     snapshot.pullDowns = placedPullDowns(shell_->menuBar());
     snapshot.modulePaths = shell_->modulePaths();
     if (const cadrt::Database* drawing = shell_->drawing()) {

@@ -25,6 +25,9 @@
 namespace cadrt {
 class Database;
 }
+namespace cadshell {
+class Shell;
+}
 
 namespace cadgui {
 
@@ -40,6 +43,8 @@ struct SessionSnapshot {
   // this snapshot came with waits (the session's thread is then stopped at it); once the prompt
   // is answered the session may change or replace it. Null when none is open.
   const cadrt::Database* drawing = nullptr;
+  // The session's shell, on the same terms (the view shares its camera with VPOINT and PNGOUT).
+  cadshell::Shell* shell = nullptr;
 };
 
 class WindowSession {

@@ -51,7 +51,8 @@ void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
   std::string path = ConvertUtf16ToUtf8(*file);
   if (!std::filesystem::path(path).has_extension()) path += ".png";
   ShellView& view = shell.view();
-  view.session.state.perspective = cadrt::getVariable(u"PERSPECTIVE") == u"1";
+  if (const auto perspective = cadrt::getVariable(u"PERSPECTIVE"))
+    view.session.state.perspective = *perspective == u"1";
   cadview::Picture picture;
   try {
     if (!view.offscreen) view.offscreen = std::make_unique<cadview::OffscreenView>();

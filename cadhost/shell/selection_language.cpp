@@ -43,8 +43,9 @@ std::u16string formatHandle(uint64_t handle) {
 }  // namespace
 
 std::u16string selectionLanguageHint() {
-  return u"answer all, layer NAME, type NAME [NAME ...], handle H [H ...], or an empty line to "
-         u"finish";
+  return u"answer all, layer NAME, type NAME [NAME ...], handle H [H ...], remove handle H [H "
+         u"...], "
+         u"or an empty line to finish";
 }
 
 SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
@@ -63,6 +64,14 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
     if (type.names.empty())
       return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
     return type;
+  }
+  if (EqualsIgnoringAsciiCase(keyword, u"remove")) {
+    const auto [what, handles] = splitFirstWord(rest);
+    if (!EqualsIgnoringAsciiCase(what, u"handle"))
+      return BadSelection{u"remove takes handles: remove handle 2F"};
+    const SelectionAnswer parsed = parseSelectionAnswer(rest);
+    if (const auto* h = std::get_if<SelectHandles>(&parsed)) return RemoveHandles{h->handles};
+    return parsed;  // the handles' own complaint
   }
   if (EqualsIgnoringAsciiCase(keyword, u"handle")) {
     SelectHandles handles;
@@ -88,6 +97,17 @@ void SelectionBuilder::take(size_t index, Added& added) {
   } else {
     ++added.duplicates;
   }
+}
+
+std::optional<size_t> SelectionBuilder::indexOfHandle(uint64_t handle) {
+  if (!byHandle_) {
+    byHandle_.emplace();
+    byHandle_->reserve(table_.size());
+    for (size_t i = 0; i < table_.size(); ++i) byHandle_->emplace(table_.entity(i).handle, i);
+  }
+  const auto it = byHandle_->find(handle);
+  if (it == byHandle_->end()) return std::nullopt;
+  return it->second;
 }
 
 SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
@@ -129,19 +149,24 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     }
     for (size_t n = 0; n < type->names.size(); ++n)
       if (!matched[n]) added.absentTypes.push_back(type->names[n]);
-  } else if (const auto* handles = std::get_if<SelectHandles>(&answer)) {
-    if (!byHandle_) {
-      byHandle_.emplace();
-      byHandle_->reserve(count);
-      for (size_t i = 0; i < count; ++i) byHandle_->emplace(table_.entity(i).handle, i);
-    }
-    for (uint64_t handle : handles->handles) {
-      const auto it = byHandle_->find(handle);
-      if (it == byHandle_->end()) {
+  } else if (const auto* removed = std::get_if<RemoveHandles>(&answer)) {
+    added.removing = true;
+    for (uint64_t handle : removed->handles) {
+      const auto index = indexOfHandle(handle);
+      if (!index) {
         added.unknownHandles.push_back(handle);
-      } else {
-        take(it->second, added);
+      } else if (*index < taken_.size() && taken_[*index]) {
+        taken_[*index] = false;
+        selected_.erase(std::find(selected_.begin(), selected_.end(), *index));
+        ++added.found;
       }
+    }
+  } else if (const auto* handles = std::get_if<SelectHandles>(&answer)) {
+    for (uint64_t handle : handles->handles) {
+      if (const auto index = indexOfHandle(handle))
+        take(*index, added);
+      else
+        added.unknownHandles.push_back(handle);
     }
   }
   return added;
@@ -159,6 +184,9 @@ std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total)
                 ? u"no layer " + Quoted(*added.emptyLayer) + u" in the drawing\n"
                 : u"layer " + Quoted(*added.emptyLayer) + u" holds nothing in model space\n";
   }
+  if (added.removing)
+    return text + toU16(static_cast<long long>(added.found)) + u" removed, " +
+           toU16(static_cast<long long>(total)) + u" total";
   text += toU16(static_cast<long long>(added.found)) + u" found";
   if (added.duplicates != 0) {
     text += u" (" + toU16(static_cast<long long>(added.duplicates)) +

@@ -1,4 +1,5 @@
-// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...].
+// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...],
+// remove handle H [H ...].
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,16 @@ struct SelectType {
 struct SelectHandles {
   std::vector<uint64_t> handles;  // in the order given
 };
+// "remove handle H [H ...]": takes entities out of the selection so far (a Shift+click in a view).
+struct RemoveHandles {
+  std::vector<uint64_t> handles;
+};
 struct FinishSelection {};
 struct BadSelection {
   std::u16string message;  // e.g. "'2G' is not a handle (hexadecimal digits, e.g. 2F)"
 };
-using SelectionAnswer =
-    std::variant<SelectAll, SelectLayer, SelectType, SelectHandles, FinishSelection, BadSelection>;
+using SelectionAnswer = std::variant<SelectAll, SelectLayer, SelectType, SelectHandles,
+                                     RemoveHandles, FinishSelection, BadSelection>;
 
 // Keywords are case-insensitive; an empty answer finishes the selection.
 SelectionAnswer parseSelectionAnswer(std::u16string_view answer);
@@ -68,6 +73,7 @@ class SelectionBuilder {
     // A layer answer that found nothing: the layer, and whether the drawing has it at all.
     std::optional<std::u16string> emptyLayer;
     std::optional<bool> layerExists;
+    bool removing = false;  // a remove answer: found counts the entities taken out
   };
   // Adds what one answer names. Layer and type names compare case-insensitively (ASCII).
   Added add(const SelectionAnswer& answer);
@@ -78,6 +84,7 @@ class SelectionBuilder {
 
  private:
   void take(size_t index, Added& added);
+  std::optional<size_t> indexOfHandle(uint64_t handle);
 
   const EntityTable& table_;
   std::vector<size_t> selected_;

@@ -5,7 +5,6 @@
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/view/offscreen_view.h"
 
-#include <functional>
 #include <memory>
 
 namespace cadshell {
@@ -14,12 +13,10 @@ struct ShellView {
   const cadrt::Database* drawing = nullptr;  // the session below belongs to it
   cadview::ViewSession session;
   std::unique_ptr<cadview::OffscreenView> offscreen;
-  // Called after a command changed the session (a window's view redraws).
-  std::function<void()> changed;
+  // Counts the commands that changed the session, so that a window's view knows to follow.
+  uint64_t changes = 0;
 
-  void notify() const {
-    if (changed) changed();
-  }
+  void notify() { ++changes; }
 };
 
 }  // namespace cadshell

@@ -217,14 +217,14 @@ void ModelView::wheelEvent(QWheelEvent* event) {
 }
 
 void ModelView::finishPick(QPoint at, bool remove) {
-  if (!m_db || !onPicked) return;
+  if (!m_db || !onPicked || (canPick && !canPick())) return;
   DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
   const auto hit = pickEntity(walker, pickCamera(), at.x() + 0.5, at.y() + 0.5, kPickBox);
   onPicked(hit ? std::vector<uint32_t>{*hit} : std::vector<uint32_t>{}, remove);
 }
 
 void ModelView::finishBox(QPoint from, QPoint to, bool remove) {
-  if (!m_db || !onPicked) return;
+  if (!m_db || !onPicked || (canPick && !canPick())) return;
   DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
   const bool crossing = to.x() < from.x();
   onPicked(

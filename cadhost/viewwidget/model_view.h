@@ -45,6 +45,8 @@ class ModelView final : public QOpenGLWidget {
   // The entities a pick or a box took, in drawing order (empty: nothing there); remove: Shift
   // was held.
   std::function<void(const std::vector<uint32_t>& entities, bool remove)> onPicked;
+  // Whether a pick may read the drawing now (a prompt waits); unset: always.
+  std::function<bool()> canPick;
   // A right click at a selection prompt: Enter.
   std::function<void()> onEnter;
   // The camera moved (by the mouse or a command).

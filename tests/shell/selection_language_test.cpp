@@ -143,6 +143,8 @@ TEST(Selection, RejectsBadAnswersWithAReason) {
       {u"handle 11112222333344445",
        u"'11112222333344445' is not a handle (hexadecimal digits, e.g. 2F)"},
       {u"all 3", u"all takes nothing after it"},
+      {u"remove layer 0", u"remove takes handles: remove handle 2F"},
+      {u"remove handle", u"handle needs at least one handle, e.g. handle 2F"},
   };
   for (const auto& c : cases) {
     const auto answer = parseSelectionAnswer(c.answer);

@@ -1,0 +1,155 @@
+// The view's part of the window: the widget, its menu, and what it does at each prompt.
+#include "cadhost/gui/view_pane.h"
+
+#include "cadhost/gui/main_window.h"
+#include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/explode.h"
+#include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/shell.h"
+#include "cadhost/shell/shell_view.h"
+#include "cadhost/viewwidget/model_view.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace cadgui {
+namespace {
+
+struct PaneState {
+  cadview::ModelView* view = nullptr;
+  cadshell::Shell* shell = nullptr;  // valid while a prompt waits
+  const cadrt::Database* drawing = nullptr;
+  bool waiting = false;
+  bool selecting = false;
+  uint64_t seenChanges = 0;
+  std::set<uint32_t> selected;  // what the mouse picked at this selection prompt
+};
+
+QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
+
+// "1 block reference holds 2 mesh entities: EXPLODE it to export", as OPEN says it.
+QString hiddenMeshHint(const cadrt::Database& db) {
+  const cadrt::HiddenMeshContent c = cadrt::findHiddenMeshContent(db);
+  QString text;
+  if (c.references > 0)
+    text += QStringLiteral("%1 block reference%2 hold%3 %4 mesh entit%5: EXPLODE %6 to export\n")
+                .arg(c.references)
+                .arg(c.references == 1 ? "" : "s")
+                .arg(c.references == 1 ? "s" : "")
+                .arg(c.meshEntities)
+                .arg(c.meshEntities == 1 ? "y" : "ies")
+                .arg(c.references == 1 ? "it" : "them");
+  if (c.subDMeshes > 0)
+    text += QStringLiteral("%1 MESH entit%2 hold%3 %4 face%5: EXPLODE %6 to export\n")
+                .arg(c.subDMeshes)
+                .arg(c.subDMeshes == 1 ? "y" : "ies")
+                .arg(c.subDMeshes == 1 ? "s" : "")
+                .arg(c.subDMeshFaces)
+                .arg(c.subDMeshFaces == 1 ? "" : "s")
+                .arg(c.subDMeshes == 1 ? "it" : "them");
+  return text;
+}
+
+void shareViewWithCommands(PaneState& s) {
+  if (!s.waiting || !s.shell) return;
+  cadshell::ShellView& shared = s.shell->view();
+  static_cast<cadview::SavedView&>(shared.session) = s.view->session();
+  s.seenChanges = shared.changes;
+}
+
+}  // namespace
+
+void attachModelView(MainWindow& window) {
+  auto state = std::make_shared<PaneState>();
+  auto* view = new cadview::ModelView(&window);
+  state->view = view;
+  window.setCentralView(view);
+
+  QMenu* menu = window.viewMenu();
+  menu->addSeparator();
+  for (const cadview::StandardView standard :
+       {cadview::StandardView::Top, cadview::StandardView::Bottom, cadview::StandardView::Front,
+        cadview::StandardView::Back, cadview::StandardView::Left, cadview::StandardView::Right,
+        cadview::StandardView::SwIso, cadview::StandardView::SeIso, cadview::StandardView::NeIso,
+        cadview::StandardView::NwIso}) {
+    QAction* action = menu->addAction(QString::fromUtf8(cadview::standardViewTitle(standard)));
+    action->setObjectName(QStringLiteral("view") +
+                          QString::fromUtf8(cadview::standardViewTitle(standard)).remove(' '));
+    QObject::connect(action, &QAction::triggered, view,
+                     [view, standard] { view->showStandardView(standard); });
+  }
+  menu->addSeparator();
+  QAction* extents = menu->addAction(QStringLiteral("Zoom &Extents"));
+  extents->setObjectName(QStringLiteral("viewZoomExtents"));
+  QObject::connect(extents, &QAction::triggered, view, [view] { view->zoomExtents(); });
+  QAction* perspective = menu->addAction(QStringLiteral("&Perspective"));
+  perspective->setObjectName(QStringLiteral("viewPerspective"));
+  perspective->setCheckable(true);
+  QObject::connect(perspective, &QAction::toggled, view, [view, state](bool on) {
+    view->session().state.perspective = on;
+    // The variable PNGOUT reads, set while the session waits at a prompt.
+    if (state->waiting) cadrt::setVariable(u"PERSPECTIVE", on ? u"1" : u"0");
+    view->zoomExtents();
+  });
+
+  view->onViewChanged = [state] { shareViewWithCommands(*state); };
+  view->canPick = [state] { return state->waiting && state->selecting && state->drawing; };
+  view->onEnter = [&window] { window.answerPrompt(QString()); };
+  view->onPicked = [state, &window](const std::vector<uint32_t>& entities, bool remove) {
+    if (entities.empty() || !state->drawing) return;
+    const cadrt::DrawingStore& store = state->drawing->store();
+    QString answer = remove ? QStringLiteral("remove handle") : QStringLiteral("handle");
+    for (const uint32_t e : entities) {
+      answer += QLatin1Char(' ') + handleText(store.handleOf(e));
+      if (remove)
+        state->selected.erase(e);
+      else
+        state->selected.insert(e);
+    }
+    state->view->setHighlighted({state->selected.begin(), state->selected.end()});
+    window.answerPrompt(answer);
+  };
+
+  window.addBusyListener([state] { state->waiting = false; });
+  window.addPromptListener([state, &window](const QString& prompt, cadshell::PromptKind,
+                                            const SessionSnapshot& snapshot) {
+    PaneState& s = *state;
+    s.waiting = true;
+    s.shell = snapshot.shell;
+    s.drawing = snapshot.drawing;
+    // EXPLODE adds parts: the count of stored entities tells that the drawing changed.
+    s.view->showDrawing(snapshot.drawing,
+                        snapshot.drawing ? snapshot.drawing->store().records.size() : 0);
+    if (s.shell) {
+      cadshell::ShellView& shared = s.shell->view();
+      if (shared.changes != s.seenChanges) {  // VPOINT, -VIEW or ZOOM ran
+        static_cast<cadview::SavedView&>(s.view->session()) = shared.session;
+        s.seenChanges = shared.changes;
+        s.view->update();
+      } else {
+        shareViewWithCommands(s);  // PNGOUT draws what the window shows
+      }
+    }
+    const bool selecting = prompt.contains(QStringLiteral("Select objects")) ||
+                           prompt.contains(QStringLiteral("Select mesh objects"));
+    const bool meshes = prompt.contains(QStringLiteral("Select mesh objects"));
+    if (selecting && !s.selecting) {
+      s.selected.clear();
+      if (meshes && snapshot.drawing) {
+        const QString hint = hiddenMeshHint(*snapshot.drawing);
+        if (!hint.isEmpty()) window.commandWindow()->appendOutput(hint);
+      }
+    }
+    if (!selecting && s.selecting) {
+      s.selected.clear();
+      s.view->setHighlighted({});
+    }
+    s.selecting = selecting;
+    s.view->setSelecting(selecting, meshes);
+  });
+}
+
+}  // namespace cadgui
