@@ -2,9 +2,9 @@
 // reader's entities do.
 #include "cadhost/view/obj_drawing.h"
 
+#include "platform/text/ascii_text.h"
 #include "platform/text/utf_convert.h"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +14,7 @@
 namespace cadview {
 
 bool isObjPath(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".obj";
+  return ToLowerAscii(std::filesystem::path(path).extension().string()) == ".obj";
 }
 
 std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::string& error) {
