@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The view in the real window under a virtual X server, driven with xdotool as a person would:
+# run the export, click one entity in the view at "Select mesh objects:", Enter, pick the file,
+# OK; the OBJ must hold exactly that entity's mesh (the terminal's export of its handle alone).
+# Usage: pick_export_test.sh CADHOST_GUI CADHOST MODULE [SCREENSHOT_DIR]
+set -euo pipefail
+gui=$1 cadhost=$2 module=$3 shots=${4:-}
+if [[ -z "${PICK_EXPORT_UNDER_XVFB:-}" ]]; then
+  export PICK_EXPORT_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pick_export_test.XXXXXX")
+pid=
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+supp=$(dirname "$(readlink -f "$0")")/../gui/lsan.supp
+export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state VANTRIL_REGISTRY=$work/registry.ini
+
+fail() {
+  echo "pick_export_test: $*" >&2
+  echo "--- cadhost-gui said:" >&2
+  cat "$work/gui.log" >&2 || true
+  exit 1
+}
+
+# A large 3D face 2A in the middle of the drawing, small ones 2B and 2C at opposite corners and a
+# line 2D beside: fitted to the view, the middle of the view lies well inside 2A.
+face() {  # handle x0 y0 x1 y1
+  printf '0\n3DFACE\n5\n%s\n8\n0\n10\n%s\n20\n%s\n30\n0\n11\n%s\n21\n%s\n31\n0\n12\n%s\n22\n%s\n32\n0\n13\n%s\n23\n%s\n33\n0\n' \
+    "$1" "$2" "$3" "$4" "$3" "$4" "$5" "$2" "$5"
+}
+{
+  printf '0\nSECTION\n2\nENTITIES\n'
+  face 2A -10 -10 10 10
+  face 2B -14 -14 -13 -13
+  face 2C 13 13 14 14
+  printf '0\nLINE\n5\n2D\n8\n0\n10\n-12\n20\n-12\n30\n0\n11\n-12\n21\n12\n31\n0\n'
+  printf '0\nENDSEC\n0\nEOF\n'
+} > "$work/picks.dxf"
+
+"$gui" --no-startup --load "$module" "$work/picks.dxf" > "$work/gui.log" 2>&1 &
+pid=$!
+main=$(timeout 60 xdotool search --sync --onlyvisible --name "^picks.dxf - cadhost\$" | head -1 || true)
+[[ -n "$main" ]] || fail "no main window"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 vantril
+xdotool key Return
+sleep 1  # the prompt shown and the view selecting
+# The view fills the window's width above the command window: its middle is at half the width
+# and about a third of the height.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT * 33 / 100)) click 1
+sleep 1
+if [[ -n "$shots" ]]; then
+  import -window "$main" "$shots/cadhost-gui-pick.png"
+fi
+xdotool key Return
+
+save=$(timeout 60 xdotool search --sync --onlyvisible --name "^Save As\$" | head -1 || true)
+[[ -n "$save" ]] || fail "no Save As dialog"
+xdotool windowfocus --sync "$save"
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/window.obj"
+xdotool key Return
+options=$(timeout 60 xdotool search --sync --onlyvisible --name "^Vantril Options\$" | head -1 || true)
+[[ -n "$options" ]] || fail "no options dialog"
+eval "$(xdotool getwindowgeometry --shell "$options")"
+xdotool mousemove --window "$options" $((WIDTH * 3125 / 10000)) $((HEIGHT * 74 / 100)) click 1  # OK
+for _ in $(seq 600); do
+  [[ -f "$work/window.obj" ]] && break
+  sleep 0.1
+done
+[[ -f "$work/window.obj" ]] || fail "no OBJ written"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 quit
+xdotool key Return
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "cadhost-gui ended with status $status"
+
+printf 'Vantril\nhandle 2A\n\n%s\nNo\nOK\nQUIT\n' "$work/terminal.obj" > "$work/terminal.scr"
+"$cadhost" --no-startup --load "$module" --script "$work/terminal.scr" "$work/picks.dxf" \
+  > "$work/terminal.log" 2>&1 || { cat "$work/terminal.log" >&2; fail "the terminal's export failed"; }
+cmp "$work/window.obj" "$work/terminal.obj" ||
+  { cat "$work/window.obj" >&2; fail "the OBJ is not the picked face's mesh alone"; }
+echo "pick_export_test: the click exported exactly the face under it"
