@@ -215,7 +215,7 @@ TEST_F(Batch, ACrashOrAHangIsThatDrawingsOutcomeAlone) {
   EXPECT_EQ(rows.at("in/b.dxf").outcome, "exported");
   EXPECT_EQ(rows.at("in/nomesh.dxf").outcome, "no-meshes");
   EXPECT_EQ(rows.at("in/crash.dxf").outcome, "crashed");
-  EXPECT_NE(rows.at("in/crash.dxf").message.find("signal 11"), std::string::npos);
+  EXPECT_NE(rows.at("in/crash.dxf").message.find("signal 6"), std::string::npos);
   EXPECT_EQ(rows.at("in/hang.dxf").outcome, "timeout");
   for (const char* twin : {"in/twin.dxf", "in/twin.DXF"}) {
     EXPECT_EQ(rows.at(twin).outcome, "failed");
@@ -344,7 +344,7 @@ TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
   EXPECT_NE(seen.find(" faces/s, 0:"), std::string::npos) << seen;
   EXPECT_NE(seen.find("\x1b[K"), std::string::npos) << seen;
   // The failure is a line of its own; the exported drawings are not.
-  EXPECT_NE(seen.find("in/c-crash.dxf: crashed: the host process ended by signal 11"),
+  EXPECT_NE(seen.find("in/c-crash.dxf: crashed: the host process ended by signal 6"),
             std::string::npos)
       << seen;
   EXPECT_EQ(seen.find("in/a.dxf: exported"), std::string::npos) << seen;

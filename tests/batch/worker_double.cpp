@@ -1,6 +1,6 @@
 // A stand-in for cadbatch-worker that speaks its protocol and behaves as the drawing's name says,
 // so that the batch's handling of hosts that crash or hang can be shown without a module that
-// does: "crash" dies of SIGSEGV, "hang" waits until it is stopped (a SIGINT cancels it, as the
+// does: "crash" aborts (SIGABRT), "hang" waits until it is stopped (a SIGINT cancels it, as the
 // real host's user break does), "stubborn" waits and takes no notice of SIGINT (a command that
 // does not stop), "nomesh" has no meshes, anything else is exported with one mesh
 // of two faces. Each writes its OBJ as the real writer does: a hidden temporary file beside it,
@@ -53,7 +53,7 @@ int main() {
     const std::string name = drawing.substr(drawing.rfind('/') + 1);
     if (!calm && name.find("crash") != std::string::npos) {
       temporaryFor(obj);
-      std::raise(SIGSEGV);
+      std::abort();  // SIGABRT, which sanitizers leave as it is
     }
     if (!calm && name.find("stubborn") != std::string::npos) {
       temporaryFor(obj);
