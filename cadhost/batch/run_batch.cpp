@@ -249,6 +249,11 @@ class Pool {
     if (fields.size() > 2) result.faces = std::atoll(fields[2].c_str());
     if (fields.size() > 3) result.warnings = std::atoll(fields[3].c_str());
     if (fields.size() > 4) result.message = fields[4];
+    if (result.outcome == Outcome::Failed &&
+        result.message.find("bad_alloc") != std::string::npos && launch_.memoryBytes > 0)
+      result.message = "out of memory within the limit of " +
+                       std::to_string(launch_.memoryBytes >> 20) +
+                       " MiB a host process (--memory SIZE sets it): " + result.message;
     result.seconds = std::chrono::duration<double>(Clock::now() - w.started).count();
     const size_t index = static_cast<size_t>(w.job);
     w.job = -1;

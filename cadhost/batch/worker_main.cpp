@@ -183,8 +183,10 @@ class Worker {
     }
     if (shell_->failed()) {
       const auto& failure = shell_->firstFailure();
-      const bool noMeshes =
-          failure && failure->moduleReason && *failure->moduleReason == u"No meshes selected";
+      // The export found nothing to write: the selection held no meshes, or nothing at all.
+      const bool noMeshes = failure && failure->moduleReason &&
+                            (*failure->moduleReason == u"No meshes selected" ||
+                             *failure->moduleReason == u"No entities selected");
       result.outcome = noMeshes ? Outcome::NoMeshes : Outcome::Failed;
       if (!noMeshes) result.message = failureMessage();
       return result;

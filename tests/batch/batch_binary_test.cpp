@@ -201,6 +201,38 @@ TEST_F(Batch, ASecondRunSkipsEverythingAndForceOrOtherOptionsRedoIt) {
   EXPECT_EQ(report().at("in/a/house.dxf").outcome, "up-to-date");
 }
 
+TEST_F(Batch, YUpDefaultsToTheStoredSettingWhichTheBatchLeavesAsItIs) {
+  copy(kSample, "in/house.dxf");
+  const std::string settings = "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n";
+  put("registry.ini", settings);
+  ASSERT_EQ(batch({"in", "--out", "stored"}).status, 0);
+  ASSERT_EQ(batch({"in", "--out", "up", "--y-up"}).status, 0);
+  ASSERT_EQ(batch({"in", "--out", "flat", "--no-y-up"}).status, 0);
+  const std::string stored = testsupport::readFile(path("stored/house.obj"));
+  EXPECT_EQ(stored, testsupport::readFile(path("up/house.obj")));
+  EXPECT_NE(stored, testsupport::readFile(path("flat/house.obj")));
+  EXPECT_EQ(testsupport::readFile(path("registry.ini")), settings);
+}
+
+TEST_F(Batch, AnOwnScriptGetsTheOutputPathAndFailsADrawingAsCadhostWould) {
+  copy(kSample, "in/house.dxf");
+  put("in/lines.dxf", kLineOnly);
+  put("in/plain.dxf", kLineOnly);
+  put("faces.scr", "Vantril\nlayer Faces\n\n{obj}\nNo\nOK\n");
+  ChildResult result =
+      batch({"in", "--out", "objs", "--script", "faces.scr", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  auto rows = report();
+  EXPECT_EQ(rows.at("in/house.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/house.dxf").faces, 2);              // layer Faces holds two 3D faces
+  EXPECT_EQ(rows.at("in/lines.dxf").outcome, "no-meshes");  // nothing on that layer
+  put("bad.scr", "LIST\nFROB\n");
+  result = batch({"in/house.dxf", "--out", "bad", "--script", "bad.scr", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(report().at("in/house.dxf").message,
+            "bad.scr:2: error: unknown command 'FROB'; HELP lists the commands");
+}
+
 TEST_F(Batch, ACrashOrAHangIsThatDrawingsOutcomeAlone) {
   for (const char* name : {"in/a.dxf", "in/crash.dxf", "in/hang.dxf", "in/b.dxf", "in/nomesh.dxf",
                            "in/twin.dxf", "in/twin.DXF"})
