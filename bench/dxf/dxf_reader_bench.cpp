@@ -101,10 +101,9 @@ void reader(benchmark::State& state, DxfFlavour flavour) {
   options.jobs = static_cast<int>(state.range(0));
   for (auto _ : state) {
     CountingSink sink;
-    std::string message;
     auto t0 = std::chrono::steady_clock::now();
-    if (!readDxfFile(in.path, sink, message, options)) {
-      state.SkipWithError(message.c_str());
+    if (const std::optional<ReadError> error = readDxfFile(in.path, sink, options)) {
+      state.SkipWithError(error->message().c_str());
       return;
     }
     best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));

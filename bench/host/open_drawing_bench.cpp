@@ -41,20 +41,19 @@ void readFaces(benchmark::State& state, bool binary) {
   double best = 1e30;
   for (auto _ : state) {
     std::unique_ptr<cadrt::Database> db;
-    std::string message;
+    std::optional<cad::ReadError> error;
     auto t0 = std::chrono::steady_clock::now();
-    bool ok;
     if (intoDatabase) {
       db = std::make_unique<cadrt::Database>(in.path);
-      ok = cad::readDxfFile(in.path, *db, message, options);
+      error = cad::readDxfFile(in.path, *db, options);
       db->compact();  // as openDrawing does
     } else {
       cad::IgnoringSink sink;
-      ok = cad::readDxfFile(in.path, sink, message, options);
+      error = cad::readDxfFile(in.path, sink, options);
     }
     best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
-    if (!ok) {
-      state.SkipWithError(message.c_str());
+    if (error) {
+      state.SkipWithError(error->message().c_str());
       return;
     }
     if (db && db->modelSpaceCount() != size_t(g_faces)) {

@@ -8,61 +8,57 @@
 #include <limits>
 
 namespace cad::dxf {
-namespace {
 
-// Pieces in flight for each thread: enough that a thread seldom waits for a free slot.
-constexpr int64_t kSlotsPerThread = 2;
-
-}  // namespace
-
-GroupStream::GroupStream(InputWindow& input, const StreamOptions& options)
-    : input_(input), reader_(input), binary_(reader_.isBinary()), options_(options) {
-  options_.pieceBytes = std::max<size_t>(options_.pieceBytes, 1);
+GroupStream::GroupStream(InputWindow& input, const ReadPlan& plan)
+    : input_(input), reader_(input), binary_(reader_.isBinary()), plan_(plan) {
   dataStart_ = reader_.offset();
-  // Only an input wholly in memory can be handed to several threads; a small one gains nothing.
-  // Nor does a binary one: its pairs take fewer bytes of file than of piece records, so merging
-  // them costs the caller's thread more than splitting them itself.
-  if (options_.threads <= 1 || binary_ || !input.atEnd() || input.start() != 0 ||
-      input.size() <= dataStart_ + options_.pieceBytes)
-    return;
-  const uint64_t pieces =
-      (input.size() - dataStart_ + options_.pieceBytes - 1) / options_.pieceBytes;
-  if (pieces > OrderedSlots<Piece>::kMaxItems) return;
-  pieceCount_ = static_cast<uint32_t>(pieces);
-  // The caller's thread is one of the threads: it reads the records, and the pieces that no
-  // worker has finished when it gets to them.
-  const int64_t workers = std::min<int64_t>(options_.threads - 1, pieceCount_);
-  window_ = std::make_unique<OrderedSlots<Piece>>(
-      pieceCount_,
-      static_cast<uint32_t>(std::min<int64_t>(pieceCount_, (workers + 1) * kSlotsPerThread)));
+  pieceCount_ = plan_.pairPiecesFrom(input, reader_.format(), dataStart_);
+  if (pieceCount_ == 0) return;
+  window_ = std::make_unique<OrderedSlots<Piece>>(pieceCount_, plan_.slotsFor(pieceCount_));
   // Room for the most pairs a piece can start (two bytes each at the least), so that the buffers
   // never grow; the pages that no pair fills are never touched and cost no memory.
   for (uint32_t i = 0; i < window_->SlotCount(); ++i)
-    window_->SlotData(i).groups.reserve(options_.pieceBytes / 2 + 1);
+    window_->SlotData(i).groups.reserve(plan_.pieceBytes / 2 + 1);
   // The workers start once the caller is past the first piece, which it reads itself: most
-  // drawings reach their entities within it, where the parser reads on in pieces of records and
-  // this stream's read-ahead would be thrown away (the whole of a small file).
-  workersToStart_ = static_cast<int>(workers);
+  // drawings reach their entities within it, where its pieces end.
+  workersToStart_ = plan_.workersFor(pieceCount_);
   parallel_ = true;
   enter(0, pieceFor(0), 1);
 }
 
+namespace {
+
+// A piece's reader needs no plan of its own: it never reads in pieces.
+const ReadPlan kOneThread;
+
+}  // namespace
+
 GroupStream::GroupStream(InputWindow& input, Format format)
-    : input_(input), reader_(input, format, 0, 1), binary_(format != Format::Ascii) {}
+    : input_(input),
+      reader_(input, format, 0, 1),
+      binary_(format != Format::Ascii),
+      plan_(kOneThread) {}
 
 GroupStream::~GroupStream() = default;
 
 void GroupStream::resumeAt(uint64_t at, uint64_t line) {
-  if (window_) window_->StopAndJoin();
+  if (parallel_) endPieces(at, line);  // not expected: they end at the ENTITIES section
+  reader_.resumeAt(at, line);
+}
+
+// From `at` on (a pair, whose code is on `line`), the pairs are read on the caller's thread alone.
+void GroupStream::endPieces(uint64_t at, uint64_t line) {
+  window_->StopAndJoin();
+  workersToStart_ = 0;
   parallel_ = false;
   fallback_.reset();
   reader_.resumeAt(at, line);
 }
 
 void GroupStream::setUpAndRead(uint32_t piece, Piece& data) const {
-  data.begin = dataStart_ + static_cast<uint64_t>(piece) * options_.pieceBytes;
+  data.begin = plan_.pieceBegin(dataStart_, piece);
   data.end = piece + 1 == pieceCount_ ? std::numeric_limits<uint64_t>::max()
-                                      : data.begin + options_.pieceBytes;
+                                      : data.begin + plan_.pieceBytes;
   readPiece(input_, dataStart_, data);
 }
 
@@ -92,16 +88,15 @@ void GroupStream::enter(uint32_t piece, const Piece& p, uint64_t line) {
 }
 
 void GroupStream::showRead(const Piece& piece) {
-  if (!options_.onRead || !piece.synced) return;
+  if (!plan_.onRead || !piece.synced) return;
   uint64_t reach = piece.atEnd ? input_.size() : piece.stop;
-  if (reach > shownRead_) options_.onRead(shownRead_ = reach);
+  if (reach > shownRead_) plan_.onRead(shownRead_ = reach);
 }
 
 // Hands out the next piece when its first pair is the one at `at` (`line` its code's line);
 // pieces that start before `at` (a wrong guess, or none) are done with.
 bool GroupStream::trySync(uint64_t at, uint64_t line) {
-  while (nextUnreleased_ < pieceCount_ &&
-         dataStart_ + static_cast<uint64_t>(nextUnreleased_) * options_.pieceBytes <= at) {
+  while (nextUnreleased_ < pieceCount_ && plan_.pieceBegin(dataStart_, nextUnreleased_) <= at) {
     const Piece& p = pieceFor(nextUnreleased_);
     if (p.synced && p.first == at) {
       enter(nextUnreleased_, p, line);
@@ -136,14 +131,20 @@ bool GroupStream::nextSlow(Group& group) {
         done_ = true;
         return false;
       }
+      // Read before the release, after which a worker may read another piece into the slot.
       const uint64_t at = p.stop;
       const uint64_t line = lineBase_ + p.lines;
+      const bool endsAtEntities = p.endsAtEntities;
       release(current_);
       inPiece_ = false;
       currentPiece_ = nullptr;
       groups_ = nullptr;
       count_ = at_ = 0;
-      if (options_.onDone) options_.onDone(at);
+      if (plan_.onDone) plan_.onDone(at);
+      if (endsAtEntities) {
+        endPieces(at, line);
+        return reader_.next(group);
+      }
       if (workersToStart_ > 0) {
         window_->StartWorkers(workersToStart_, [this] {
           window_->Produce(
@@ -157,9 +158,18 @@ bool GroupStream::nextSlow(Group& group) {
       }
       if (trySync(at, line)) continue;
       fallback_.emplace(input_, reader_.format(), static_cast<size_t>(at), line);
+      // Its first pair may follow a 0 SECTION in the piece before, as a piece's first pair may.
+      fallbackAfterSection_ = true;
     }
     if (trySync(fallback_->offset(), fallback_->endPos())) continue;
-    if (fallback_->next(group)) return true;
+    if (fallback_->next(group)) {
+      // The ENTITIES section ends the pieces here as within a piece (readPiece).
+      if (group.code == 2 && fallbackAfterSection_ && trimmed(group.text) == "ENTITIES")
+        endPieces(fallback_->offset(), fallback_->endPos());
+      else
+        fallbackAfterSection_ = group.code == 0 && trimmed(group.text) == "SECTION";
+      return true;
+    }
     endPos_ = fallback_->endPos();
     done_ = true;
     return false;

@@ -1,36 +1,28 @@
-// The pairs of a DXF input in file order, for the parser: read on the caller's thread, or split
-// into pieces that worker threads read at the same time and merged back in order, with the same
-// groups, positions and errors either way.
+// The pairs of a DXF input in file order, for the parser: read on the caller's thread, or, up to
+// the ENTITIES section of an ASCII input, split into pieces that worker threads read at the same
+// time and merged back in order, with the same groups, positions and errors either way.
 #pragma once
 
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_input.h"
 #include "cadhost/dxf/dxf_pieces.h"
+#include "cadhost/dxf/dxf_read_plan.h"
 #include "platform/threads/ordered_slots.h"
 
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace cad::dxf {
 
-struct StreamOptions {
-  // Threads in all, the caller's included; 1 reads on the caller's thread alone. More take effect
-  // only for input that is wholly in memory and spans at least two pieces.
-  int threads = 1;
-  size_t pieceBytes = 1u << 20;
-  // Called with the offset up to which the input has been read, as each piece is handed out.
-  std::function<void(uint64_t)> onRead;
-  // Called with an offset before which the input will not be looked at again.
-  std::function<void(uint64_t)> onDone;
-};
-
 class GroupStream {
  public:
   // Looks at the first bytes as GroupReader does; throws InputError for input that is no DXF.
-  GroupStream(InputWindow& input, const StreamOptions& options);
+  // Reads in pieces where `plan` has pieces of pairs for the input (ReadPlan::pairPiecesFrom):
+  // they end by themselves after the pair that names the ENTITIES section, where the parser reads
+  // on in pieces of records, and the stream goes on on the caller's thread alone.
+  GroupStream(InputWindow& input, const ReadPlan& plan);
   // Reads on the caller's thread an input wholly in memory whose format is known, from offset 0
   // until resumeAt moves it.
   GroupStream(InputWindow& input, Format format);
@@ -76,8 +68,8 @@ class GroupStream {
   // The first pair of the input (after a binary sentinel or a byte-order mark).
   uint64_t dataStart() const { return dataStart_; }
 
-  // Goes on reading on the caller's thread alone at offset `at` of an input wholly in memory,
-  // where a pair starts (`line`: the line of its code, ASCII); worker threads are stopped.
+  // Goes on reading at offset `at` of an input wholly in memory, where a pair starts (`line`: the
+  // line of its code, ASCII), on the caller's thread alone (the pieces have ended by then).
   void resumeAt(uint64_t at, uint64_t line);
 
  private:
@@ -93,6 +85,7 @@ class GroupStream {
     g.intReady = t.ready & kIntReady;
   }
   bool nextSlow(Group& group);
+  void endPieces(uint64_t at, uint64_t line);
   void setUpAndRead(uint32_t piece, Piece& data) const;
   const Piece& pieceFor(uint32_t piece);
   void release(uint32_t piece);
@@ -105,7 +98,7 @@ class GroupStream {
   GroupReader reader_;
   bool binary_;
   bool parallel_ = false;
-  StreamOptions options_;
+  const ReadPlan& plan_;
 
   // The piece being handed out: its groups, and the line its offsets and positions count from.
   const PieceGroup* groups_ = nullptr;
@@ -117,6 +110,7 @@ class GroupStream {
   uint32_t current_ = 0;
   const Piece* currentPiece_ = nullptr;
   std::optional<GroupReader> fallback_;  // where a guess was wrong: sequential until the next
+  bool fallbackAfterSection_ = false;    // its last pair was a 0 SECTION
   bool done_ = false;
   uint64_t shownRead_ = 0;
 

@@ -77,6 +77,10 @@ bool InputWindow::more(size_t keep) {
 
 void InputWindow::showProgress(uint64_t offset) {
   if (stopRequested_ && stopRequested_()) throw ReadStopped{};
+  drawProgress(offset);
+}
+
+void InputWindow::drawProgress(uint64_t offset) {
   if (progressName_.empty() || fileSize_ == 0) return;
   int percent = static_cast<int>(offset * 100 / fileSize_);
   if (percent > 100) percent = 100;

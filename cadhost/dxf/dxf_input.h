@@ -45,10 +45,14 @@ class InputWindow {
   // Shows on the progress line (when on) that the input has been read up to `offset`, and throws
   // ReadStopped when the stop request (if any) says so.
   void showProgress(uint64_t offset);
+  // Shows that the whole input has been read; nothing is left that a stop request could stop.
+  void showAllRead() { drawProgress(fileSize_); }
   // Asked at each showProgress, which more() calls for each chunk it reads.
   void stopWhen(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
 
  private:
+  void drawProgress(uint64_t offset);
+
   const char* data_ = nullptr;
   size_t size_ = 0;
   uint64_t start_ = 0;

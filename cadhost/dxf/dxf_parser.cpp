@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kMaxWarnings = 1000;
 
+// The plan of a piece's reader, which reads on its thread alone.
+const ReadPlan kOneThread;
+
 // Equal bytes. The record type and the layer are compared once a record, and are short: up to
 // 16 bytes they are compared as two words that may overlap, without a call.
 inline bool sameBytes(std::string_view a, std::string_view b) {
@@ -88,12 +91,19 @@ struct DecoderSetting {
   std::string version, codePage;
 };
 
+// One of two readers, by how it is made: the caller's reader of the whole drawing (run), or a
+// piece's reader on a worker thread (readPiece; piece_ is set). Both read records with the same
+// loop (readEntities and what it calls); warn, emit's tally of unsupported kinds, pairStart and
+// isPieceBoundary are where the two differ. One class and one file, so that the loop's steps stay
+// local and inline into it: split into classes of their own (a base with the loop), they read a
+// binary drawing with 2.5% more instructions, the compiler inlining less.
 class Parser {
  public:
-  Parser(InputWindow& input, const StreamOptions& options, std::string_view name, DrawingSink& sink)
-      : reader_(input, options),
+  // The caller's reader.
+  Parser(InputWindow& input, const ReadPlan& plan, std::string_view name, DrawingSink& sink)
+      : reader_(input, plan),
         input_(input),
-        options_(options),
+        plan_(plan),
         name_(name),
         sink_(sink),
         binary_(reader_.isBinary()),
@@ -104,6 +114,7 @@ class Parser {
   Parser(InputWindow& input, Format format, const DecoderSetting& setting, PieceSink& sink)
       : reader_(input, format),
         input_(input),
+        plan_(kOneThread),
         sink_(sink),
         binary_(format != Format::Ascii),
         takesRuns_(reader_.takesRuns()) {
@@ -111,9 +122,10 @@ class Parser {
     configureDecoder(setting);
   }
 
+  // The caller's reader: the whole drawing.
   void run();
-  // Reads the entities of `piece` (see dxf_record_pieces.h) from its first record that no entity
-  // before it can own. Never throws: a fault is kept in the piece.
+  // A piece's reader: reads the entities of `piece` (see dxf_record_pieces.h) from its first record
+  // that no entity before it can own. Never throws: a fault is kept in the piece.
   void readPiece(PieceRecords& piece, uint64_t dataStart);
 
  private:
@@ -131,14 +143,17 @@ class Parser {
   }
   void warn(uint64_t pos, const std::string& text);
 
-  // Header variables up to the section's ENDSEC (true), or, after a stray ENDSEC, up to the next
-  // SECTION or EOF (false; that group is not consumed).
+  // The caller's reader: sections other than ENTITIES and BLOCKS. Header variables up to the
+  // section's ENDSEC (true), or, after a stray ENDSEC, up to the next SECTION or EOF (false; that
+  // group is not consumed).
   bool readHeader(bool afterEndsec);
   void readHeaderVariable();
   void readTables();
-  void readEntities(bool blocksSection);
   void skipSection();
   void checkSectionEnd();
+
+  // The record loop, both readers': the records of the ENTITIES or BLOCKS section.
+  void readEntities(bool blocksSection);
 
   // Reads the groups of the record whose 0 group is current, up to the next 0 group, by `rules`
   // into `base` and `s`. Returns false when a value spoiled the record (damage_ says how); the rest
@@ -155,6 +170,7 @@ class Parser {
   void warnDropped(std::string_view what, uint64_t handle, const RecordDamage& damage,
                    const char* consequence);
   EntityCommon common();
+  // The caller's reader: the summary of unsupported kinds.
   void tally(std::string_view type, uint64_t pos);
   void tallyUnsupported();
 
@@ -183,14 +199,16 @@ class Parser {
   // Whether this record, the start of an entity that no entity before it can own, is where the
   // piece being read ends (a piece's reader) or where pieces read ahead take over (the caller's).
   bool isPieceBoundary(bool blocksSection);
-  void startPieces();
+  // A piece's reader: where its records start.
   bool findPieceStart();
+  // The caller's reader: pieces read ahead in the ENTITIES section, handed over in order.
+  void startPieces();
   bool handOverPieces();
   void handOver(PieceRecords& piece, uint64_t lineBase);
 
   GroupStream reader_;
   InputWindow& input_;
-  StreamOptions options_;
+  const ReadPlan& plan_;
   // The caller's reader: pieces read ahead while in the ENTITIES section. `watch_`: the address
   // from which a record's 0 group is looked at as a boundary (never, when UINTPTR_MAX).
   std::unique_ptr<RecordPieces> pieces_;
@@ -250,17 +268,10 @@ const RuleSet kLayerRules{text(2, 0), {{62, Fill::Colour, 0, 0}}, int16(70, &Lay
 const RuleSet kBlockRules{handle(), text(2, 0), point(10, &BlockFields::base)};
 const RuleSet kNoRules{};
 
-void Parser::warn(uint64_t pos, const std::string& text) {
-  if (piece_) {
-    piece_->warnings.push_back({pos, text, piece_->added});
-    return;
-  }
-  ++warnings_;
-  if (warnings_ > kMaxWarnings) return;
-  std::string message = name_ + formatPos(pos, binary_) + ": warning: " + text;
-  if (warnings_ == kMaxWarnings) message += " (further warnings are not shown)";
-  sink_.addWarning(message);
-}
+// -------------------------------------------------------------------------------------------------
+// The record loop, shared by the caller's reader and a piece's: records of the ENTITIES and
+// BLOCKS sections by their kinds' grammars, into the sink.
+// -------------------------------------------------------------------------------------------------
 
 void Parser::warnDropped(std::string_view what, uint64_t handle, const RecordDamage& damage,
                          const char* consequence) {
@@ -276,140 +287,6 @@ void Parser::checkSectionEnd() {
   if (atRecord("EOF") || atRecord("SECTION"))
     fail(g_.codePos,
          "the " + section_ + " section has no 0 ENDSEC before 0 " + std::string(trimmed(g_.text)));
-}
-
-void Parser::run() {
-  advance();
-  for (;;) {
-    if (!has_) fail(reader_.endPos(), "unexpected end of file, expected 0 EOF");
-    if (g_.code != 0)
-      fail(g_.codePos,
-           "expected group 0 with SECTION or EOF, got group " + std::to_string(g_.code));
-    std::string_view type = trimmed(g_.text);
-    if (type == "EOF") break;  // whatever follows (^Z, NULs) is not read
-    if (type != "SECTION")
-      fail(g_.valuePos, "expected SECTION or EOF, got " + quotedForMessage(type));
-    if (!advance()) fail(reader_.endPos(), "unexpected end of file, expected the section name");
-    if (g_.code != 2)
-      fail(g_.codePos,
-           "expected group 2 with the section name, got group " + std::to_string(g_.code));
-    section_ = trimmed(g_.text);
-    advanceInSection();
-    if (section_ == "HEADER")
-      readHeader(false);
-    else if (section_ == "TABLES")
-      readTables();
-    else if (section_ == "BLOCKS")
-      readEntities(true);
-    else if (section_ == "ENTITIES") {
-      startPieces();
-      readEntities(false);
-      pieces_.reset();
-      watch_ = UINTPTR_MAX;
-    } else
-      skipSection();
-    advance();  // past ENDSEC
-    // An old, common writer closes HEADER early and writes further variables after that ENDSEC;
-    // CAD programs read them as header variables, and so do we.
-    while (section_ == "HEADER" && has_ && g_.code == 9) {
-      warn(g_.codePos, "header variables after the 0 ENDSEC of the HEADER section, read as such");
-      if (readHeader(true)) advance();
-    }
-  }
-  tallyUnsupported();
-}
-
-void Parser::skipSection() {
-  while (!atRecord("ENDSEC")) {
-    checkSectionEnd();
-    advanceInSection();
-  }
-}
-
-bool Parser::readHeader(bool afterEndsec) {
-  for (;;) {
-    if (g_.code == 0) {
-      if (atRecord("ENDSEC")) return true;
-      // Variables after a stray ENDSEC may run straight into the next section.
-      if (afterEndsec && (atRecord("SECTION") || atRecord("EOF"))) return false;
-      checkSectionEnd();
-      fail(g_.valuePos, "expected 0 ENDSEC to end the HEADER section, got " +
-                            quotedForMessage(trimmed(g_.text)));
-    }
-    if (g_.code != 9) {
-      advanceInSection();
-      continue;
-    }
-    readHeaderVariable();
-  }
-}
-
-// Reads one "9 $NAME" and its value groups; a bad value loses the variable, not the drawing.
-void Parser::readHeaderVariable() {
-  std::string var(trimmed(g_.text));
-  Point3 point;
-  bool isPoint = false;
-  std::u16string text16;
-  advanceInSection();
-  for (; g_.code != 9 && g_.code != 0; advanceInSection()) {
-    try {
-      if (var == "$ACADVER" && g_.code == 1) {
-        version_ = trimmed(g_.text);
-        configureDecoder({version_, {}});
-        decoder_.decode(version_, text16);
-        sink_.setTextVariable(var, text16);
-      } else if (var == "$DWGCODEPAGE" && g_.code == 3) {
-        std::string page(trimmed(g_.text));
-        if (!configureDecoder({{}, page}))
-          warn(g_.valuePos,
-               "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
-        decoder_.decode(page, text16);
-        sink_.setTextVariable(var, text16);
-      } else if (var == "$INSUNITS" && g_.code == 70) {
-        sink_.setIntVariable(var, int16Value(g_));
-      } else if ((var == "$EXTMIN" || var == "$EXTMAX") &&
-                 (g_.code == 10 || g_.code == 20 || g_.code == 30)) {
-        double v = realValue(g_);
-        (g_.code == 10 ? point.x : g_.code == 20 ? point.y : point.z) = v;
-        isPoint = true;
-      }
-    } catch (const BadValue& e) {
-      warn(e.pos, var + ": " + e.text + "; variable skipped");
-      for (advanceInSection(); g_.code != 9 && g_.code != 0;) advanceInSection();
-      return;
-    }
-  }
-  if (isPoint) sink_.setPointVariable(var, point);
-}
-
-void Parser::readTables() {
-  std::string table;
-  while (!atRecord("ENDSEC")) {
-    checkSectionEnd();
-    if (g_.code != 0) {
-      advanceInSection();
-      continue;
-    }
-    std::string_view type = trimmed(g_.text);
-    RecordScratch& s = sectionScratch_;
-    if (type == "TABLE") {
-      // The TABLE record's name tells which table the entries belong to; a bad value is no value.
-      readRecord(kTableRules, nullptr, s);
-      table = trimmed(s.text[0]);
-    } else if (type == "ENDTAB") {
-      readRecord(kNoRules, nullptr, s);
-      table.clear();
-    } else if (type == "LAYER" && (table == "LAYER" || table.empty())) {
-      LayerFields layer;
-      if (readRecord(kLayerRules, &layer, s)) {
-        sink_.addLayer(s.decode(0), s.colourSeen ? s.colour : 7, layer.flags & 1);
-      } else {
-        warnDropped("LAYER " + quotedForMessage(s.text[0]), 0, damage_, "table entry skipped");
-      }
-    } else {
-      readRecord(kNoRules, nullptr, s);
-    }
-  }
 }
 
 void Parser::classifyRecordType(std::string_view type) {
@@ -775,23 +652,6 @@ EntityCommon Parser::common() {
   return c;
 }
 
-void Parser::tally(std::string_view type, uint64_t pos) {
-  for (TypeTally& t : unsupported_) {
-    if (t.type == type) {
-      ++t.count;
-      return;
-    }
-  }
-  if (unsupported_.size() < kMaxTalliedTypes) unsupported_.push_back({std::string(type), 1, pos});
-}
-
-void Parser::tallyUnsupported() {
-  for (const TypeTally& t : unsupported_) {
-    warn(t.firstPos, std::to_string(t.count) + " " + t.type +
-                         (t.count == 1 ? " entity" : " entities") + " kept as unsupported");
-  }
-}
-
 uint64_t Parser::pairStart() const {
   if (binary_) return g_.codePos;
   // The code's line ends just before the value's: the pair starts after the line end before it.
@@ -801,6 +661,11 @@ uint64_t Parser::pairStart() const {
   while (p > floor && p[-1] != '\n') --p;
   return static_cast<uint64_t>(p - data);
 }
+
+// -------------------------------------------------------------------------------------------------
+// A piece's reader, on a worker thread (piece_ set): the entities of one piece of the ENTITIES
+// section, kept in the piece for the caller's thread.
+// -------------------------------------------------------------------------------------------------
 
 bool Parser::isPieceBoundary(bool blocksSection) {
   if (piece_) return pairStart() >= piece_->end;
@@ -880,19 +745,185 @@ class ParsingPieceReader : public PieceReader {
   uint64_t dataStart_;
 };
 
-void Parser::startPieces() {
-  if (options_.threads <= 1 || !input_.atEnd() || input_.start() != 0 || !has_ || g_.code != 0)
+// -------------------------------------------------------------------------------------------------
+// The caller's reader of the whole drawing (piece_ null): sections, header variables, layers,
+// warnings to the sink, and the ENTITIES section's pieces read ahead and handed over in order.
+// -------------------------------------------------------------------------------------------------
+
+void Parser::warn(uint64_t pos, const std::string& text) {
+  if (piece_) {
+    piece_->warnings.push_back({pos, text, piece_->added});
     return;
-  const uint64_t first = pairStart();
-  if (input_.size() <= first + options_.pieceBytes) return;
-  // From here the records are read ahead in pieces; the pairs they do not cover are read here.
-  reader_.resumeAt(first, g_.codePos);
+  }
+  ++warnings_;
+  if (warnings_ > kMaxWarnings) return;
+  std::string message = name_ + formatPos(pos, binary_) + ": warning: " + text;
+  if (warnings_ == kMaxWarnings) message += " (further warnings are not shown)";
+  sink_.addWarning(message);
+}
+
+void Parser::run() {
+  advance();
+  for (;;) {
+    if (!has_) fail(reader_.endPos(), "unexpected end of file, expected 0 EOF");
+    if (g_.code != 0)
+      fail(g_.codePos,
+           "expected group 0 with SECTION or EOF, got group " + std::to_string(g_.code));
+    std::string_view type = trimmed(g_.text);
+    if (type == "EOF") break;  // whatever follows (^Z, NULs) is not read
+    if (type != "SECTION")
+      fail(g_.valuePos, "expected SECTION or EOF, got " + quotedForMessage(type));
+    if (!advance()) fail(reader_.endPos(), "unexpected end of file, expected the section name");
+    if (g_.code != 2)
+      fail(g_.codePos,
+           "expected group 2 with the section name, got group " + std::to_string(g_.code));
+    section_ = trimmed(g_.text);
+    advanceInSection();
+    if (section_ == "HEADER")
+      readHeader(false);
+    else if (section_ == "TABLES")
+      readTables();
+    else if (section_ == "BLOCKS")
+      readEntities(true);
+    else if (section_ == "ENTITIES") {
+      startPieces();
+      readEntities(false);
+      pieces_.reset();
+      watch_ = UINTPTR_MAX;
+    } else
+      skipSection();
+    advance();  // past ENDSEC
+    // An old, common writer closes HEADER early and writes further variables after that ENDSEC;
+    // CAD programs read them as header variables, and so do we.
+    while (section_ == "HEADER" && has_ && g_.code == 9) {
+      warn(g_.codePos, "header variables after the 0 ENDSEC of the HEADER section, read as such");
+      if (readHeader(true)) advance();
+    }
+  }
+  tallyUnsupported();
+}
+
+void Parser::skipSection() {
+  while (!atRecord("ENDSEC")) {
+    checkSectionEnd();
+    advanceInSection();
+  }
+}
+
+bool Parser::readHeader(bool afterEndsec) {
+  for (;;) {
+    if (g_.code == 0) {
+      if (atRecord("ENDSEC")) return true;
+      // Variables after a stray ENDSEC may run straight into the next section.
+      if (afterEndsec && (atRecord("SECTION") || atRecord("EOF"))) return false;
+      checkSectionEnd();
+      fail(g_.valuePos, "expected 0 ENDSEC to end the HEADER section, got " +
+                            quotedForMessage(trimmed(g_.text)));
+    }
+    if (g_.code != 9) {
+      advanceInSection();
+      continue;
+    }
+    readHeaderVariable();
+  }
+}
+
+// Reads one "9 $NAME" and its value groups; a bad value loses the variable, not the drawing.
+void Parser::readHeaderVariable() {
+  std::string var(trimmed(g_.text));
+  Point3 point;
+  bool isPoint = false;
+  std::u16string text16;
   advanceInSection();
+  for (; g_.code != 9 && g_.code != 0; advanceInSection()) {
+    try {
+      if (var == "$ACADVER" && g_.code == 1) {
+        version_ = trimmed(g_.text);
+        configureDecoder({version_, {}});
+        decoder_.decode(version_, text16);
+        sink_.setTextVariable(var, text16);
+      } else if (var == "$DWGCODEPAGE" && g_.code == 3) {
+        std::string page(trimmed(g_.text));
+        if (!configureDecoder({{}, page}))
+          warn(g_.valuePos,
+               "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
+        decoder_.decode(page, text16);
+        sink_.setTextVariable(var, text16);
+      } else if (var == "$INSUNITS" && g_.code == 70) {
+        sink_.setIntVariable(var, int16Value(g_));
+      } else if ((var == "$EXTMIN" || var == "$EXTMAX") &&
+                 (g_.code == 10 || g_.code == 20 || g_.code == 30)) {
+        double v = realValue(g_);
+        (g_.code == 10 ? point.x : g_.code == 20 ? point.y : point.z) = v;
+        isPoint = true;
+      }
+    } catch (const BadValue& e) {
+      warn(e.pos, var + ": " + e.text + "; variable skipped");
+      for (advanceInSection(); g_.code != 9 && g_.code != 0;) advanceInSection();
+      return;
+    }
+  }
+  if (isPoint) sink_.setPointVariable(var, point);
+}
+
+void Parser::readTables() {
+  std::string table;
+  while (!atRecord("ENDSEC")) {
+    checkSectionEnd();
+    if (g_.code != 0) {
+      advanceInSection();
+      continue;
+    }
+    std::string_view type = trimmed(g_.text);
+    RecordScratch& s = sectionScratch_;
+    if (type == "TABLE") {
+      // The TABLE record's name tells which table the entries belong to; a bad value is no value.
+      readRecord(kTableRules, nullptr, s);
+      table = trimmed(s.text[0]);
+    } else if (type == "ENDTAB") {
+      readRecord(kNoRules, nullptr, s);
+      table.clear();
+    } else if (type == "LAYER" && (table == "LAYER" || table.empty())) {
+      LayerFields layer;
+      if (readRecord(kLayerRules, &layer, s)) {
+        sink_.addLayer(s.decode(0), s.colourSeen ? s.colour : 7, layer.flags & 1);
+      } else {
+        warnDropped("LAYER " + quotedForMessage(s.text[0]), 0, damage_, "table entry skipped");
+      }
+    } else {
+      readRecord(kNoRules, nullptr, s);
+    }
+  }
+}
+
+void Parser::tally(std::string_view type, uint64_t pos) {
+  for (TypeTally& t : unsupported_) {
+    if (t.type == type) {
+      ++t.count;
+      return;
+    }
+  }
+  if (unsupported_.size() < kMaxTalliedTypes) unsupported_.push_back({std::string(type), 1, pos});
+}
+
+void Parser::tallyUnsupported() {
+  for (const TypeTally& t : unsupported_) {
+    warn(t.firstPos, std::to_string(t.count) + " " + t.type +
+                         (t.count == 1 ? " entity" : " entities") + " kept as unsupported");
+  }
+}
+
+void Parser::startPieces() {
+  if (!has_ || g_.code != 0) return;
+  const uint64_t first = pairStart();
+  const uint32_t count = plan_.recordPiecesFrom(input_, first);
+  if (count == 0) return;
+  // From here the records are read ahead in pieces; the pairs they do not cover are read here.
   const InputWindow& input = input_;
   const Format format = reader_.format();
   const DecoderSetting setting = decoderSetting_;
   pieces_ = std::make_unique<RecordPieces>(
-      first, input_.size(), options_.pieceBytes, options_.threads,
+      plan_, first, count,
       [&input, format, setting, first]() -> std::unique_ptr<PieceReader> {
         return std::make_unique<ParsingPieceReader>(input, format, setting, first);
       },
@@ -931,8 +962,8 @@ bool Parser::handOverPieces() {
     pieces_->release();
     watchNextPiece();
     reader_.resumeAt(at, line);
-    if (options_.onRead) options_.onRead(at);
-    if (options_.onDone) options_.onDone(at);
+    if (plan_.onRead) plan_.onRead(at);
+    if (plan_.onDone) plan_.onDone(at);
     advanceInSection();
     return true;
   }
@@ -977,8 +1008,8 @@ void Parser::handOver(PieceRecords& piece, uint64_t lineBase) {
 }  // namespace
 
 void parseDrawing(InputWindow& input, std::string_view displayName, DrawingSink& sink,
-                  const StreamOptions& options) {
-  Parser parser(input, options, displayName, sink);
+                  const ReadPlan& plan) {
+  Parser parser(input, plan, displayName, sink);
   parser.run();
 }
 

@@ -169,6 +169,7 @@ void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece) {
   piece.groups.clear();
   piece.stop = piece.lines = piece.endPos = 0;
   piece.atEnd = false;
+  piece.endsAtEntities = false;
   piece.error.reset();
   piece.failure = nullptr;
   try {
@@ -184,6 +185,8 @@ void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece) {
     GroupReader reader(window, Format::Ascii, static_cast<size_t>(piece.first), 0);
     const char* firstByte = bytes.data() + piece.first;
     Group g;
+    // The first pair may follow a 0 SECTION at the end of the piece before.
+    bool afterSection = true;
     try {
       while (reader.offset() < piece.end) {
         if (!reader.next(g)) {
@@ -192,6 +195,11 @@ void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece) {
           break;
         }
         piece.groups.push_back(pieceGroupOf(g, firstByte));
+        if (g.code == 2 && afterSection && trimmed(g.text) == "ENTITIES") {
+          piece.endsAtEntities = true;
+          break;
+        }
+        afterSection = g.code == 0 && trimmed(g.text) == "SECTION";
       }
     } catch (const InputError& e) {
       piece.error = e;

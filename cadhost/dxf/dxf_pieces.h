@@ -34,10 +34,13 @@ struct Piece {
   bool synced = false;
   uint64_t first = 0;
   std::vector<PieceGroup> groups;
-  uint64_t stop = 0;    // offset of the first pair at or after `end`, where reading stopped
-  uint64_t lines = 0;   // lines from `first` to `stop`
-  bool atEnd = false;   // the input ended within the piece
-  uint64_t endPos = 0;  // then: the reader's endPos(), counted from `first`, as lines
+  uint64_t stop = 0;   // offset of the first pair at or after `end`, where reading stopped
+  uint64_t lines = 0;  // lines from `first` to `stop`
+  bool atEnd = false;  // the input ended within the piece
+  // Reading stopped after a 2 ENTITIES that followed a 0 SECTION (or began the piece): the pairs
+  // of the section are read as records, in pieces of their own.
+  bool endsAtEntities = false;
+  uint64_t endPos = 0;              // then: the reader's endPos(), counted from `first`, as lines
   std::optional<InputError> error;  // reading stopped at a fault (line counted as above)
   std::exception_ptr failure;       // anything else, such as running out of memory
 };
@@ -51,6 +54,7 @@ std::optional<uint64_t> guessFirstPair(std::span<const char> bytes, Format forma
 // piece starts at `dataStart`, the first pair of the input (after a byte-order mark); every other
 // piece guesses its first pair: the reading of the piece before tells whether the guess was right,
 // since it stops exactly at that pair when it was. Never throws.
+// A piece's pairs end after the pair that names the ENTITIES section, if the piece has it.
 void readPiece(const InputWindow& input, uint64_t dataStart, Piece& piece);
 
 }  // namespace cad::dxf

@@ -4,6 +4,7 @@
 #include "cadhost/dxf/dxf_groups.h"
 #include "cadhost/dxf/dxf_input.h"
 #include "cadhost/dxf/dxf_parser.h"
+#include "cadhost/dxf/dxf_read_plan.h"
 #include "platform/threads/worker_threads.h"
 
 #include <algorithm>
@@ -42,16 +43,27 @@ int threadsOf(const ReadOptions& options) {
   return options.jobs > 0 ? options.jobs : GetWorkerThreadCount();
 }
 
-dxf::StreamOptions streamOptionsOf(const ReadOptions& options, uint64_t inputBytes) {
-  dxf::StreamOptions stream;
-  stream.threads = threadsOf(options);
+// How an input of `inputBytes` is read, decided here once for the whole reading:
+// - with one thread, a file is read in chunks of kChunkSize, and everything on the caller's thread;
+// - with more (the jobs, or, where the piece size is left open, chooseReaderThreads of them, in
+//   pieces of choosePieceBytes), a file that is more than one piece is mapped whole
+//   (ReadPlan::mapsFile); the pairs of an ASCII input up to the ENTITIES section are split in
+//   pieces by worker threads (ReadPlan::pairPiecesFrom; the caller reads the first piece itself
+//   and starts the workers only when it goes past it, and the pieces end after the pair that names
+//   the ENTITIES section); the records of that section, either format, are read ahead in pieces
+//   from its first record (ReadPlan::recordPiecesFrom); whatever follows the section is read on
+//   the caller's thread; an input that one piece holds from where it would be cut is read on the
+//   caller's thread alone, with no thread started.
+dxf::ReadPlan planRead(const ReadOptions& options, uint64_t inputBytes) {
+  dxf::ReadPlan plan;
+  plan.threads = threadsOf(options);
   if (options.pieceBytes > 0) {
-    stream.pieceBytes = options.pieceBytes;
+    plan.pieceBytes = options.pieceBytes;
   } else {
-    stream.threads = chooseReaderThreads(inputBytes, stream.threads);
-    stream.pieceBytes = choosePieceBytes(inputBytes, stream.threads);
+    plan.threads = chooseReaderThreads(inputBytes, plan.threads);
+    plan.pieceBytes = choosePieceBytes(inputBytes, plan.threads);
   }
-  return stream;
+  return plan;
 }
 
 // A first line that is no group code: the file is no DXF at all (a text, an image, a module), which
@@ -65,28 +77,31 @@ std::string notDxfText(const std::string& text) {
          ", where a DXF file has a group code";
 }
 
-bool runParser(dxf::InputWindow* window, std::span<const char> bytes, std::string_view name,
-               DrawingSink& sink, std::string& message, const dxf::StreamOptions& stream) {
+ReadError errorOf(std::string_view name, std::string text) {
+  return ReadError{std::string(name), std::move(text), std::nullopt, false};
+}
+
+std::optional<ReadError> runParser(dxf::InputWindow* window, std::span<const char> bytes,
+                                   std::string_view name, DrawingSink& sink,
+                                   const dxf::ReadPlan& plan) {
   try {
     if (window) {
-      dxf::parseDrawing(*window, name, sink, stream);
+      dxf::parseDrawing(*window, name, sink, plan);
     } else {
       dxf::InputWindow memory(bytes);
-      dxf::parseDrawing(memory, name, sink, stream);
+      dxf::parseDrawing(memory, name, sink, plan);
     }
-    message.clear();
-    return true;
+    return std::nullopt;
   } catch (const dxf::InputError& e) {
-    message = std::string(name) + dxf::formatPos(e.pos, e.isByteOffset) +
-              ": error: " + (startsAsNoDxf(e) ? notDxfText(e.text) : e.text);
+    return ReadError{std::string(name), startsAsNoDxf(e) ? notDxfText(e.text) : e.text, e.pos,
+                     e.isByteOffset};
   } catch (const dxf::ReadStopped&) {
-    message = std::string(name) + ": error: reading was stopped";
+    return errorOf(name, "reading was stopped");
   } catch (const std::bad_alloc&) {
-    message = std::string(name) + ": error: out of memory while reading the drawing";
+    return errorOf(name, "out of memory while reading the drawing");
   } catch (const std::runtime_error& e) {
-    message = std::string(name) + ": error: cannot read the file: " + e.what();
+    return errorOf(name, std::string("cannot read the file: ") + e.what());
   }
-  return false;
 }
 
 // A read-only mapping of a whole file, whose pages behind the reader are handed back.
@@ -135,39 +150,41 @@ size_t choosePieceBytes(uint64_t inputBytes, int threads) {
   return static_cast<size_t>(std::clamp<uint64_t>(share, kMinPieceBytes, kPieceBytes));
 }
 
-bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& message,
-                 const ReadOptions& options) {
+std::string ReadError::message() const {
+  return file + (pos ? dxf::formatPos(*pos, isByteOffset) : std::string()) + ": error: " + text;
+}
+
+std::optional<ReadError> readDxfFile(const std::string& path, DrawingSink& sink,
+                                     const ReadOptions& options) {
   // Without O_NONBLOCK a FIFO would block the open until some writer appears; it is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    message = path + ": error: cannot open the file: " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return errorOf(path, std::string("cannot open the file: ") + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    message = path + (S_ISDIR(st.st_mode) ? ": error: a folder, not a drawing file"
-                                          : ": error: not a regular file");
     ::close(fd);
-    return false;
+    return errorOf(path,
+                   S_ISDIR(st.st_mode) ? "a folder, not a drawing file" : "not a regular file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   uint64_t size = static_cast<uint64_t>(st.st_size);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool progress = options.showProgress && size >= kProgressMinSize && ::isatty(2);
-  bool ok = false;
-  dxf::StreamOptions stream = streamOptionsOf(options, size);
+  std::optional<ReadError> error;
+  dxf::ReadPlan plan = planRead(options, size);
   try {
-    if (stream.threads > 1 && size > stream.pieceBytes) {
+    if (plan.mapsFile(size)) {
       MappedFile mapped(fd, size);
       if (mapped.data()) {
         dxf::InputWindow window(std::span<const char>(mapped.data(), size), size,
                                 progress ? path : std::string());
         window.stopWhen(options.stopRequested);
-        stream.onRead = [&](uint64_t offset) { window.showProgress(offset); };
-        stream.onDone = [&](uint64_t offset) { mapped.releaseBefore(offset); };
-        ok = runParser(&window, {}, path, sink, message, stream);
+        plan.onRead = [&](uint64_t offset) { window.showProgress(offset); };
+        plan.onDone = [&](uint64_t offset) { mapped.releaseBefore(offset); };
+        error = runParser(&window, {}, path, sink, plan);
+        // What follows the pieces is read with no progress shown; a file read whole is all read.
+        if (!error) window.showAllRead();
         ::close(fd);
-        return ok;
+        return error;
       }
     }
     size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(size + 1, kMinChunkSize, kChunkSize));
@@ -175,22 +192,21 @@ bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& messag
     if (options.stopRequested && options.stopRequested()) throw dxf::ReadStopped{};
     dxf::InputWindow window(fd, size, chunk, progress ? path : std::string());
     window.stopWhen(options.stopRequested);
-    ok = runParser(&window, {}, path, sink, message, stream);
+    error = runParser(&window, {}, path, sink, plan);
   } catch (const std::runtime_error& e) {
-    message = path + ": error: cannot read the file: " + e.what();
+    error = errorOf(path, std::string("cannot read the file: ") + e.what());
   } catch (const dxf::ReadStopped&) {
-    message = path + ": error: reading was stopped";
+    error = errorOf(path, "reading was stopped");
   } catch (const std::bad_alloc&) {
-    message = path + ": error: out of memory while reading the drawing";
+    error = errorOf(path, "out of memory while reading the drawing");
   }
   ::close(fd);
-  return ok;
+  return error;
 }
 
-bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
-                  std::string& message, const ReadOptions& options) {
-  return runParser(nullptr, bytes, displayName, sink, message,
-                   streamOptionsOf(options, bytes.size()));
+std::optional<ReadError> readDxfBytes(std::span<const char> bytes, std::string_view displayName,
+                                      DrawingSink& sink, const ReadOptions& options) {
+  return runParser(nullptr, bytes, displayName, sink, planRead(options, bytes.size()));
 }
 
 }  // namespace cad

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,19 +42,34 @@ int chooseReaderThreads(uint64_t inputBytes, int threads);
 // thread alone, with no thread started.
 size_t choosePieceBytes(uint64_t inputBytes, int threads);
 
+// Why a drawing was not read: one diagnostic, what and where.
+struct ReadError {
+  std::string file;  // the name diagnostics use: the path, or the display name
+  std::string text;  // what, such as "expected a number for group 20, got "1.2.3""
+  // Where in the file, when the fault is at one place: a line (ASCII, 1-based) or a byte offset
+  // (binary).
+  std::optional<uint64_t> pos;
+  bool isByteOffset = false;
+
+  // As users see it: "house.dxf:4711: error: expected a number for group 20, got "1.2.3"",
+  // "house.dxf:offset 1234: error: ..." (binary), or, without a place,
+  // "house.dxf: error: cannot open the file: No such file or directory".
+  std::string message() const;
+};
+
 // Reads the whole DXF file at `path` (ASCII or binary, detected from its first bytes) into `sink`.
 // With one job the file is read in large chunks, so memory use stays far below the file size;
 // with more it is mapped, and the part already read is given back as reading goes on.
-// On failure returns false and sets `message` to one diagnostic such as
-//   "house.dxf:4711: error: expected a number for group 20, got "1.2.3""
-// (for binary files "house.dxf:offset 1234: error: ..."); the sink may then have received part of
-// the drawing, which the caller discards. Warnings go to sink.addWarning as the file is read.
-bool readDxfFile(const std::string& path, DrawingSink& sink, std::string& message,
-                 const ReadOptions& options = {});
+// Returns nothing when the drawing was read whole, else the one error that stopped the reading;
+// the sink may then have received part of the drawing, which the caller discards. Warnings go to
+// sink.addWarning as the file is read.
+[[nodiscard]] std::optional<ReadError> readDxfFile(const std::string& path, DrawingSink& sink,
+                                                   const ReadOptions& options = {});
 
 // The same reader over bytes in memory; `displayName` is the name used in diagnostics.
 // `bytes` must stay valid for the call only.
-bool readDxfBytes(std::span<const char> bytes, std::string_view displayName, DrawingSink& sink,
-                  std::string& message, const ReadOptions& options = {});
+[[nodiscard]] std::optional<ReadError> readDxfBytes(std::span<const char> bytes,
+                                                    std::string_view displayName, DrawingSink& sink,
+                                                    const ReadOptions& options = {});
 
 }  // namespace cad

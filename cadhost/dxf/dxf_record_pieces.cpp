@@ -9,8 +9,6 @@
 namespace cad::dxf {
 namespace {
 
-// Pieces in flight for each thread: enough that a thread seldom waits for a free slot.
-constexpr int64_t kSlotsPerThread = 2;
 // Bytes of a small entity in a file (a POINT with its handle and layer).
 constexpr size_t kSmallEntityBytes = 32;
 
@@ -111,33 +109,24 @@ void PieceRecords::settle() {
   }
 }
 
-RecordPieces::RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
+RecordPieces::RecordPieces(const ReadPlan& plan, uint64_t first, uint32_t pieces,
                            MakeReader makeReader,
                            const std::function<std::unique_ptr<EntityBatch>()>& makeBatch)
-    : first_(first),
-      pieceBytes_(std::max<size_t>(pieceBytes, 1)),
-      makeReader_(std::move(makeReader)) {
-  if (threads <= 1 || inputSize <= first_ + pieceBytes_) return;
-  const uint64_t count = (inputSize - first_ + pieceBytes_ - 1) / pieceBytes_;
-  if (count > OrderedSlots<PieceRecords>::kMaxItems) return;
-  count_ = static_cast<int64_t>(count);
-  // The caller's thread is one of the threads: it hands the entities on, and reads the pieces
-  // that no worker has finished when it gets to them.
-  const int64_t workers = std::min<int64_t>(threads - 1, count_);
-  const int64_t slotCount = std::min<int64_t>(count_, (workers + 1) * kSlotsPerThread);
-  window_ = std::make_unique<OrderedSlots<PieceRecords>>(static_cast<uint32_t>(count_),
-                                                         static_cast<uint32_t>(slotCount));
+    : plan_(plan), first_(first), count_(pieces), makeReader_(std::move(makeReader)) {
+  window_ = std::make_unique<OrderedSlots<PieceRecords>>(pieces, plan_.slotsFor(pieces));
   // Room for the entities of a piece of small ones, so that the buffers seldom grow; pages that
   // no entity fills are never touched and cost no memory.
   for (uint32_t i = 0; i < window_->SlotCount(); ++i) {
     PieceRecords& slot = window_->SlotData(i);
     slot.batch = makeBatch();
-    if (!slot.batch) slot.entities.reserve(pieceBytes_ / kSmallEntityBytes + 1);
+    if (!slot.batch) slot.entities.reserve(plan_.pieceBytes / kSmallEntityBytes + 1);
   }
   // Made now rather than when first needed, so that what reading allocates does not depend on
   // how the threads happen to keep up.
   ownReader_ = makeReader_();
-  window_->StartWorkers(static_cast<int>(workers), [this] { work(); });
+  // The caller's thread is one of the threads: it hands the entities on, and reads the pieces
+  // that no worker has finished when it gets to them.
+  window_->StartWorkers(plan_.workersFor(pieces), [this] { work(); });
 }
 
 void RecordPieces::work() {
@@ -157,7 +146,8 @@ void RecordPieces::work() {
 
 void RecordPieces::readInto(int64_t piece, PieceRecords& data, PieceReader& reader) const {
   data.begin = beginOf(piece);
-  data.end = piece + 1 == count_ ? std::numeric_limits<uint64_t>::max() : data.begin + pieceBytes_;
+  data.end =
+      piece + 1 == count_ ? std::numeric_limits<uint64_t>::max() : data.begin + plan_.pieceBytes;
   reader.read(data);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cadhost/dxf/drawing_sink.h"
 #include "cadhost/dxf/dxf_groups.h"
+#include "cadhost/dxf/dxf_read_plan.h"
 #include "cadhost/dxf/entity_records.h"
 #include "platform/threads/ordered_slots.h"
 
@@ -101,21 +102,22 @@ class RecordPieces {
  public:
   using MakeReader = std::function<std::unique_ptr<PieceReader>()>;
 
-  // `makeBatch` (on this thread, before any worker starts) gives each slot the sink's batch.
-  RecordPieces(uint64_t first, uint64_t inputSize, size_t pieceBytes, int threads,
-               MakeReader makeReader,
+  // The `pieces` pieces from `first` that `plan` cuts the input into (ReadPlan::recordPiecesFrom,
+  // at least 1), on its worker threads. `makeBatch` (on this thread, before any worker starts)
+  // gives each slot the sink's batch.
+  RecordPieces(const ReadPlan& plan, uint64_t first, uint32_t pieces, MakeReader makeReader,
                const std::function<std::unique_ptr<EntityBatch>()>& makeBatch);
   RecordPieces(const RecordPieces&) = delete;
   RecordPieces& operator=(const RecordPieces&) = delete;
 
   // Whether worker threads run: without them the pieces gain nothing.
-  bool running() const { return window_ && window_->HasWorkers(); }
+  bool running() const { return window_->HasWorkers(); }
   // The piece the caller looks at next, and where it starts (nominally); `next() == count()` once
   // all are done with.
   int64_t next() const { return next_; }
   int64_t count() const { return count_; }
   uint64_t beginOf(int64_t piece) const {
-    return first_ + static_cast<uint64_t>(piece) * pieceBytes_;
+    return plan_.pieceBegin(first_, static_cast<uint32_t>(piece));
   }
   // The piece `next()`, once read: while it is not, this thread reads the next piece that no
   // worker has taken rather than wait.
@@ -127,8 +129,8 @@ class RecordPieces {
   void work();
   void readInto(int64_t piece, PieceRecords& data, PieceReader& reader) const;
 
+  const ReadPlan& plan_;
   uint64_t first_ = 0;
-  size_t pieceBytes_ = 1;
   int64_t count_ = 0;
   int64_t next_ = 0;
   MakeReader makeReader_;

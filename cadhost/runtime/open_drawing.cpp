@@ -7,12 +7,10 @@ namespace cadrt {
 
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error) {
   auto db = std::make_unique<Database>(path);
-  std::string message;
   // Ctrl-C stops the read; the drawing open before stays.
-  if (!cad::readDxfFile(path, *db, message, {.showProgress = true, .stopRequested = [] {
-                                               return UserBreakRaised();
-                                             }})) {
-    error = message.empty() ? path + ": error: the drawing could not be read" : message;
+  if (const std::optional<cad::ReadError> failure = cad::readDxfFile(
+          path, *db, {.showProgress = true, .stopRequested = [] { return UserBreakRaised(); }})) {
+    error = failure->message();
     return nullptr;
   }
   db->compact();
@@ -21,10 +19,11 @@ std::unique_ptr<Database> openDrawing(const std::string& path, std::string& erro
 
 bool readDrawingBytes(Database& db, std::string_view bytes, std::string& error, int jobs,
                       size_t pieceBytes) {
-  const bool ok =
-      cad::readDxfBytes(bytes, db.name(), db, error, {.jobs = jobs, .pieceBytes = pieceBytes});
+  const std::optional<cad::ReadError> failure =
+      cad::readDxfBytes(bytes, db.name(), db, {.jobs = jobs, .pieceBytes = pieceBytes});
+  error = failure ? failure->message() : std::string();
   db.compact();
-  return ok;
+  return !failure;
 }
 
 }  // namespace cadrt

@@ -56,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(out);
 
   cadrt::Database db("fuzz.dxf");
-  std::string message;
-  if (!cad::readDxfBytes(std::span<const char>(reinterpret_cast<const char*>(data), size),
-                         "fuzz.dxf", db, message))
+  if (cad::readDxfBytes(std::span<const char>(reinterpret_cast<const char*>(data), size),
+                        "fuzz.dxf", db))
     return 0;
   db.compact();
 

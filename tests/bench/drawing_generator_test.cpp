@@ -92,8 +92,8 @@ TEST_P(Encodings, MixedDrawingLoadsWithTheReportedCounts) {
   const DrawingCounts counts = writeDrawing(path, spec);
 
   CountingSink sink;
-  std::string message;
-  ASSERT_TRUE(readDxfFile(path, sink, message)) << message;
+  const std::optional<ReadError> error = readDxfFile(path, sink);
+  ASSERT_FALSE(error) << error->message();
   EXPECT_EQ(sink.warnings, "");
   EXPECT_EQ(sink.version, GetParam().acadver);
   EXPECT_EQ(sink.faces, counts.faces3d);

@@ -44,7 +44,9 @@ long allocationsToRead(const std::string& bytes, long expectedEntities,
   std::string message;
   message.reserve(256);
   const auto before = CountedAllocations();
-  bool ok = readDxfBytes(bytes, "t.dxf", sink, message, options);
+  const std::optional<ReadError> error = readDxfBytes(bytes, "t.dxf", sink, options);
+  const bool ok = !error;
+  if (error) message = error->message();
   const auto used = CountedAllocations() - before;
   EXPECT_TRUE(ok) << message;
   EXPECT_EQ(sink.entities, expectedEntities);

@@ -237,7 +237,7 @@ TEST(Entities, BinaryKeepsFullPrecision) {
   std::string bytes = binary(entities("0 POINT\n10 512345.678\n20 5401234.567\n30 0.1"), 2);
   RecordingSink sink;
   std::string message;
-  ASSERT_TRUE(readDxfBytes(bytes, "t.dxf", sink, message)) << message;
+  ASSERT_TRUE(succeeded(readDxfBytes(bytes, "t.dxf", sink), message)) << message;
   EXPECT_EQ(withoutPositions(sink), "POINT [0] (512345.678,5401234.567,0.1)\n");
 }
 

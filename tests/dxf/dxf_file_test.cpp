@@ -68,13 +68,13 @@ TEST(File, ReadDxfFileLoadsAndNamesTheFileInMessages) {
   TempFile good(ascii(kR12));
   RecordingSink sink;
   std::string message = "stale";
-  ASSERT_TRUE(readDxfFile(good.path(), sink, message)) << message;
+  ASSERT_TRUE(succeeded(readDxfFile(good.path(), sink), message)) << message;
   EXPECT_EQ(message, "");
   EXPECT_EQ(withoutPositions(sink), kR12Expected);
 
   TempFile bad("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
   RecordingSink sink2;
-  EXPECT_FALSE(readDxfFile(bad.path(), sink2, message));
+  EXPECT_FALSE(succeeded(readDxfFile(bad.path(), sink2), message));
   EXPECT_EQ(
       message,
       bad.path() + ":7: error: unexpected end of file after group code 10, expected its value");
@@ -83,23 +83,24 @@ TEST(File, ReadDxfFileLoadsAndNamesTheFileInMessages) {
 TEST(File, MissingFileAndDirectory) {
   RecordingSink sink;
   std::string message;
-  EXPECT_FALSE(readDxfFile("/nonexistent/house.dxf", sink, message));
+  EXPECT_FALSE(succeeded(readDxfFile("/nonexistent/house.dxf", sink), message));
   EXPECT_EQ(message,
             "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
-  EXPECT_FALSE(readDxfFile("/tmp", sink, message));
+  EXPECT_FALSE(succeeded(readDxfFile("/tmp", sink), message));
   EXPECT_EQ(message, "/tmp: error: a folder, not a drawing file");
   // A FIFO without a writer is refused at once instead of blocking the open.
   const testsupport::TempDir fifoDir("dxf_file_test_fifo");
   const std::string fifoPath = fifoDir / "house.dxf";
   ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
-  EXPECT_FALSE(readDxfFile(fifoPath, sink, message));
+  EXPECT_FALSE(succeeded(readDxfFile(fifoPath, sink), message));
   EXPECT_EQ(message, fifoPath + ": error: not a regular file");
 }
 
 TEST(File, TheShippedSampleDrawingLoadsCleanly) {
   RecordingSink sink;
   std::string message;
-  ASSERT_TRUE(readDxfFile(VANTRIL_SOURCE_DIR "/samples/sample.dxf", sink, message)) << message;
+  ASSERT_TRUE(succeeded(readDxfFile(VANTRIL_SOURCE_DIR "/samples/sample.dxf", sink), message))
+      << message;
   EXPECT_TRUE(sink.warnings.empty()) << sink.warnings[0];
   auto count = [&](std::string_view prefix) {
     return std::count_if(sink.lines.begin(), sink.lines.end(),
@@ -150,22 +151,65 @@ TEST(File, ProgressOnATerminalForLargeFilesOnly) {
   std::string message;
   std::string shown = stderrOnTerminal([&] {
     RecordingSink sink;
-    EXPECT_TRUE(readDxfFile(large.path(), sink, message, {.showProgress = true})) << message;
+    EXPECT_TRUE(succeeded(readDxfFile(large.path(), sink, {.showProgress = true}), message))
+        << message;
     EXPECT_EQ(withoutPositions(sink), "POINT [0] (1,0,0)\n");
   });
   EXPECT_NE(shown.find("reading " + large.path() + ": 100%"), std::string::npos) << shown;
   EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the progress line is not wiped";
 
+  EXPECT_EQ(
+      stderrOnTerminal([&] {
+        RecordingSink sink;
+        EXPECT_TRUE(succeeded(readDxfFile(small.path(), sink, {.showProgress = true}), message));
+      }),
+      "");
   EXPECT_EQ(stderrOnTerminal([&] {
               RecordingSink sink;
-              EXPECT_TRUE(readDxfFile(small.path(), sink, message, {.showProgress = true}));
+              EXPECT_TRUE(succeeded(readDxfFile(large.path(), sink), message));
             }),
             "");
-  EXPECT_EQ(stderrOnTerminal([&] {
-              RecordingSink sink;
-              EXPECT_TRUE(readDxfFile(large.path(), sink, message));
-            }),
-            "");
+}
+
+// The reader's error is a value: the file, the text and the place, which message() puts together
+// as users see it.
+TEST(File, AnErrorSaysWhatAndWhereApart) {
+  const std::string binaryText = binary(entities("0 POINT\n10 1"), 2);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::optional<uint64_t> pos;
+    bool isByteOffset;
+    const char* text;
+  } cases[] = {
+      {"a line", "  0\nSECTION\n  2\nENTITIES\nhello\nworld\n", 5, false,
+       "expected a group code, got \"hello\""},
+      {"a byte offset", binaryText.substr(0, binaryText.size() - 1), binaryText.size() - 1, true,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    const std::optional<ReadError> error =
+        readDxfBytes(std::span<const char>(c.bytes.data(), c.bytes.size()), "house.dxf", sink);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->file, "house.dxf");
+    EXPECT_EQ(error->isByteOffset, c.isByteOffset);
+    if (c.text) {
+      EXPECT_EQ(error->pos, c.pos);
+      EXPECT_EQ(error->text, c.text);
+    }
+    EXPECT_EQ(error->message(), "house.dxf" + dxf::formatPos(*error->pos, c.isByteOffset) +
+                                    ": error: " + error->text);
+  }
+  RecordingSink sink;
+  const std::optional<ReadError> missing = readDxfFile("/nonexistent/house.dxf", sink);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->file, "/nonexistent/house.dxf");
+  EXPECT_EQ(missing->pos, std::nullopt);
+  EXPECT_EQ(missing->text, "cannot open the file: No such file or directory");
+  EXPECT_EQ(missing->message(),
+            "/nonexistent/house.dxf: error: cannot open the file: No such file or directory");
 }
 
 // The stop request (the user's Ctrl-C) is asked as reading goes on, in chunks on one thread and
@@ -190,7 +234,7 @@ TEST(File, AStopRequestEndsTheReadWhereverItComes) {
     options.stopRequested = [&] { return ++polls < 0; };
     RecordingSink whole;
     std::string message;
-    ASSERT_TRUE(readDxfFile(c.file.path(), whole, message, options)) << message;
+    ASSERT_TRUE(succeeded(readDxfFile(c.file.path(), whole, options), message)) << message;
     const int all = polls;
     ASSERT_GE(all, 3);
     for (int stopAt : {1, 2, all / 2}) {
@@ -198,7 +242,7 @@ TEST(File, AStopRequestEndsTheReadWhereverItComes) {
       polls = 0;
       options.stopRequested = [&] { return ++polls >= stopAt; };
       RecordingSink sink;
-      EXPECT_FALSE(readDxfFile(c.file.path(), sink, message, options));
+      EXPECT_FALSE(succeeded(readDxfFile(c.file.path(), sink, options), message));
       EXPECT_EQ(message, c.file.path() + ": error: reading was stopped");
       EXPECT_EQ(polls, stopAt) << "asked again after it said stop";
       if (stopAt < all / 2) {
@@ -233,7 +277,7 @@ TEST(File, ALineOfAGigabyteFailsAtTheLineLimit) {
     ASSERT_EQ(::truncate(file.path().c_str(), 1 << 30), 0);
     RecordingSink sink;
     std::string message;
-    EXPECT_FALSE(readDxfFile(file.path(), sink, message));
+    EXPECT_FALSE(succeeded(readDxfFile(file.path(), sink), message));
     EXPECT_EQ(message, file.path() + c.expected);
   }
 }
@@ -274,7 +318,7 @@ TEST(File, ABinaryStringBeyondTheLineLimitFails) {
   TempFile file(bytes);
   RecordingSink sink;
   std::string message;
-  EXPECT_FALSE(readDxfFile(file.path(), sink, message));
+  EXPECT_FALSE(succeeded(readDxfFile(file.path(), sink), message));
   EXPECT_EQ(message, file.path() + ":offset 48: error: string value longer than 67108864 bytes");
 }
 

@@ -27,8 +27,9 @@ Reading readWith(std::string_view bytes, int jobs, size_t pieceBytes = 0) {
   ReadOptions options;
   options.jobs = jobs;
   options.pieceBytes = pieceBytes;
-  r.ok = readDxfBytes(std::span<const char>(bytes.data(), bytes.size()), "t.dxf", sink, r.message,
-                      options);
+  r.ok = succeeded(
+      readDxfBytes(std::span<const char>(bytes.data(), bytes.size()), "t.dxf", sink, options),
+      r.message);
   r.lines = std::move(sink.lines);
   r.warnings = std::move(sink.warnings);
   return r;
@@ -313,7 +314,7 @@ TEST(Parallel, MidSizedDrawingsReadTheSameInThePiecesChosenForThem) {
   std::ofstream(path, std::ios::binary) << bytes;
   RecordingSink one;
   std::string message;
-  ASSERT_TRUE(readDxfFile(path, one, message, {.jobs = 1})) << message;
+  ASSERT_TRUE(succeeded(readDxfFile(path, one, {.jobs = 1}), message)) << message;
   EXPECT_EQ(one.lines, expected.lines);
   ASSERT_EQ(one.warnings.size(), 30u);
   EXPECT_EQ(one.warnings[1], path + ":32045: warning: VERTEX without a POLYLINE, ignored");
@@ -321,7 +322,7 @@ TEST(Parallel, MidSizedDrawingsReadTheSameInThePiecesChosenForThem) {
     SCOPED_TRACE(jobs);
     expectSame(readWith(bytes, jobs), expected);
     RecordingSink many;
-    ASSERT_TRUE(readDxfFile(path, many, message, {.jobs = jobs})) << message;
+    ASSERT_TRUE(succeeded(readDxfFile(path, many, {.jobs = jobs}), message)) << message;
     EXPECT_EQ(many.lines, one.lines);
     EXPECT_EQ(many.warnings, one.warnings);
   }
@@ -335,10 +336,11 @@ TEST(Parallel, FilesReadTheSameOnAnyNumberOfThreads) {
     std::ofstream(path, std::ios::binary) << bytes;
     RecordingSink one;
     std::string message;
-    ASSERT_TRUE(readDxfFile(path, one, message, {.jobs = 1})) << message;
+    ASSERT_TRUE(succeeded(readDxfFile(path, one, {.jobs = 1}), message)) << message;
     for (int jobs : {2, 16}) {
       RecordingSink many;
-      ASSERT_TRUE(readDxfFile(path, many, message, {.jobs = jobs, .pieceBytes = 13})) << message;
+      ASSERT_TRUE(succeeded(readDxfFile(path, many, {.jobs = jobs, .pieceBytes = 13}), message))
+          << message;
       EXPECT_EQ(many.lines, one.lines);
       EXPECT_EQ(many.warnings, one.warnings);
     }

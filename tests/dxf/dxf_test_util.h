@@ -10,6 +10,13 @@
 
 namespace cad::test {
 
+// The reader's result as tests compare it: whether the drawing was read, and the message users
+// would see (empty when it was).
+inline bool succeeded(const std::optional<ReadError>& error, std::string& message) {
+  message = error ? error->message() : std::string();
+  return !error;
+}
+
 struct ReadResult {
   bool ok = false;
   std::string message;
@@ -18,7 +25,8 @@ struct ReadResult {
 
 inline ReadResult readBytes(std::string_view bytes, std::string_view name = "t.dxf") {
   ReadResult r;
-  r.ok = readDxfBytes(std::span<const char>(bytes.data(), bytes.size()), name, r.sink, r.message);
+  r.ok = succeeded(readDxfBytes(std::span<const char>(bytes.data(), bytes.size()), name, r.sink),
+                   r.message);
   return r;
 }
 
