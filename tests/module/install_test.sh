@@ -13,7 +13,7 @@ for file in "$prefix/bin/cadhost" "$module" "$prefix/lib/vantril/Vantril.mnu" \
             "$prefix/share/vantril/samples/sample.dxf" "$prefix/share/cadhost/startup.scr"; do
   [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
 done
-for file in "$prefix/bin/cadhost" "$prefix"/lib/*.so "$module"; do
+for file in "$prefix"/bin/* "$prefix"/lib/*.so "$module"; do
   runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   if [[ $runpath == *"$build"* || $runpath == *::* || $runpath == :* || $runpath == *: ]]; then
     echo "install_test: $file has run path '$runpath'" >&2
@@ -43,4 +43,28 @@ output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$
   "$prefix/bin/cadhost" --script /dev/stdin <<<"VantrilAbout" 2>&1) || {
   echo "$output"; echo "install_test: the start-up script did not load the module" >&2; exit 1; }
 grep -qF "Vantril for Bricscad" <<<"$output" || { echo "$output"; echo "install_test: no About" >&2; exit 1; }
+
+# The window, where it was built: the program, its desktop entry for DXF files and its icon, and
+# the installed program exporting the sample from a script (on Qt's offscreen platform).
+if [[ -x "$build/bin/cadhost-gui" ]]; then
+  desktop="$prefix/share/applications/cadhost-gui.desktop"
+  for file in "$prefix/bin/cadhost-gui" "$desktop" \
+              "$prefix/share/icons/hicolor/scalable/apps/cadhost-gui.svg" \
+              "$prefix/share/icons/hicolor/128x128/apps/cadhost-gui.png"; do
+    [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
+  done
+  grep -qx 'MimeType=image/vnd.dxf;' "$desktop" || { echo "install_test: $desktop opens no DXF" >&2; exit 1; }
+  grep -qx 'Exec=cadhost-gui %F' "$desktop" || { echo "install_test: $desktop runs no cadhost-gui" >&2; exit 1; }
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || { echo "install_test: $desktop is not valid" >&2; exit 1; }
+  fi
+  rm -f sample.obj
+  printf 'Vantril\nall\n\nsample.obj\n\n\nQUIT\n' > export.scr
+  output=$(env -u LD_LIBRARY_PATH -u DISPLAY QT_QPA_PLATFORM=offscreen VANTRIL_REGISTRY="$work/registry.ini" \
+    XDG_CONFIG_HOME="$work/gui-config" XDG_STATE_HOME="$work/state" \
+    "$prefix/bin/cadhost-gui" --no-startup --load "$module" --script export.scr \
+    "$prefix/share/vantril/samples/sample.dxf" 2>&1) || {
+    echo "$output"; echo "install_test: cadhost-gui failed" >&2; exit 1; }
+  grep -q '^f ' sample.obj || { echo "$output"; echo "install_test: cadhost-gui wrote no faces" >&2; exit 1; }
+fi
 echo "install_test: the installed tree exports the sample"
