@@ -1,6 +1,7 @@
 // Chunked file input for the DXF reader, with a progress line on a terminal.
 #include "cadhost/dxf/dxf_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -81,6 +82,7 @@ void InputWindow::showProgress(uint64_t offset) {
 }
 
 void InputWindow::drawProgress(uint64_t offset) {
+  if (report_ && fileSize_ != 0) report_(std::min(offset, fileSize_), fileSize_);
   if (progressName_.empty() || fileSize_ == 0) return;
   int percent = static_cast<int>(offset * 100 / fileSize_);
   if (percent > 100) percent = 100;

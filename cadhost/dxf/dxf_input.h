@@ -49,6 +49,8 @@ class InputWindow {
   void showAllRead() { drawProgress(fileSize_); }
   // Asked at each showProgress, which more() calls for each chunk it reads.
   void stopWhen(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
+  // Called with the offset and the file's size wherever the progress line would be updated.
+  void reportTo(std::function<void(uint64_t, uint64_t)> report) { report_ = std::move(report); }
 
  private:
   void drawProgress(uint64_t offset);
@@ -65,6 +67,7 @@ class InputWindow {
   std::string progressName_;
   int shownPercent_ = -1;
   std::function<bool()> stopRequested_;
+  std::function<void(uint64_t, uint64_t)> report_;
 };
 
 }  // namespace cad::dxf

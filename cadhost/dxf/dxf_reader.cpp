@@ -178,6 +178,7 @@ std::optional<ReadError> readDxfFile(const std::string& path, DrawingSink& sink,
         dxf::InputWindow window(std::span<const char>(mapped.data(), size), size,
                                 progress ? path : std::string());
         window.stopWhen(options.stopRequested);
+        window.reportTo(options.onProgress);
         plan.onRead = [&](uint64_t offset) { window.showProgress(offset); };
         plan.onDone = [&](uint64_t offset) { mapped.releaseBefore(offset); };
         error = runParser(&window, {}, path, sink, plan);
@@ -192,7 +193,10 @@ std::optional<ReadError> readDxfFile(const std::string& path, DrawingSink& sink,
     if (options.stopRequested && options.stopRequested()) throw dxf::ReadStopped{};
     dxf::InputWindow window(fd, size, chunk, progress ? path : std::string());
     window.stopWhen(options.stopRequested);
+    window.reportTo(options.onProgress);
     error = runParser(&window, {}, path, sink, plan);
+    // A file read in its first chunk reports its end here only.
+    if (!error) window.showAllRead();
   } catch (const std::runtime_error& e) {
     error = errorOf(path, std::string("cannot read the file: ") + e.what());
   } catch (const dxf::ReadStopped&) {

@@ -29,6 +29,9 @@ struct ReadOptions {
   // Asked on the caller's thread as reading goes on (each chunk or piece of a file); true stops
   // the read, which then fails with "FILE: error: reading was stopped" (the user's Ctrl-C).
   std::function<bool()> stopRequested = {};
+  // Told on the caller's thread how far a file has been read, in bytes of its size, as reading
+  // goes on (for a progress bar).
+  std::function<void(uint64_t read, uint64_t size)> onProgress = {};
 };
 
 // The threads, of `threads` allowed, that read an input of `inputBytes` when ReadOptions leave

@@ -3,6 +3,7 @@
 
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/options.h"
+#include "platform/userbreak/progress.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -23,7 +25,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace cadgui {
 namespace {
@@ -166,10 +170,13 @@ void MainWindow::buildStatusBar() {
           [this] { runCommand(QStringLiteral("LIST")); });
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progress"));
-  progress_->setRange(0, 0);  // busy: how far a command is, is not known
-  progress_->setMaximumWidth(160);
-  progress_->setTextVisible(false);
+  progress_->setMaximumWidth(200);
   progress_->hide();
+  // The reader and the writer report how far they are (platform/userbreak/progress.h); the bar
+  // looks a few times a second while a command runs.
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(100);
+  connect(progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
   cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancelButton_->setObjectName(QStringLiteral("cancelButton"));
   cancelButton_->setFocusPolicy(Qt::NoFocus);
@@ -224,8 +231,24 @@ bool MainWindow::runMacro(const QString& macro) {
   return session_->runMacroLines(answers, cancelFirst);
 }
 
+void MainWindow::showProgress() {
+  const Progress progress = CurrentProgress();
+  if (progress.kind == ProgressKind::None || progress.total == 0) {
+    progress_->setRange(0, 0);  // how far the command is, is not known
+    progress_->setTextVisible(false);
+    return;
+  }
+  progress_->setRange(0, 1000);
+  progress_->setValue(
+      static_cast<int>(std::min<uint64_t>(progress.done, progress.total) * 1000 / progress.total));
+  progress_->setFormat(progress.kind == ProgressKind::Reading ? QStringLiteral("Reading %p%")
+                                                              : QStringLiteral("Writing %p%"));
+  progress_->setTextVisible(true);
+}
+
 void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
                           const SessionSnapshot& snapshot) {
+  progressTimer_->stop();
   progress_->hide();
   cancelButton_->setEnabled(false);
   commandWindow_->showPrompt(prompt, kind, snapshot.commandNames);
@@ -238,13 +261,16 @@ void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
 
 void MainWindow::onBusy() {
   commandWindow_->clearPrompt();
+  showProgress();
   progress_->show();
+  progressTimer_->start();
   cancelButton_->setEnabled(true);
   for (const auto& listener : busyListeners_) listener();
 }
 
 void MainWindow::onEnded(int status) {
   exitStatus_ = status;
+  progressTimer_->stop();
   progress_->hide();
   cancelButton_->setEnabled(false);
   commandWindow_->clearPrompt();
@@ -266,9 +292,10 @@ void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
   setWindowTitle(name + QStringLiteral(" - cadhost"));
   drawingLabel_->setText(name);
   drawingLabel_->setToolTip(QFileInfo(path).absoluteFilePath());
-  countLabel_->setText(snapshot.entityCount == 1
-                           ? QStringLiteral("1 entity")
-                           : QStringLiteral("%1 entities").arg(snapshot.entityCount));
+  // 1,000,000 entities: digits grouped as the messages in English are.
+  const QString count = QLocale(QLocale::English).toString(qulonglong(snapshot.entityCount));
+  countLabel_->setText(snapshot.entityCount == 1 ? QStringLiteral("1 entity")
+                                                 : QStringLiteral("%1 entities").arg(count));
   const std::size_t warnings = snapshot.warnings.size();
   warningsButton_->setVisible(warnings > 0);
   warningsButton_->setText(warnings == 1 ? QStringLiteral("1 warning")

@@ -19,6 +19,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace cadgui {
@@ -76,6 +77,7 @@ class MainWindow final : public QMainWindow {
   void onBusy();
   void onEnded(int status);
   void showDrawing(const SessionSnapshot& snapshot);
+  void showProgress();
   void rememberRecent(const QString& path);
   void fillRecentMenu();
   void fillUnloadMenu(const std::vector<std::string>& modulePaths);
@@ -94,6 +96,7 @@ class MainWindow final : public QMainWindow {
   QToolButton* warningsButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
+  QTimer* progressTimer_ = nullptr;  // runs while a command does
   std::vector<PromptListener> promptListeners_;
   std::vector<std::function<void()>> busyListeners_;
   std::string shownDrawing_;

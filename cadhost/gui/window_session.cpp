@@ -5,6 +5,7 @@
 #include "cadhost/shell/expert_level.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/shell.h"
+#include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
 #include <QMetaObject>
@@ -123,6 +124,7 @@ class WindowSession::Input final : public cadshell::InputSource {
       session_.queued_.pop_front();
     }
     lock.unlock();
+    ClearProgress();  // what the last command read or wrote is not the next one's
     if (session_.context_ && session_.callbacks_.busy)
       QMetaObject::invokeMethod(session_.context_, session_.callbacks_.busy, Qt::QueuedConnection);
     if (line.kind == cadshell::InputLine::Kind::Line) echo(prompt, line.text);

@@ -1,6 +1,7 @@
 // openDrawing: a database filled by the DXF reader (and the same for bytes in memory, for tests).
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/runtime/runtime.h"
+#include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
 namespace cadrt {
@@ -8,8 +9,12 @@ namespace cadrt {
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error) {
   auto db = std::make_unique<Database>(path);
   // Ctrl-C stops the read; the drawing open before stays.
-  if (const std::optional<cad::ReadError> failure = cad::readDxfFile(
-          path, *db, {.showProgress = true, .stopRequested = [] { return UserBreakRaised(); }})) {
+  const cad::ReadOptions options{
+      .showProgress = true,
+      .stopRequested = [] { return UserBreakRaised(); },
+      .onProgress = [](uint64_t read,
+                       uint64_t size) { ReportProgress(ProgressKind::Reading, read, size); }};
+  if (const std::optional<cad::ReadError> failure = cad::readDxfFile(path, *db, options)) {
     error = failure->message();
     return nullptr;
   }

@@ -6,6 +6,7 @@
 #include "platform/text/quoted.h"
 #include "platform/threads/produce_in_order.h"
 #include "platform/threads/worker_threads.h"
+#include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
 #include <algorithm>
@@ -252,12 +253,14 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
         char* const begin = buffers[slot].get();
         sizes[slot] = static_cast<std::size_t>(FormatChunk(meshes, chunks[chunk], begin) - begin);
       },
-      [&](std::size_t, std::size_t slot) {
+      [&](std::size_t chunk, std::size_t slot) {
         failure = UserBreakRaised()
                       ? ECANCELED
                       : WriteAll(fd, std::string_view(buffers[slot].get(), sizes[slot]));
-        if (failure == 0)
+        if (failure == 0) {
           writeback.written.fetch_add(static_cast<off_t>(sizes[slot]), std::memory_order_relaxed);
+          ReportProgress(ProgressKind::Writing, chunk + 1, chunks.size());
+        }
         return failure == 0;
       });
   return failure;

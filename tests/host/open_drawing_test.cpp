@@ -1,6 +1,7 @@
 // openDrawing: a DXF file read into a database, and the reader's diagnostic when it cannot be.
 #include "cadhost/runtime/runtime.h"
 #include "host/host.h"
+#include "platform/userbreak/progress.h"
 #include "testsupport/temp_dir.h"
 
 #include <cstdio>
@@ -50,6 +51,27 @@ TEST(OpenDrawing, ReadsEntitiesInDrawingOrder) {
   EXPECT_EQ(p, OdGePoint3d(1, 1, 0));
   ASSERT_TRUE(db->extents());
   EXPECT_EQ(db->extents()->max.z, 4);
+  std::remove(path.c_str());
+}
+
+TEST(OpenDrawing, ReportsTheBytesReadForAProgressBar) {
+  const std::string text = dxf({{0, "SECTION"},
+                                {2, "ENTITIES"},
+                                {0, "LINE"},
+                                {5, "2B"},
+                                {8, "0"},
+                                {0, "ENDSEC"},
+                                {0, "EOF"}});
+  const std::string path = writeTemp("host_open_drawing_progress.dxf", text);
+  ClearProgress();
+  std::string error;
+  ASSERT_TRUE(cadrt::openDrawing(path, error)) << error;
+  const Progress progress = CurrentProgress();
+  EXPECT_EQ(progress.kind, ProgressKind::Reading);
+  EXPECT_EQ(progress.done, text.size());
+  EXPECT_EQ(progress.total, text.size());
+  ClearProgress();
+  EXPECT_EQ(CurrentProgress().kind, ProgressKind::None);
   std::remove(path.c_str());
 }
 

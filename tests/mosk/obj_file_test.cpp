@@ -4,6 +4,7 @@
 
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/MoskOBJ.h"
+#include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 #include "testsupport/child_process.h"
 #include "testsupport/files.h"
@@ -105,6 +106,17 @@ TEST_F(ObjFile, SmallListGivesTheExpectedText) {
   EXPECT_EQ(testsupport::readFile(path_), kSmallListText);
   EXPECT_EQ(error, "");
   EXPECT_EQ(testsupport::folderEntries(dir_), std::vector<std::string>{"out.obj"});
+}
+
+TEST_F(ObjFile, ReportsThePartsWrittenForAProgressBar) {
+  ClearProgress();
+  std::string error;
+  ASSERT_TRUE(WriteObjFile(SmallList(), path_, error)) << error;
+  const Progress progress = CurrentProgress();
+  EXPECT_EQ(progress.kind, ProgressKind::Writing);
+  EXPECT_GT(progress.total, 0u);
+  EXPECT_EQ(progress.done, progress.total);
+  ClearProgress();
 }
 
 TEST_F(ObjFile, EmptyListGivesOnlyTheHeader) {
