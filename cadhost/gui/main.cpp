@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cstdlib>
 #include <iostream>
@@ -92,7 +93,15 @@ int main(int argc, char** argv) {
   SetWorkerThreadCount(jobs);
 
   cadgui::MainWindow window(options, history);
-  cadgui::attachModelView(window);
+  // Without OpenGL (no display's GL, Qt's offscreen platform) a GL widget takes the whole window
+  // down at its first paint; the window then runs without its 3D view, and says so.
+  QOpenGLContext probe;
+  if (probe.create()) {
+    cadgui::attachModelView(window);
+  } else {
+    std::cerr << "cadhost-gui: note: no OpenGL on this display: the window runs without its 3D "
+                 "view\n";
+  }
   window.onSessionEnded = [](int status) { QCoreApplication::exit(status); };
   window.show();
   window.start();
