@@ -496,7 +496,12 @@ void Shell::runStartupScript(const std::string& path) {
   StreamInputSource source(script, commandLine_.out(), path);
   source.endQuietly();
   InputSource& previous = commandLine_.useSource(source);
+  // Before a person's session the start-up script's lines are a person's settings, each worth
+  // trying; before a script it fails that script as any of its lines would.
+  const bool keepGoing = keepGoing_;
+  if (!previous.echoesAnswers()) keepGoing_ = true;
   run();
+  keepGoing_ = keepGoing;
   commandLine_.useSource(previous);
   lastCommand_.clear();  // Enter at the first prompt repeats nothing the person did not type
   // Ctrl-C cut the start-up script short: a person goes on at the prompt, a script run ends.

@@ -309,6 +309,21 @@ TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
   EXPECT_EQ(t.exitStatus(), 0);
 }
 
+TEST_F(TerminalSession, AFailureInTheStartUpScriptIsShownAndTheSessionGoesOn) {
+  std::filesystem::create_directories(dir_ / "config" / "cadhost");
+  const std::string startup = file("config/cadhost/startup.scr", "FROB\nGETVAR _VERNUM\n");
+  Terminal t(dir_, {CADHOST_BINARY});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor(startup + ":1: error: unknown command 'FROB'")) << t.seen();
+  ASSERT_TRUE(t.waitFor("_VERNUM = 10.0")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("frob\r");  // typed: the message has no script line, and the session goes on
+  ASSERT_TRUE(t.waitFor("\nerror: unknown command 'frob'")) << t.seen();
+  ASSERT_TRUE(t.waitFor("Command: ")) << t.seen();
+  t.send("quit\r");
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
 TEST_F(TerminalSession, EnterRepeatsTheLastCommand) {
   std::filesystem::create_directories(dir_ / "config" / "cadhost");
   file("config/cadhost/startup.scr", "GETVAR _VERNUM\n");
