@@ -1,6 +1,7 @@
 // The shell's menu bar: menu files loaded by group, and the pull-downs placed at positions.
 #include "cadhost/shell/menu_bar.h"
 
+#include "cadhost/shell/builtin.h"
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
 
@@ -142,8 +143,7 @@ std::optional<std::u16string> MenuBar::describeCommand(std::u16string_view name)
       ++number;
       const std::vector<std::u16string> lines = splitMacro(entry.macro);
       if (lines.empty()) continue;
-      std::u16string_view command = TrimAsciiSpace(lines.front());
-      if (command.size() > 1 && command.front() == u'_') command.remove_prefix(1);
+      const std::u16string_view command = commandName(TrimAsciiSpace(lines.front()));
       if (!EqualsIgnoringAsciiCase(command, name)) continue;
       std::u16string text = entry.label;
       appendAll(text, u" (menu ", pop->title, u", ", toU16(slot.position), u".", toU16(number),
