@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers hold at link time: the host runtime and the text and file libraries under it need no
 # UI-framework library, directly or through another, and the mesh subset's tests load nothing of
-# the project but the mesh subset.
+# the project but the mesh subset; cadbatch runs host processes and loads nothing of a host or
+# module itself.
 # Usage: needed_test.sh BUILD_DIR
 set -euo pipefail
 bin=$1/bin
@@ -13,6 +14,7 @@ rules=(
   "libvantril_text.so:libvantril_mfc.so libTVOGUI80U.so"
   "libvantril_files.so:libvantril_mfc.so libTVOGUI80U.so"
   "nurbs_array_test:libvantril_threads.so libcadhost_runtime.so libvantril_mfc.so libvantril_text.so"
+  "cadbatch:libcadhost_runtime.so libMoskLib80U.so libvantril_threads.so"
 )
 for rule in "${rules[@]}"; do
   library=${rule%%:*}
