@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
   ExportChoices choices;
   choices.selections = o.selections;
   choices.explode = o.explode;
+  choices.png = o.png;
   if (o.script) {
     std::ifstream in(*o.script, std::ios::binary);
     if (!in) return usage("cannot read script '" + *o.script + "': " + std::strerror(errno));

@@ -94,6 +94,8 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
       if (!flag(o.showVersion)) return parsed;
     } else if (name == "--explode") {
       if (!flag(o.explode)) return parsed;
+    } else if (name == "--png") {
+      if (!flag(o.png)) return parsed;
     } else if (name == "--y-up" || name == "--no-y-up") {
       if (!flag(on)) return parsed;
       o.yUp = name == "--y-up";
@@ -207,6 +209,9 @@ std::string batchUsageText() {
          "  --y-up, --no-y-up turn Y upwards or not (default: the stored \"Y Up\" setting)\n"
          "  --script FILE     run your own script on each drawing instead; {obj} in it is the\n"
          "                    OBJ path to write, {drawing} the drawing's path\n"
+         "  --png             also a picture of the drawing beside each OBJ (house.png, "
+         "south-east\n"
+         "                    isometric, 1024 x 768), drawn without a display\n"
          "\n"
          "How the batch runs:\n"
          "  --jobs N          drawings at a time (default: the processors cadbatch may use)\n"

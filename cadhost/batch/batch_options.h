@@ -13,6 +13,7 @@ struct BatchOptions {
   std::optional<std::string> out;              // --out FOLDER
   std::vector<std::string> selections{"all"};  // --select TEXT, each an answer that adds
   bool explode = false;                        // --explode
+  bool png = false;                            // --png
   std::optional<bool> yUp;                     // --y-up / --no-y-up; the stored setting otherwise
   std::optional<std::string> script;           // --script FILE instead of the export
   int jobs = 0;                                // --jobs N; 0: the processors we may use

@@ -51,6 +51,7 @@ std::string optionsKey(const ExportChoices& c) {
     key += std::string("explode=") + (c.explode ? "1" : "0") + "\n";
     key += std::string("y-up=") + (c.yUp ? "1" : "0") + "\n";
   }
+  if (c.png) key += "png=1\n";
   for (const std::string& module : c.modules) key += "module=" + module + "\n";
   return key;
 }
@@ -59,12 +60,29 @@ std::string fillIn(const std::string& line, const BatchDrawing& drawing) {
   return replaceAll(replaceAll(line, "{obj}", drawing.obj), "{drawing}", drawing.path);
 }
 
+std::string pngPathOf(const std::string& obj) {
+  const size_t slash = obj.rfind('/');
+  const size_t dot = obj.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (extension ? obj.substr(0, dot) : obj) + ".png";
+}
+
+namespace {
+
+// The picture of the drawing, from the south-east as 3D meshes show best, after what ran.
+std::string pictureLines(const ExportChoices& c, const BatchDrawing& drawing) {
+  if (!c.png) return "";
+  return "line\t-VIEW seiso\nline\tPNGOUT \"" + pngPathOf(drawing.obj) + "\"\n";
+}
+
+}  // namespace
+
 std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
   std::string request = "drawing\t" + drawing.path + "\nobj\t" + drawing.obj + "\n";
   if (c.script) {
     request += "script\t" + c.scriptPath + "\n";
     for (const std::string& line : *c.script) request += "line\t" + fillIn(line, drawing) + "\n";
-    return request + "run\n";
+    return request + pictureLines(c, drawing) + "run\n";
   }
   if (c.explode) request += "explode\n";
   request += "line\tVantril\n";
@@ -73,7 +91,7 @@ std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
   request += "line\t" + drawing.obj + "\n";                          // Save As
   request += std::string("line\t") + (c.yUp ? "Yes" : "No") + "\n";  // Y axis points upwards
   request += "line\tOK\n";
-  return request + "run\n";
+  return request + pictureLines(c, drawing) + "run\n";
 }
 
 }  // namespace cadbatch

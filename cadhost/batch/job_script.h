@@ -16,6 +16,7 @@ struct ExportChoices {
   std::vector<std::string> selections{"all"};  // answers to "Select mesh objects:"
   bool explode = false;
   bool yUp = false;
+  bool png = false;  // a picture beside the OBJ (pngPathOf), after the export or the script
   // A person's own script instead of the export: its lines and its path (for messages).
   std::optional<std::vector<std::string>> script;
   std::string scriptPath;
@@ -30,6 +31,9 @@ std::string optionsKey(const ExportChoices& choices);
 
 // The job request for one drawing (see worker_protocol.h), ending in "run\n".
 std::string jobRequest(const ExportChoices& choices, const BatchDrawing& drawing);
+
+// The picture beside an OBJ: "/out/house.png" for "/out/house.obj".
+std::string pngPathOf(const std::string& obj);
 
 // The person's script line with "{obj}" and "{drawing}" filled in.
 std::string fillIn(const std::string& line, const BatchDrawing& drawing);

@@ -244,6 +244,10 @@ int main(int argc, char** argv) {
     }
   }
   SetWorkerThreadCount(jobs);
+  // Mesa's software renderer (PNGOUT for --png) starts a thread for every processor, each with
+  // its own reserve of address space: within the worker's memory limit and its share of the
+  // processors it gets the worker's threads, as the reading and writing do.
+  setenv("LP_NUM_THREADS", std::to_string(jobs).c_str(), 0);
   // The outcomes go out on the standard output cadbatch reads; whatever else might write there
   // (a module's own printf) goes nowhere instead of into them.
   const int protocolFd = dup(STDOUT_FILENO);

@@ -163,6 +163,24 @@ TEST_F(Batch, AFolderTreeIsExportedAndEachDrawingReported) {
   EXPECT_EQ(batch({"in/good", "in/lines.dxf", "--out", "objs3", "--strict"}).status, 1);
 }
 
+TEST_F(Batch, PngPutsAPictureOfEachDrawingBesideItsObj) {
+  copy(kSample, "in/house.dxf");
+  copy(kCorpus + "/PinkEggFromLW.dxf", "in/sub/egg.dxf");
+  const ChildResult result = batch({"in", "--out", "objs", "--png", "--report", "report.tsv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  for (const char* name : {"objs/house", "objs/sub/egg"}) {
+    EXPECT_TRUE(fs::exists(path(std::string(name) + ".obj"))) << name;
+    const std::string png = testsupport::readFile(path(std::string(name) + ".png"));
+    EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << name;
+    EXPECT_GT(png.size(), 2000u) << name << ": more than an empty picture";
+  }
+  // The picture is one of the options: a run without it is another export.
+  EXPECT_EQ(batch({"in", "--out", "objs", "--png", "--report", "report.tsv"}).status, 0);
+  EXPECT_EQ(report().at("in/house.dxf").outcome, "up-to-date");
+  EXPECT_EQ(batch({"in", "--out", "objs", "--report", "report.tsv"}).status, 0);
+  EXPECT_EQ(report().at("in/house.dxf").outcome, "exported");
+}
+
 TEST_F(Batch, ASecondRunSkipsEverythingAndForceOrOtherOptionsRedoIt) {
   copy(kSample, "in/a/house.dxf");
   copy(kSample, "in/b/shed.dxf");

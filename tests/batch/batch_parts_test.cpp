@@ -236,6 +236,24 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
   EXPECT_EQ(jobRequest(a, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
             "line\t/out/house.obj\nline\tNo\nline\tOK\nrun\n");
+  // --png: the picture beside the OBJ after the export, or after the person's own script.
+  ExportChoices p = a;
+  p.png = true;
+  EXPECT_NE(optionsKey(a), optionsKey(p));
+  EXPECT_EQ(jobRequest(p, drawing),
+            "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
+            "line\t/out/house.obj\nline\tNo\nline\tOK\nline\t-VIEW seiso\n"
+            "line\tPNGOUT \"/out/house.png\"\nrun\n");
+  ExportChoices q = d;
+  q.png = true;
+  q.scriptPath = "mine.scr";
+  EXPECT_EQ(jobRequest(q, drawing),
+            "drawing\tplans/house.dxf\nobj\t/out/house.obj\nscript\tmine.scr\nline\tVantril\n"
+            "line\tall\nline\t-VIEW seiso\nline\tPNGOUT \"/out/house.png\"\nrun\n");
+  for (const auto& [obj, png] :
+       {std::pair{"/out/a.b/house.obj", "/out/a.b/house.png"},
+        std::pair{"/out/a.b/house", "/out/a.b/house.png"}, std::pair{"house.OBJ", "house.png"}})
+    EXPECT_EQ(pngPathOf(obj), png);
 }
 
 }  // namespace
