@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
   const int jobs = o.jobs > 0 ? o.jobs : processorsWeMayUse();
   WorkerLaunch launch;
   launch.program = o.worker ? *o.worker : here + "/cadbatch-worker";
+  if (access(launch.program.c_str(), X_OK) != 0)
+    return usage("cannot run the host program '" + launch.program + "': " + std::strerror(errno));
   launch.jobs = jobs;
   launch.timeoutSeconds = o.timeoutSeconds;
   // Threads inside each worker: the processors shared out, so that N workers do not each start

@@ -56,7 +56,9 @@ void Progress::finished(const DrawingResult& result, long long bytes, bool ran) 
     if (bytesRun_ == 0) firstRun_ = Clock::now();
     bytesRun_ += bytes;
   }
-  if (failure || (!quiet_ && !terminal_)) note(describeResult(result));
+  // A drawing the interrupted batch never started has no line of its own: the summary counts it.
+  const bool notStarted = !ran && result.outcome == Outcome::Cancelled;
+  if (!notStarted && (failure || (!quiet_ && !terminal_))) note(describeResult(result));
   if (terminal_) draw();
 }
 
