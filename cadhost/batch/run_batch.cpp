@@ -3,6 +3,7 @@
 
 #include "cadhost/batch/up_to_date.h"
 #include "cadhost/batch/worker_protocol.h"
+#include "platform/files/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -285,7 +286,7 @@ class Pool {
         const std::string said = lastLineOf(w.stderrPath);
         if (!said.empty()) result.message += ": " + said;
       }
-      removeWriterTemporaries(drawings_[index].obj);
+      RemoveAbandonedTemporaries(drawings_[index].obj);
       w.job = -1;
       complete(index, result, true);
     } else if (!w.ready) {
@@ -338,7 +339,7 @@ class Pool {
       const size_t index = static_cast<size_t>(w->job);
       while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-      removeWriterTemporaries(drawings_[index].obj);
+      RemoveAbandonedTemporaries(drawings_[index].obj);
       DrawingResult result;
       result.outcome = Outcome::Cancelled;
       result.message = "stopped at once by a second Ctrl-C";
@@ -421,7 +422,7 @@ class Pool {
       while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
       }
       close(w->out);
-      if (w->job >= 0) removeWriterTemporaries(drawings_[static_cast<size_t>(w->job)].obj);
+      if (w->job >= 0) RemoveAbandonedTemporaries(drawings_[static_cast<size_t>(w->job)].obj);
     }
     workers_.clear();
   }

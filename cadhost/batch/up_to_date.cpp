@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,20 +102,6 @@ bool writeStamp(const std::string& drawing, const std::string& obj, const Stamp&
   if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;
-}
-
-void removeWriterTemporaries(const std::string& obj) {
-  const auto [folder, name] = splitFolder(obj);
-  const std::string prefix = "." + name + ".";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string entryName = entry->d_name;
-    // mkstemp's six characters after the prefix; the stamp (".cadbatch") is longer.
-    if (entryName.size() == prefix.size() + 6 && entryName.starts_with(prefix))
-      unlink((folder + "/" + entryName).c_str());
-  }
-  closedir(dir);
 }
 
 }  // namespace cadbatch

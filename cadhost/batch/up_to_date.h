@@ -30,8 +30,4 @@ std::optional<Stamp> upToDate(const std::string& drawing, const std::string& obj
 // (the drawing then runs again next time, which is no harm).
 bool writeStamp(const std::string& drawing, const std::string& obj, const Stamp& stamp);
 
-// Removes the hidden temporary files ".NAME.obj.XXXXXX" that a host process killed while it
-// wrote `obj` leaves beside it.
-void removeWriterTemporaries(const std::string& obj);
-
 }  // namespace cadbatch

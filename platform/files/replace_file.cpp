@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,21 +18,47 @@ namespace {
 
 std::string ErrnoText(int error_number) { return std::system_category().message(error_number); }
 
-// Opens a new file ".<name>.XXXXXX" in `directory`. Long names are shortened so that the
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomChars = 6;
+
+// A temporary's name without its random end: ".<name>.". Long names are shortened so that the
 // temporary name still fits the file system's limit.
+std::string TemporaryPrefix(const std::string& full_name) {
+  // Appended piece by piece: g++ 12 warns falsely on "literal" + temporary string.
+  std::string prefix(1, '.');
+  prefix.append(full_name, 0, 200);
+  prefix += '.';
+  return prefix;
+}
+
+// The folder and the name of the file that replacing `path` replaces.
+struct TargetPlace {
+  std::string target, directory, name;
+};
+TargetPlace PlaceOf(const std::string& path) {
+  TargetPlace place;
+  place.target = ResolveSymbolicLink(path);
+  const std::size_t slash = place.target.rfind('/');
+  place.directory = slash == std::string::npos ? "."
+                    : slash == 0               ? "/"
+                                               : place.target.substr(0, slash);
+  place.name = slash == std::string::npos ? place.target : place.target.substr(slash + 1);
+  return place;
+}
+
+// Opens a new file ".<name>.XXXXXX" in `directory`.
 int CreateTemporary(const std::string& directory, const std::string& full_name, mode_t mode,
                     std::string& temp_path) {
-  const std::string name = full_name.substr(0, 200);
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string prefix = TemporaryPrefix(full_name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
+    unsigned char random[kRandomChars];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
       const unsigned long long fallback =
           static_cast<unsigned long long>(getpid()) * 7919u + attempt * 104729u;
       for (std::size_t i = 0; i < sizeof random; ++i)
         random[i] = static_cast<unsigned char>(fallback >> (8 * i));
     }
-    temp_path = directory + "/." + name + ".";
+    temp_path = directory + "/" + prefix;
     for (unsigned char r : random) temp_path += kAlphabet[r % (sizeof kAlphabet - 1)];
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -57,12 +84,7 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
     return false;
   }
   // `path` is what messages name; `target` is the file replaced in the end.
-  const std::string target = ResolveSymbolicLink(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const auto [target, directory, name] = PlaceOf(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (name.empty() || name == "." || name == ".." || (exists && S_ISDIR(existing.st_mode))) {
@@ -135,4 +157,23 @@ bool CreateParentFolders(const std::string& path, std::string& error) {
     }
   }
   return true;
+}
+
+void RemoveAbandonedTemporaries(const std::string& path) {
+  const auto [target, directory, name] = PlaceOf(path);
+  if (name.empty()) return;
+  const std::string prefix = TemporaryPrefix(name);
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name.size() != prefix.size() + kRandomChars || !entry_name.starts_with(prefix))
+      continue;
+    const std::string_view random = entry_name.substr(prefix.size());
+    if (random.find_first_not_of(std::string_view(kAlphabet, sizeof kAlphabet - 1)) !=
+        std::string_view::npos)
+      continue;
+    ::unlinkat(::dirfd(folder), entry->d_name, 0);
+  }
+  ::closedir(folder);
 }

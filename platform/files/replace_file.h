@@ -25,6 +25,11 @@
 bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
                            const std::function<int(int fd)>& write, std::string& error);
 
+// Removes the temporary files that replacing `path` left beside its file when the process that
+// wrote them was killed before it could remove them (".<name>.XXXXXX"). For a file that nothing
+// is replacing at the time: that replacement's temporary would go too.
+void RemoveAbandonedTemporaries(const std::string& path);
+
 // Writes all of `text` to `fd`, retrying short and interrupted writes; 0, or the errno value of the
 // failure. The usual `write` of ReplaceFileAtomically.
 int WriteAll(int fd, std::string_view text);

@@ -5,6 +5,7 @@
 #include "cadhost/batch/drawing_list.h"
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/up_to_date.h"
+#include "platform/files/replace_file.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
@@ -180,7 +181,7 @@ TEST_F(Stamps, AKilledWritersTemporariesGoAndNothingElse) {
   for (const char* name :
        {".house.obj.a1B2c3", ".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3"})
     std::ofstream(dir_ / name) << "x";
-  removeWriterTemporaries(obj_);
+  RemoveAbandonedTemporaries(obj_);
   EXPECT_FALSE(fs::exists(dir_ / ".house.obj.a1B2c3"));
   for (const char* kept :
        {".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3", "house.obj"})

@@ -1,0 +1,87 @@
+// Temporaries that a killed replacement left behind are found by the name replacing gives them,
+// and nothing else beside the file goes.
+#include "platform/files/replace_file.h"
+
+#include "testsupport/temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// "." + text + "." piece by piece: g++ 12 warns falsely on "literal" + temporary string.
+std::string Hidden(const std::string& text, const char* end) {
+  std::string name(1, '.');
+  name += text;
+  name += end;
+  return name;
+}
+
+TEST(PlatformReplaceFile, AbandonedTemporariesGoAndNothingElse) {
+  const std::string longName(240, 'n');  // its own temporary name still fits NAME_MAX
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> present;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"the file's temporaries",
+       "house.obj",
+       {"house.obj", ".house.obj.a1B2c3", ".house.obj.ZZZZZZ", ".house.obj.cadbatch",
+        ".house.obj.toolong7", ".house.obj.a1B2-3", ".other.obj.a1B2c3", "house.obj.a1B2c3"},
+       {".house.obj.a1B2-3", ".house.obj.cadbatch", ".house.obj.toolong7", ".other.obj.a1B2c3",
+        "house.obj", "house.obj.a1B2c3"}},
+      {"a long name's temporaries carry its first 200 characters",
+       longName,
+       {Hidden(longName.substr(0, 200), ".q1W2e3"), Hidden(longName, ".q1W2e3")},
+       {Hidden(longName, ".q1W2e3")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir("replace_file");
+    for (const std::string& name : c.present) std::ofstream(dir.path() / name) << "x";
+    RemoveAbandonedTemporaries((dir.path() / c.file).string());
+    std::vector<std::string> kept = c.kept;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names(dir.path()), kept);
+  }
+}
+
+TEST(PlatformReplaceFile, TheTemporaryAReplacementWritesIsOneThatWouldBeRemoved) {
+  testsupport::TempDir dir("replace_file");
+  const std::string path = (dir.path() / "out.obj").string();
+  std::string temporary;
+  std::string error;
+  ASSERT_TRUE(ReplaceFileAtomically(
+      path, 0644,
+      [&](int fd) {
+        for (const std::string& name : Names(dir.path()))
+          if (name != "out.obj") temporary = name;
+        return WriteAll(fd, "v 0 0 0\n");
+      },
+      error))
+      << error;
+  ASSERT_FALSE(temporary.empty());
+  // As if the process had been killed while it wrote: the same name left beside the file.
+  std::ofstream(dir.path() / temporary) << "half";
+  RemoveAbandonedTemporaries(path);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.obj"});
+}
