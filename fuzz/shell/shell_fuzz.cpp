@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out;
   cadshell::StreamInputSource source(in, out);
   const int status = cadshell::runShell(s.options, source, out);
-  if (status != 0 && status != 1) std::abort();
+  // A script ends in success, a failed command, or a drawing that cannot be opened; nothing else.
+  if (status != 0 && status != 1 && status != cadshell::Shell::kDrawingStatus) std::abort();
   return 0;
 }
