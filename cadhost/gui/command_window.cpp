@@ -101,8 +101,38 @@ CommandWindow::CommandWindow(std::optional<std::string> historyFile, QWidget* pa
   clearPrompt();
 }
 
+bool CommandWindow::keepLog(const std::string& path, std::string& error) {
+  log_.open(path, std::ios::binary | std::ios::trunc);
+  if (log_) return true;
+  error = "cannot write the log '" + path + "'";
+  return false;
+}
+
+void CommandWindow::writeLog(const QString& text) {
+  if (!log_.is_open()) return;
+  const QByteArray bytes = text.toUtf8();
+  log_.write(bytes.constData(), bytes.size());
+  log_.flush();
+}
+
 void CommandWindow::appendOutput(const QString& text) {
   if (text.isEmpty()) return;
+  if (!loggedPrompt_.isEmpty()) {
+    // The session echoes an answer after its prompt, which the log holds already.
+    if (text.startsWith(loggedPrompt_)) {
+      writeLog(text.mid(loggedPrompt_.size()));
+      loggedPrompt_.clear();
+    } else {
+      // Printed while the prompt waits: the prompt stays the last line, as a terminal redraws it.
+      writeLog(QLatin1Char('\n') + text);
+      if (waiting_)
+        writeLog(loggedPrompt_);
+      else
+        loggedPrompt_.clear();
+    }
+  } else {
+    writeLog(text);
+  }
   QScrollBar* bar = history_->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   QTextCursor cursor(history_->document());
@@ -123,6 +153,10 @@ void CommandWindow::showPrompt(const QString& prompt, cadshell::PromptKind kind,
   commandNames_ = commandNames;
   prompt_->setText(prompt.trimmed());
   prompt_->setEnabled(true);
+  if (log_.is_open() && loggedPrompt_.isEmpty()) {
+    loggedPrompt_ = prompt;
+    writeLog(prompt);
+  }
   commands_.resetWalk();
 }
 

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QStringList>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ class CommandWindow final : public QDockWidget {
   std::function<void(const QString& answer)> onAnswer;
   std::function<void()> onCancel;
 
+  // Keeps a log of the command window in `path` (replaced): the history as it grows and each
+  // prompt when it waits, as a terminal's transcript reads; written at once, so that another
+  // program can follow the session. False with `error` set when the file cannot be written.
+  bool keepLog(const std::string& path, std::string& error);
+
   CommandInput* input() const { return input_; }
   QPlainTextEdit* history() const { return history_; }
   CommandHistory& commandHistory() { return commands_; }
@@ -73,6 +79,7 @@ class CommandWindow final : public QDockWidget {
 
  private:
   void completeFileName(const QString& before, const QString& typed);
+  void writeLog(const QString& text);
 
   QPlainTextEdit* history_;
   QLabel* prompt_;
@@ -82,6 +89,8 @@ class CommandWindow final : public QDockWidget {
   QStringList typedAhead_;
   bool waiting_ = false;
   cadshell::PromptKind kind_ = cadshell::PromptKind::Command;
+  std::ofstream log_;
+  QString loggedPrompt_;  // the waiting prompt, written to the log before its answer
 };
 
 // The longest start all of `candidates` share, ignoring case (the case of the first one).

@@ -12,6 +12,8 @@
 #include <QSurfaceFormat>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ const char kUsage[] =
     "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
     "  --jobs N          use N threads to read drawings and write OBJ files\n"
     "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
+    "  --log FILE        write the command window's history to FILE as well, each prompt\n"
+    "                    as it waits (a transcript that another program can follow)\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -69,8 +73,20 @@ int main(int argc, char** argv) {
   // Qt's own dialogs everywhere: the same on every desktop, and tests can drive them.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 
-  // Qt took its own options out of argv.
-  const ParsedOptions parsed = parseShellOptions(std::vector<std::string>(argv + 1, argv + argc));
+  // Qt took its own options out of argv; --log is the window's own.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::optional<std::string> logFile;
+  for (auto it = arguments.begin(); it != arguments.end() && *it != "--"; ++it) {
+    if (*it != "--log") continue;
+    if (std::next(it) == arguments.end()) {
+      std::cerr << "cadhost-gui: error: --log needs a file name\nTry 'cadhost-gui --help'.\n";
+      return 2;
+    }
+    logFile = *std::next(it);
+    arguments.erase(it, it + 2);
+    break;
+  }
+  const ParsedOptions parsed = parseShellOptions(arguments);
   if (!parsed.error.empty()) {
     std::cerr << "cadhost-gui: error: " << parsed.error << "\nTry 'cadhost-gui --help'.\n";
     return 2;
@@ -93,6 +109,11 @@ int main(int argc, char** argv) {
   SetWorkerThreadCount(jobs);
 
   cadgui::MainWindow window(options, history);
+  std::string logError;
+  if (logFile && !window.commandWindow()->keepLog(*logFile, logError)) {
+    std::cerr << "cadhost-gui: error: " << logError << "\n";
+    return 1;
+  }
   // Without OpenGL (no display's GL, Qt's offscreen platform) a GL widget takes the whole window
   // down at its first paint; the window then runs without its 3D view, and says so.
   QOpenGLContext probe;

@@ -28,12 +28,29 @@ fail() {
   echo "real_window_test: $*" >&2
   echo "--- cadhost-gui said:" >&2
   cat "$work/gui.log" >&2 || true
+  echo "--- its command window:" >&2
+  cat "$work/session.log" >&2 || true
   exit 1
 }
 # Waits for a window of that exact title (the window's title names the drawing once the first
-# prompt waits) and gives its id.
+# prompt waits) and gives its id. xdotool's search fails with BadWindow when a window closes while
+# it looks (the dialog before), so it is asked again until the window is there.
 window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || true
+  local id
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+}
+# Waits until the window waits at a prompt that starts with $1: the log's last line, unanswered.
+await_prompt() {
+  for _ in $(seq 600); do
+    [[ -n "$(tail -c 1 "$work/session.log" 2>/dev/null)" &&
+      "$(tail -n 1 "$work/session.log")" == "$1"* ]] && return 0
+    sleep 0.1
+  done
+  fail "no prompt '$1'"
 }
 # Clicks at a fraction of a window's width and height: the template's places, whatever the font.
 click_at() {
@@ -43,7 +60,7 @@ click_at() {
   xdotool mousemove --window "$id" "$(awk "BEGIN{print int($w*$fx)}")" "$(awk "BEGIN{print int($h*$fy)}")" click 1
 }
 
-"$gui" --no-startup --load "$module" "$drawing" > "$work/gui.log" 2>&1 &
+"$gui" --no-startup --load "$module" --log "$work/session.log" "$drawing" > "$work/gui.log" 2>&1 &
 pid=$!
 main=$(window "$title")
 [[ -n "$main" ]] || fail "no window titled '$title'"
@@ -56,7 +73,10 @@ if [[ -n "$shots" ]]; then
   import -window root -crop "${WIDTH}x$((HEIGHT / 3))+$X+$Y" +repage "$shots/cadhost-gui-menu.png"
 fi
 xdotool key Return
-# Typed ahead of the prompts, as a person types: everything, then Enter to end the selection.
+# A key pressed while the menu still holds the keyboard is the menu's, not the command line's: the
+# prompt shown, the menu has let go.
+await_prompt "Select mesh objects:"
+# Typed ahead of the next prompt, as a person types: everything, then Enter to end the selection.
 xdotool type --delay 20 all
 xdotool key Return Return
 

@@ -25,7 +25,31 @@ fail() {
   echo "pick_export_test: $*" >&2
   echo "--- cadhost-gui said:" >&2
   cat "$work/gui.log" >&2 || true
+  echo "--- its command window:" >&2
+  cat "$work/session.log" >&2 || true
   exit 1
+}
+# Waits for a window of that exact title and gives its id. xdotool's search fails with BadWindow
+# when a window closes while it looks (the dialog before), so it is asked again until it is there.
+window() {
+  local id
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+}
+# Waits until the window waits at a prompt that starts with $1 (the log's last line, unanswered)
+# and, with $2, the log holds that text.
+await_prompt() {
+  for _ in $(seq 600); do
+    if [[ -n "$(tail -c 1 "$work/session.log" 2>/dev/null)" &&
+      "$(tail -n 1 "$work/session.log")" == "$1"* ]]; then
+      [[ -z "${2:-}" ]] || grep -qF -- "$2" "$work/session.log" && return 0
+    fi
+    sleep 0.1
+  done
+  fail "no prompt '$1'${2:+ after '$2'}"
 }
 
 # A large 3D face 2A in the middle of the drawing, small ones 2B and 2C at opposite corners and a
@@ -43,31 +67,31 @@ face() {  # handle x0 y0 x1 y1
   printf '0\nENDSEC\n0\nEOF\n'
 } > "$work/picks.dxf"
 
-"$gui" --no-startup --load "$module" "$work/picks.dxf" > "$work/gui.log" 2>&1 &
+"$gui" --no-startup --load "$module" --log "$work/session.log" "$work/picks.dxf" > "$work/gui.log" 2>&1 &
 pid=$!
-main=$(timeout 60 xdotool search --sync --onlyvisible --name "^picks.dxf - cadhost\$" | head -1 || true)
+main=$(window "picks.dxf - cadhost")
 [[ -n "$main" ]] || fail "no main window"
 xdotool windowfocus --sync "$main"
 xdotool type --delay 20 vantril
 xdotool key Return
-sleep 1  # the prompt shown and the view selecting
+await_prompt "Select mesh objects:"  # the view selects from here on
 # The view fills the window's width above the command window: its middle is at half the width
 # and about a third of the height.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT * 33 / 100)) click 1
-sleep 1
+await_prompt "Select mesh objects:" "Select mesh objects: handle 2A"
 if [[ -n "$shots" ]]; then
   import -window "$main" "$shots/cadhost-gui-pick.png"
 fi
 xdotool key Return
 
-save=$(timeout 60 xdotool search --sync --onlyvisible --name "^Save As\$" | head -1 || true)
+save=$(window "Save As")
 [[ -n "$save" ]] || fail "no Save As dialog"
 xdotool windowfocus --sync "$save"
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/window.obj"
 xdotool key Return
-options=$(timeout 60 xdotool search --sync --onlyvisible --name "^Vantril Options\$" | head -1 || true)
+options=$(window "Vantril Options")
 [[ -n "$options" ]] || fail "no options dialog"
 eval "$(xdotool getwindowgeometry --shell "$options")"
 xdotool mousemove --window "$options" $((WIDTH * 3125 / 10000)) $((HEIGHT * 74 / 100)) click 1  # OK
