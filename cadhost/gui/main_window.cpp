@@ -111,7 +111,9 @@ void MainWindow::buildMenus() {
   file->setObjectName(QStringLiteral("fileMenu"));
   QAction* open = file->addAction(QStringLiteral("&Open..."), this, [this] {
     const QString path =
-        chooseFile(QStringLiteral("Open Drawing"), QStringLiteral("DXF drawings (*.dxf *.DXF)"));
+        chooseFile(QStringLiteral("Open Drawing"),
+                   QStringLiteral("Drawings (*.dxf *.DXF *.obj *.OBJ);;DXF drawings (*.dxf *.DXF);;"
+                                  "Wavefront OBJ files, to look at (*.obj *.OBJ)"));
     if (!path.isEmpty()) runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
   });
   open->setShortcut(QKeySequence::Open);

@@ -11,6 +11,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -26,7 +30,35 @@ struct PaneState {
   bool selecting = false;
   uint64_t seenChanges = 0;
   std::set<uint32_t> selected;  // what the mouse picked at this selection prompt
+  int historySeen = 0;          // characters of the command history looked at for exports
+  QPushButton* showExport = nullptr;
 };
+
+// After a command wrote an OBJ file ("wrote '/home/me/house.obj' (629 bytes)"), the window offers
+// to open it for looking at.
+void offerExportedFile(PaneState& s, MainWindow& window) {
+  const QString history = window.commandWindow()->history()->toPlainText();
+  const QString added = history.mid(std::min<int>(s.historySeen, int(history.size())));
+  s.historySeen = int(history.size());
+  static const QRegularExpression wrote(QStringLiteral("wrote '(.+\\.[oO][bB][jJ])' \\("));
+  QString path;
+  for (auto it = wrote.globalMatch(added); it.hasNext();) path = it.next().captured(1);
+  if (path.isEmpty()) return;
+  if (!s.showExport) {
+    s.showExport = new QPushButton(&window);
+    s.showExport->setObjectName(QStringLiteral("showExportButton"));
+    window.statusBar()->addPermanentWidget(s.showExport);
+  }
+  s.showExport->setText(QStringLiteral("Show ") + path.section(QLatin1Char('/'), -1));
+  s.showExport->setToolTip(QStringLiteral("Open ") + path + QStringLiteral(" to look at it"));
+  QObject::disconnect(s.showExport, nullptr, nullptr, nullptr);
+  QObject::connect(s.showExport, &QPushButton::clicked, &window,
+                   [&window, path, button = s.showExport] {
+                     if (window.runCommand(QStringLiteral("OPEN \"") + path + QStringLiteral("\"")))
+                       button->hide();
+                   });
+  s.showExport->show();
+}
 
 QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
 
@@ -114,10 +146,11 @@ void attachModelView(MainWindow& window) {
   };
 
   window.addBusyListener([state] { state->waiting = false; });
-  window.addPromptListener([state, &window](const QString& prompt, cadshell::PromptKind,
+  window.addPromptListener([state, &window](const QString& prompt, cadshell::PromptKind kind,
                                             const SessionSnapshot& snapshot) {
     PaneState& s = *state;
     s.waiting = true;
+    if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
     s.shell = snapshot.shell;
     s.drawing = snapshot.drawing;
     // EXPLODE adds parts: the count of stored entities tells that the drawing changed.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The view in the real window under a virtual X server, driven with xdotool as a person would:
 # run the export, click one entity in the view at "Select mesh objects:", Enter, pick the file,
-# OK; the OBJ must hold exactly that entity's mesh (the terminal's export of its handle alone).
+# OK; the OBJ must hold exactly that entity's mesh (the terminal's export of its handle alone),
+# and the window's offer to show it opens it.
 # Usage: pick_export_test.sh CADHOST_GUI CADHOST MODULE [SCREENSHOT_DIR]
 set -euo pipefail
 gui=$1 cadhost=$2 module=$3 shots=${4:-}
@@ -100,6 +101,16 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [[ -f "$work/window.obj" ]] || fail "no OBJ written"
+if [[ -n "$shots" ]]; then
+  sleep 1  # the offer to show the OBJ drawn before the picture
+  import -window "$main" "$shots/cadhost-gui-exported.png"
+fi
+# The window offers to show the OBJ (a button at the right of the status bar): it opens for
+# looking at, and the window's title names it.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH - 60)) $((HEIGHT - 14)) click 1
+shown=$(timeout 30 xdotool search --sync --onlyvisible --name "^window.obj - cadhost\$" | head -1 || true)
+[[ -n "$shown" ]] || fail "the exported OBJ was not opened from the status bar"
 xdotool windowfocus --sync "$main"
 xdotool type --delay 20 quit
 xdotool key Return
