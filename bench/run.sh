@@ -275,10 +275,11 @@ memory_verdict() {  # the --quick drawings are smaller than the process's fixed 
 }
 echo "targets:"
 cores=$(nproc)
-if ((cores >= 16)); then
+# Eight cores or more (taskset -c 0-7 stands for an eight-core machine).
+if ((cores >= 8)); then
   verdict "3dfaces on $cores cores within 0.5x the single-thread lower bounds (${ratio_lb[3dfaces]}x)" "${ratio_lb[3dfaces]} <= 0.5"
 else
-  echo "  n/a:    3dfaces on 16 cores within 0.5x the lower bounds (this process has $cores cores; ${ratio_lb[3dfaces]}x)"
+  echo "  n/a:    3dfaces on 8 cores or more within 0.5x the lower bounds (this process has $cores cores; ${ratio_lb[3dfaces]}x)"
 fi
 if [[ ${ratio_assimp[3dfaces]} =~ ^[0-9.]+ ]]; then
   verdict "3dfaces at least 20x faster than assimp (${BASH_REMATCH[0]}x)" "${BASH_REMATCH[0]} >= 20"
