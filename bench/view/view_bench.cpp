@@ -9,14 +9,17 @@
 // build/release/bin/view_bench
 #include "cadhost/runtime/testing.h"
 #include "cadhost/view/picking.h"
+#include "cadhost/view/png_file.h"
 #include "cadhost/view/renderer.h"
 #include "cadhost/view/scene.h"
 #include "cadhost/view/surfaceless_context.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +120,28 @@ void BM_MovingFrame(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+// VIEW_BENCH_PICTURES=DIR keeps a picture of the full frame and of the moving one there, for a
+// person to look at what moving draws.
+void BM_Pictures(benchmark::State& state) {
+  World& w = world();
+  if (!w.renderer->scene().bounds) loadScene(w);
+  const char* folder = std::getenv("VIEW_BENCH_PICTURES");
+  for (auto _ : state) {
+    if (!folder) continue;
+    for (const bool moving : {false, true}) {
+      DrawOptions options;
+      options.moving = moving;
+      options.axisTriad = true;
+      w.target->bind();
+      w.renderer->draw(w.view, kWidth, kHeight, options);
+      std::string error;
+      writePng(std::string(folder) + (moving ? "/moving.png" : "/full.png"), kWidth, kHeight,
+               w.target->readPixels(), error);
+    }
+  }
+}
+BENCHMARK(BM_Pictures)->Iterations(1);
+
 BENCHMARK(BM_MovingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 void BM_Memory(benchmark::State& state) {
