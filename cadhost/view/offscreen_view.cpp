@@ -34,8 +34,14 @@ Picture OffscreenView::draw(const cadrt::Database& db, const ViewSession& sessio
   if (!m_parts) m_parts = std::make_unique<Parts>();
   Parts& p = *m_parts;
   p.context.makeCurrent();
-  DrawingWalker walker(db, defaultChordTolerance(db));
-  p.renderer.setScene(buildScene(walker));
+  const double tolerance = defaultChordTolerance(db);
+  p.renderer.setScene(buildScene(DrawingWalker(db, tolerance)));
+  // Curves to the picture's size: zoomed in on them, a pixel is smaller than the tolerance
+  // meant for the whole drawing, so they are tessellated again to a pixel.
+  const double pixel =
+      resolvedView(session, p.renderer.scene().bounds, double(width) / height).height / height;
+  if (p.renderer.scene().segmentTotal > 0 && pixel < tolerance / 2)
+    p.renderer.setScene(buildScene(DrawingWalker(db, pixel)));
   if (!p.target || p.target->width() != width || p.target->height() != height) {
     p.target.reset();
     p.target.emplace(width, height);

@@ -106,14 +106,24 @@ void ModelView::paintGL() {
   if (!m_renderer) return;
   if (m_db != m_builtFor || m_generation != m_builtGeneration) {
     if (m_db) {
-      DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
-      m_renderer->setScene(buildScene(walker));
+      m_tolerance = defaultChordTolerance(*m_db);
+      m_renderer->setScene(buildScene(DrawingWalker(*m_db, m_tolerance)));
     } else {
       m_renderer->setScene(Scene{});
     }
     m_bounds = m_renderer->scene().bounds;
     m_builtFor = m_db;
     m_builtGeneration = m_generation;
+  }
+  // Curves to the screen: once the view rests, a pixel far from the curves' tolerance (zoomed in
+  // or out by more than four times since they were made) has them made again to a pixel.
+  if (m_db && !m_moving && m_renderer->scene().segmentTotal > 0 && (!canPick || canPick())) {
+    const double pixel = currentView().height / std::max(1, height());
+    const double wanted = std::max(pixel, defaultChordTolerance(*m_db) / 64);
+    if (wanted < m_tolerance / 4 || wanted > m_tolerance * 4) {
+      m_tolerance = wanted;
+      m_renderer->setScene(buildScene(DrawingWalker(*m_db, m_tolerance)));
+    }
   }
   const qreal ratio = devicePixelRatioF();
   DrawOptions options;

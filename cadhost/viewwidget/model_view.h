@@ -79,6 +79,7 @@ class ModelView final : public QOpenGLWidget {
   uint64_t m_generation = 0, m_builtGeneration = UINT64_MAX;
   const cadrt::Database* m_builtFor = nullptr;
   std::optional<cadrt::Extents> m_bounds;
+  double m_tolerance = 0;  // of the curves in the scene, model units
   ViewSession m_session;
   bool m_selecting = false, m_exportPreview = false;
   std::vector<uint32_t> m_highlighted;

@@ -2,6 +2,7 @@
 // their shading, block references placed by their transforms, hidden layers.
 #include "picture_support.h"
 
+#include <numbers>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,29 @@ TEST(ViewPicture, ExportPreviewDimsWhatTheExportPassesOverAndMarksHiddenMeshes) 
   EXPECT_LT(brightness(at(dimmed, 6.5)), brightness(at(plain, 6.5)) / 2);
   const Rgb marked = at(dimmed, 11.5);
   EXPECT_GT(marked.r, marked.b + 60) << "tinted orange";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewPicture, CurvesAreTessellatedToThePictureNotToTheDrawing) {
+  DrawingBuilder b;
+  b.addPoint({-2000, -2000, 0});
+  b.addPoint({2000, 2000, 0});
+  b.addCircle({0, 0, 0}, 1);  // a thousandth of the drawing: a few segments at its scale
+  auto db = b.finish();
+  cadview::ViewSession session = sessionLooking(StandardView::Top);
+  session.zoomAfterFit = 1000;  // ZOOM E, then ZOOM 1000X
+  const Shot shot = shoot(*db, session, 240, 180);
+  for (const double degrees : {22.5, 67.5, 112.5, 202.5}) {
+    const double a = degrees * std::numbers::pi / 180;
+    const glm::dvec2 p = shot.pixelOf({std::cos(a), std::sin(a), 0});
+    bool lit = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) lit |= !shot.background(int(p.x) + dx, int(p.y) + dy);
+    EXPECT_TRUE(lit) << "the circle at " << degrees << " degrees";
+  }
 }
 
 }  // namespace
