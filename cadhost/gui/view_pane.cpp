@@ -29,8 +29,7 @@ struct PaneState {
   bool waiting = false;
   bool selecting = false;
   uint64_t seenChanges = 0;
-  std::set<uint32_t> selected;  // what the mouse picked at this selection prompt
-  int historySeen = 0;          // characters of the command history looked at for exports
+  int historySeen = 0;  // characters of the command history looked at for exports
   QPushButton* showExport = nullptr;
 };
 
@@ -134,15 +133,8 @@ void attachModelView(MainWindow& window) {
     if (entities.empty() || !state->drawing) return;
     const cadrt::DrawingStore& store = state->drawing->store();
     QString answer = remove ? QStringLiteral("remove handle") : QStringLiteral("handle");
-    for (const uint32_t e : entities) {
-      answer += QLatin1Char(' ') + handleText(store.handleOf(e));
-      if (remove)
-        state->selected.erase(e);
-      else
-        state->selected.insert(e);
-    }
-    state->view->setHighlighted({state->selected.begin(), state->selected.end()});
-    window.answerPrompt(answer);
+    for (const uint32_t e : entities) answer += QLatin1Char(' ') + handleText(store.handleOf(e));
+    window.answerPrompt(answer);  // the next prompt brings the selection, highlighted
   };
 
   window.addBusyListener([state] { state->waiting = false; });
@@ -170,16 +162,16 @@ void attachModelView(MainWindow& window) {
                            prompt.contains(QStringLiteral("Select mesh objects"));
     const bool meshes = prompt.contains(QStringLiteral("Select mesh objects"));
     if (selecting && !s.selecting) {
-      s.selected.clear();
       if (meshes && snapshot.drawing) {
         const QString hint = hiddenMeshHint(*snapshot.drawing);
         if (!hint.isEmpty()) window.commandWindow()->appendOutput(hint);
       }
     }
-    if (!selecting && s.selecting) {
-      s.selected.clear();
+    // Whatever chose them (picks, boxes, typed answers), the selection so far shows highlighted.
+    if (selecting && s.shell)
+      s.view->setHighlighted(s.shell->selectionSoFar());
+    else if (s.selecting)
       s.view->setHighlighted({});
-    }
     s.selecting = selecting;
     s.view->setSelecting(selecting, meshes);
   });

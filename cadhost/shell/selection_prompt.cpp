@@ -8,9 +8,9 @@
 
 namespace cadshell {
 
-std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
-                                                      std::u16string_view prompt,
-                                                      const EntityTable& table) {
+std::optional<std::vector<size_t>> runSelectionPrompt(
+    CommandLine& commandLine, std::u16string_view prompt, const EntityTable& table,
+    const std::function<void(const std::vector<size_t>&)>& selected) {
   SelectionBuilder builder(table);
   while (true) {
     const Answer answer = commandLine.ask(prompt);
@@ -29,6 +29,7 @@ std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
     }
     const auto added = builder.add(parsed);
     commandLine.printLine(describeAdded(added, builder.selected().size()));
+    if (selected) selected(builder.selected());
   }
 }
 

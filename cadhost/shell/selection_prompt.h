@@ -4,6 +4,7 @@
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/selection_language.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ namespace cadshell {
 // Shows `prompt` again after every answer; prints "3 found" style counts after good answers and a
 // reason with the language after bad ones. The indices are into `table`, in the order selected;
 // nullopt when the prompt was cancelled or the input ended.
-std::optional<std::vector<size_t>> runSelectionPrompt(CommandLine& commandLine,
-                                                      std::u16string_view prompt,
-                                                      const EntityTable& table);
+// `selected`, when given, hears the selection so far after each answer that changed it.
+std::optional<std::vector<size_t>> runSelectionPrompt(
+    CommandLine& commandLine, std::u16string_view prompt, const EntityTable& table,
+    const std::function<void(const std::vector<size_t>&)>& selected = {});
 
 }  // namespace cadshell

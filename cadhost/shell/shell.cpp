@@ -2,6 +2,7 @@
 // and the host services the runtime calls back into.
 #include "cadhost/shell/shell.h"
 
+#include "cadhost/runtime/drawing_store.h"
 #include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/presenter_lines.h"
@@ -50,6 +51,8 @@ class ModelSpaceTable final : public EntityTable {
     return false;
   }
   std::vector<OdDbObjectId> takeIds() { return std::move(ids_); }
+  // The database's own number of the entity at index.
+  uint32_t entityOf(size_t index) const { return cadrt::keyEntity(ids_[index].key()); }
 
  private:
   const cadrt::Database& db_;
@@ -181,7 +184,14 @@ void Shell::print(std::u16string_view text) {
 std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
                                                        std::u16string_view prompt) {
   ModelSpaceTable table(db);
-  const auto picked = runSelectionPrompt(commandLine_, prompt, table);
+  selectionSoFar_.clear();
+  const auto picked =
+      runSelectionPrompt(commandLine_, prompt, table, [&](const std::vector<size_t>& selected) {
+        selectionSoFar_.resize(selected.size());
+        for (size_t i = 0; i < selected.size(); ++i)
+          selectionSoFar_[i] = table.entityOf(selected[i]);
+      });
+  selectionSoFar_.clear();
   if (!picked) return std::nullopt;
   return pickIds(table.takeIds(), *picked);
 }

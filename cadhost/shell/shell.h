@@ -119,6 +119,9 @@ class Shell final : public cadrt::HostServices {
   // The 3D view that PNGOUT, VPOINT, -VIEW and ZOOM turn and draw (shell_view.h); it starts afresh
   // for each drawing opened.
   ShellView& view();
+  // While a selection prompt waits: the entities selected so far (the database's entity numbers,
+  // as the view counts them), for a window's view to highlight.
+  const std::vector<uint32_t>& selectionSoFar() const { return selectionSoFar_; }
 
   // For the built-in commands (builtin.h).
   // Prints the diagnostic; an error marks the session failed.
@@ -179,6 +182,7 @@ class Shell final : public cadrt::HostServices {
   ShellPresenter* presenter_ = nullptr;
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
   std::unique_ptr<ShellView> view_;
+  std::vector<uint32_t> selectionSoFar_;
   // The menu groups each module loaded while it started, by module path: unloading the module
   // takes them out of the menu bar, since their items would run commands that are gone.
   std::vector<std::pair<std::string, std::vector<std::u16string>>> moduleMenuGroups_;
