@@ -16,8 +16,10 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace cadgui {
 namespace {
@@ -145,9 +147,13 @@ void attachModelView(MainWindow& window) {
     if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
     s.shell = snapshot.shell;
     s.drawing = snapshot.drawing;
-    // EXPLODE adds parts: the count of stored entities tells that the drawing changed.
-    s.view->showDrawing(snapshot.drawing,
-                        snapshot.drawing ? snapshot.drawing->store().records.size() : 0);
+    // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the name
+    // tells a drawing opened in place of another (which may live where the last one did).
+    uint64_t generation = 0;
+    if (snapshot.drawing)
+      generation = std::hash<std::string>{}(snapshot.drawing->name()) * 31 +
+                   snapshot.drawing->store().records.size();
+    s.view->showDrawing(snapshot.drawing, generation);
     if (s.shell) {
       cadshell::ShellView& shared = s.shell->view();
       if (shared.changes != s.seenChanges) {  // VPOINT, -VIEW or ZOOM ran

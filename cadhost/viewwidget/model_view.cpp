@@ -42,7 +42,9 @@ ModelView::~ModelView() {
 }
 
 void ModelView::showDrawing(const cadrt::Database* db, uint64_t generation) {
-  if (db != m_db) m_session = ViewSession{};
+  if (db != m_db || (db && generation != m_generation && db->name() != m_name))
+    m_session = ViewSession{};
+  m_name = db ? db->name() : std::string();
   m_db = db;
   m_generation = generation;
   update();

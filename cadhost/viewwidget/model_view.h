@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cadview {
@@ -78,6 +79,7 @@ class ModelView final : public QOpenGLWidget {
   const cadrt::Database* m_db = nullptr;
   uint64_t m_generation = 0, m_builtGeneration = UINT64_MAX;
   const cadrt::Database* m_builtFor = nullptr;
+  std::string m_name;  // of the drawing shown
   std::optional<cadrt::Extents> m_bounds;
   double m_tolerance = 0;  // of the curves in the scene, model units
   ViewSession m_session;
