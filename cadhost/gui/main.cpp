@@ -11,11 +11,15 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -39,6 +43,20 @@ const char kUsage[] =
     "  --version         show the version and exit\n"
     "\n"
     "Qt's own options (-platform, -geometry ...) are taken as well.\n";
+
+// Mesa's driver is unloaded when the last context goes, at the end; what it still holds then is
+// reported by leak checkers as leaked (under whatever library later sits at its addresses). Kept
+// loaded to the end of the process, what it holds stays reachable, as a loaded library's does.
+int keepLoaded(dl_phdr_info* info, size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name != nullptr &&
+      (std::strstr(name, "/dri/") != nullptr || std::strstr(name, "libgallium") ||
+       std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM")))
+    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+
+void keepGlDriversLoaded() { dl_iterate_phdr(keepLoaded, nullptr); }
 
 }  // namespace
 
@@ -118,6 +136,7 @@ int main(int argc, char** argv) {
   // down at its first paint; the window then runs without its 3D view, and says so.
   QOpenGLContext probe;
   if (probe.create()) {
+    keepGlDriversLoaded();
     cadgui::attachModelView(window);
   } else {
     std::cerr << "cadhost-gui: note: no OpenGL on this display: the window runs without its 3D "
