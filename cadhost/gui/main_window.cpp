@@ -118,6 +118,7 @@ void MainWindow::buildMenus() {
   });
   open->setShortcut(QKeySequence::Open);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("recentMenu"));
   fillRecentMenu();
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
@@ -135,6 +136,7 @@ void MainWindow::buildMenus() {
     if (!path.isEmpty()) runCommand(QStringLiteral("LOAD ") + quotedArgument(path));
   });
   unloadMenu_ = tools->addMenu(QStringLiteral("&Unload"));
+  unloadMenu_->setObjectName(QStringLiteral("unloadMenu"));
   fillUnloadMenu({});
   tools->addAction(QStringLiteral("Run &Script..."), this, [this] {
     const QString path =

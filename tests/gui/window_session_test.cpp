@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -217,6 +218,32 @@ TEST_F(WindowSessionTest, TheWindowsSizeAndPlaceAreRemembered) {
   start(withSampleAndModule());
   EXPECT_EQ(window_->size(), QSize(777, 555));
   ASSERT_TRUE(waitFor("Command:"));
+}
+
+TEST_F(WindowSessionTest, TheWindowsOwnMenusRunTheirCommandsThroughTheCommandLine) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+  auto* unload = window_->findChild<QMenu*>(QStringLiteral("unloadMenu"));
+  ASSERT_NE(recent, nullptr);
+  ASSERT_NE(unload, nullptr);
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("sample.dxf"));
+  ASSERT_EQ(unload->actions().size(), 1);
+  EXPECT_EQ(unload->actions()[0]->text(), QStringLiteral("Vantril_Bricscad_2.05_8.drx"));
+
+  recent->actions()[0]->trigger();
+  ASSERT_TRUE(waitFor("Command:"));
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: OPEN \"") +
+                                 QFileInfo(QStringLiteral(SAMPLE_DRAWING)).absoluteFilePath() +
+                                 QStringLiteral("\"\n")))
+      << history().toStdString();
+  unload->actions()[0]->trigger();
+  ASSERT_TRUE(waitFor("Command:"));
+  EXPECT_TRUE(history().contains(QStringLiteral("unloaded module 'Vantril_Bricscad_2.05_8.drx'")))
+      << history().toStdString();
+  EXPECT_FALSE(menuTitles().contains(QStringLiteral("Vantril")));
+  EXPECT_TRUE(unload->actions().isEmpty());
 }
 
 }  // namespace
