@@ -16,6 +16,10 @@ std::optional<std::u16string> parseModuleFailure(std::u16string_view line) {
   return std::u16string(line);
 }
 
+bool isNoDrawingRefusal(std::u16string_view text) {
+  return TrimAsciiSpace(text) == u"This command needs an active drawing";
+}
+
 void ModuleFailureWatch::start() {
   line_.clear();
   failure_.reset();

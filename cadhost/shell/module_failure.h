@@ -11,6 +11,10 @@ namespace cadshell {
 // spaces aside); nullopt for any other line.
 std::optional<std::u16string> parseModuleFailure(std::u16string_view line);
 
+// Whether a message box's text is the module's refusal to run without a drawing ("This command
+// needs an active drawing"): the command did nothing, as after its failure line.
+bool isNoDrawingRefusal(std::u16string_view text);
+
 // Watches what a module prints while its command runs, line by line, for its failure line.
 class ModuleFailureWatch {
  public:

@@ -131,9 +131,10 @@ std::string usageText() {
          "\n"
          "Exit status:\n"
          "  0    success: every command ran (always, for a session on a terminal)\n"
-         "  1    a command or the script failed (a module's \"Failure [...]\", an unknown\n"
-         "       command, a built-in's error, an answer its prompt does not take, input that\n"
-         "       ended inside a prompt, a module that cannot be loaded, an unreadable script)\n"
+         "  1    a command or the script failed (a module's \"Failure [...]\" or its box\n"
+         "       saying it needs an active drawing, an unknown command, a built-in's error,\n"
+         "       an answer its prompt does not take, input that ended inside a prompt, a\n"
+         "       module that cannot be loaded, an unreadable script)\n"
          "  2    usage: the command line is wrong\n"
          "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
          "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";

@@ -80,6 +80,15 @@ size_t ShellPresenter::reportWrittenFiles() {
   return written;
 }
 
+int ShellPresenter::showMessageBox(const MessageBoxRequest& request) {
+  const UINT icon = request.style & MB_ICONMASK;
+  if ((request.style & MB_TYPEMASK) == MB_OK && (icon == MB_ICONWARNING || icon == MB_ICONERROR))
+    warning_ = request.text;
+  return TerminalPresenter::showMessageBox(request);
+}
+
+std::optional<std::u16string> ShellPresenter::takeWarning() { return std::exchange(warning_, {}); }
+
 std::optional<bool> ShellPresenter::confirmReplace(const std::u16string& path, HWND owner) {
   const int level = expertLevel();
   if (level < 2) return TerminalPresenter::confirmReplace(path, owner);

@@ -5,6 +5,7 @@
 #include "cadhost/shell/command_line.h"
 #include "platform/mfc/terminal_presenter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class ShellPresenter final : public TerminalPresenter {
       : TerminalPresenter(lines), commandLine_(commandLine) {}
   std::optional<bool> confirmReplace(const std::u16string& path, HWND owner) override;
   void noteFileChosen(const FileDialogRequest& request, const std::u16string& path) override;
+  int showMessageBox(const MessageBoxRequest& request) override;
+
+  // The text of the last warning or error box with only an OK button shown since the last call,
+  // which the shell reads for the module's refusal to run without a drawing.
+  std::optional<std::u16string> takeWarning();
 
   // After a command: names each file chosen in a Save As dialog that the command then wrote,
   // "wrote '/home/me/house.obj' (48213 bytes)", since the module's own text does not say where.
@@ -49,6 +55,7 @@ class ShellPresenter final : public TerminalPresenter {
   };
   CommandLine& commandLine_;
   std::vector<Chosen> chosen_;
+  std::optional<std::u16string> warning_;
 };
 
 }  // namespace cadshell

@@ -273,6 +273,7 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   if (moduleCommandDepth_ == 0) {
     moduleFailure_.start();
     TakeOpenProblem();  // what an earlier command left is not this one's
+    if (presenter_) presenter_->takeWarning();
   }
   ++moduleCommandDepth_;
   try {
@@ -292,9 +293,12 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   }
   // The module says its outcome in its own words ("Failure [No meshes selected]"); the host
   // reads that line so that a script does not go on as if the command had worked.
-  if (std::optional<std::u16string> reason = moduleFailure_.finish()) {
-    noteFailure({}, *reason, false, *reason);
-  }
+  std::optional<std::u16string> reason = moduleFailure_.finish();
+  // Given no drawing, the module says so in a warning box instead of a failure line; the command
+  // did nothing, which a script must not take for success either.
+  std::optional<std::u16string> warning = presenter_ ? presenter_->takeWarning() : std::nullopt;
+  if (!reason && warning && isNoDrawingRefusal(*warning)) reason = std::move(warning);
+  if (reason) noteFailure({}, *reason, false, *reason);
 }
 
 void Shell::run() {

@@ -178,7 +178,11 @@ TEST_F(ShellSessionTest, HelpErrorWhenNoProgramOpensTheFile) {
 
 TEST_F(ShellSessionTest, CommandsWithoutMainWindowOrDrawing) {
   const Session s = run("VantrilAbout\nVantril\nQUIT\n", {"--no-main-window"}, /*noDrawing=*/true);
-  EXPECT_EQ(s.status, 0) << s.output;
+  // The export did nothing: the script fails at its line, as at the module's failure line.
+  EXPECT_EQ(s.status, 1) << s.output;
+  EXPECT_NE(s.output.find(":2: error: Vantril failed: This command needs an active drawing"),
+            std::string::npos)
+      << s.output;
   EXPECT_NE(s.output.find("Vantril for Bricscad 10 version 1.0\nVersion"), std::string::npos)
       << s.output;
   EXPECT_NE(s.output.find("This command needs an active drawing"), std::string::npos) << s.output;
