@@ -59,25 +59,6 @@ bool storedYUp() {
   return registry.ReadInt(u"Y Up", 0) != 0;
 }
 
-bool writeReport(const std::string& path, const std::string& text, std::string& problem) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      problem = "cannot write '" + temporary + "'";
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +163,17 @@ int main(int argc, char** argv) {
   }
   Progress progress(stdout, isatty(STDOUT_FILENO) != 0, o.quiet, o.strict, drawings.size(),
                     totalBytes);
+  ReportFile report;
+  if (o.report) {
+    std::string problem;
+    if (!report.start(*o.report, problem)) {
+      std::cerr << "cadbatch: error: " << problem << "\n";
+      std::error_code ignored;
+      fs::remove_all(scratch, ignored);
+      return 1;
+    }
+    progress.setReport(&report);
+  }
   for (size_t i = 0; i < drawings.size(); ++i) {
     DrawingResult& r = results[i];
     r.drawing = drawings[i].path;
@@ -240,7 +232,7 @@ int main(int argc, char** argv) {
     if (isFailure(r.outcome, o.strict)) status = 1;
   if (o.report) {
     std::string problem;
-    if (!writeReport(*o.report, reportText(results), problem)) {
+    if (!report.finish(reportText(results), problem)) {
       std::cerr << "cadbatch: error: " << problem << "\n";
       status = 1;
     }

@@ -29,8 +29,8 @@ std::string Progress::clockText(double seconds) {
   return text;
 }
 
-std::string Progress::statusText(size_t done, size_t total, size_t failed, double facesPerSecond,
-                                 double elapsed, double remaining) {
+std::string Progress::statusText(size_t done, size_t total, size_t failed, size_t cancelled,
+                                 double facesPerSecond, double elapsed, double remaining) {
   char rate[32];
   if (facesPerSecond >= 1e6) {
     std::snprintf(rate, sizeof rate, "%.1fM", facesPerSecond / 1e6);
@@ -40,16 +40,22 @@ std::string Progress::statusText(size_t done, size_t total, size_t failed, doubl
     std::snprintf(rate, sizeof rate, "%.0f", facesPerSecond);
   }
   std::string text = std::to_string(done) + "/" + std::to_string(total) + " drawings, " +
-                     std::to_string(failed) + " failed, " + rate + " faces/s, " +
-                     clockText(elapsed) + " elapsed";
+                     std::to_string(failed) + " failed, " +
+                     (cancelled > 0 ? std::to_string(cancelled) + " cancelled, " : "") + rate +
+                     " faces/s, " + clockText(elapsed) + " elapsed";
   if (remaining >= 0 && done < total) text += ", about " + clockText(remaining) + " left";
   return text;
 }
 
 void Progress::finished(const DrawingResult& result, long long bytes, bool ran) {
   ++done_;
+  if (report_) report_->append(result);
   const bool failure = isFailure(result.outcome, strict_);
-  if (failure) ++failed_;
+  if (result.outcome == Outcome::Cancelled) {
+    ++cancelled_;
+  } else if (failure) {
+    ++failed_;
+  }
   faces_ += result.outcome == Outcome::Exported ? result.faces : 0;
   bytesLeft_ -= bytes;
   if (ran) {
@@ -92,8 +98,8 @@ void Progress::draw() {
     remaining = running / static_cast<double>(bytesRun_) * static_cast<double>(bytesLeft_);
   }
   std::string text =
-      statusText(done_, total_, failed_, elapsed > 0 ? static_cast<double>(faces_) / elapsed : 0,
-                 elapsed, remaining);
+      statusText(done_, total_, failed_, cancelled_,
+                 elapsed > 0 ? static_cast<double>(faces_) / elapsed : 0, elapsed, remaining);
   winsize size{};
   if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col)
     text.resize(size.ws_col - 1);  // a wrapped line could not be redrawn in place

@@ -18,6 +18,8 @@ class Progress {
 
   Progress(FILE* out, bool terminal, bool quiet, bool strict, size_t total, long long totalBytes);
 
+  // Where each drawing's row goes as it has its outcome (none: no report).
+  void setReport(ReportFile* report) { report_ = report; }
   // A drawing has its outcome; `bytes` is the drawing's size, `ran` whether a host ran it (an
   // up-to-date drawing costs nothing, so it does not count for the estimate).
   void finished(const DrawingResult& result, long long bytes, bool ran);
@@ -28,8 +30,10 @@ class Progress {
   // Clears the status line for good.
   void end();
 
-  static std::string statusText(size_t done, size_t total, size_t failed, double facesPerSecond,
-                                double elapsed, double remaining);
+  // `failed` counts the failures but the cancelled drawings, which have a count of their own: a
+  // drawing stopped by Ctrl-C says nothing about the drawing.
+  static std::string statusText(size_t done, size_t total, size_t failed, size_t cancelled,
+                                double facesPerSecond, double elapsed, double remaining);
   static std::string clockText(double seconds);
 
  private:
@@ -43,6 +47,8 @@ class Progress {
   size_t total_;
   size_t done_ = 0;
   size_t failed_ = 0;
+  size_t cancelled_ = 0;
+  ReportFile* report_ = nullptr;
   long long faces_ = 0;
   long long bytesRun_ = 0;
   long long bytesLeft_;

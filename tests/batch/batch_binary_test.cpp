@@ -316,6 +316,26 @@ TEST_F(Batch, CtrlCCancelsTheRunningDrawingAndARunAfterItCompletes) {
   EXPECT_EQ(rows.at("in/c.dxf").outcome, "exported");
 }
 
+TEST_F(Batch, AKilledBatchLeavesTheRowsOfWhatItFinished) {
+  for (const char* name : {"in/a.dxf", "in/b-hang.dxf", "in/c.dxf"}) put(name, "stand-in");
+  put("report.tsv", "a report of an earlier run\n");
+  testsupport::Child child(
+      batchRun({"in", "--out", "objs", "--jobs", "1", "--report", "report.tsv"}, true));
+  ASSERT_TRUE(waitForFile("objs/hanging"));
+  // By then a.dxf has its outcome; the batch gets no chance to write anything at its end.
+  kill(child.pid(), SIGKILL);
+  const ChildResult killed = child.finish();
+  EXPECT_FALSE(killed.exited);
+  EXPECT_EQ(killed.status, SIGKILL);
+  const std::string text = testsupport::readFile(path("report.tsv"));
+  EXPECT_TRUE(text.ends_with("\n")) << text;
+  const auto rows = report();
+  EXPECT_EQ(rows.size(), 1u) << text;
+  EXPECT_EQ(rows.at("in/a.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/a.dxf").faces, 2);
+  EXPECT_FALSE(fs::exists(path("report.tsv.part")));
+}
+
 TEST_F(Batch, ASecondCtrlCStopsAtOnceWithoutAPartialFile) {
   for (const char* name : {"in/a-stubborn.dxf", "in/b.dxf"}) put(name, "stand-in");
   testsupport::Child child(

@@ -4,8 +4,10 @@
 #include "cadhost/batch/batch_report.h"
 #include "cadhost/batch/drawing_list.h"
 #include "cadhost/batch/job_script.h"
+#include "cadhost/batch/progress.h"
 #include "cadhost/batch/up_to_date.h"
 #include "platform/files/replace_file.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 #include <filesystem>
@@ -216,6 +218,83 @@ TEST(BatchReport, ADrawingWithoutMeshesFailsOnlyAStrictBatch) {
     EXPECT_TRUE(isFailure(bad, false));
   for (const Outcome good : {Outcome::Exported, Outcome::UpToDate})
     EXPECT_FALSE(isFailure(good, true));
+}
+
+TEST(BatchProgress, TheStatusLineCountsCancelledDrawingsApartFromFailures) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Outcome, bool>> finished;  // outcome, whether a host ran it
+    bool strict;
+    const char* counts;  // the status line after "N/N drawings, "
+  };
+  const Case cases[] = {
+      {"nothing went wrong",
+       {{Outcome::Exported, true}, {Outcome::UpToDate, false}},
+       false,
+       "0 failed, 0 faces/s"},
+      {"each way of failing",
+       {{Outcome::Failed, true}, {Outcome::Timeout, true}, {Outcome::Crashed, true}},
+       false,
+       "3 failed, 0 faces/s"},
+      {"cancelled while running and never started",
+       {{Outcome::Exported, true}, {Outcome::Cancelled, true}, {Outcome::Cancelled, false}},
+       false,
+       "0 failed, 2 cancelled, 0 faces/s"},
+      {"a failure and a cancel",
+       {{Outcome::Crashed, true}, {Outcome::Cancelled, true}},
+       false,
+       "1 failed, 1 cancelled, 0 faces/s"},
+      {"no meshes is a failure only when strict",
+       {{Outcome::NoMeshes, true}, {Outcome::Cancelled, true}},
+       true,
+       "1 failed, 1 cancelled, 0 faces/s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    {
+      Progress progress(out, /*terminal=*/true, false, c.strict, c.finished.size(), 0);
+      for (const auto& [outcome, ran] : c.finished)
+        progress.finished({"d.dxf", outcome, 0, 0, 0, 0, "", true}, 0, ran);
+      progress.end();
+    }
+    std::fclose(out);
+    const std::string shown(text, size);
+    std::free(text);
+    const std::string n = std::to_string(c.finished.size());
+    EXPECT_TRUE(shown.find("\r" + n + "/" + n + " drawings, " + c.counts) != std::string::npos)
+        << shown;
+  }
+  EXPECT_EQ(Progress::statusText(5, 9, 1, 2, 1500, 61, 30),
+            "5/9 drawings, 1 failed, 2 cancelled, 1.5k faces/s, 1:01 elapsed, about 0:30 left");
+  EXPECT_EQ(Progress::statusText(9, 9, 0, 0, 20, 3, 0),
+            "9/9 drawings, 0 failed, 20 faces/s, 0:03 elapsed");
+}
+
+TEST(BatchReport, RowsAreAppendedAsDrawingsFinishAndTheEndReplacesThemInOrder) {
+  const testsupport::TempDir dir{"batch_report"};
+  const std::string path = (dir.path() / "report.tsv").string();
+  std::ofstream(path) << "an old report\nof another run\n";
+  const DrawingResult a{"a.dxf", Outcome::Exported, 1, 2, 0, 0.25, "", true};
+  const DrawingResult b{"b.dxf", Outcome::Failed, 0, 0, 0, 0.5, "no such\tthing", true};
+  ReportFile report;
+  std::string problem;
+  ASSERT_TRUE(report.start(path, problem)) << problem;
+  EXPECT_EQ(testsupport::readFile(path), reportHeader());
+  report.append(b);
+  EXPECT_EQ(testsupport::readFile(path), reportHeader() + reportRow(b));
+  report.append(a);
+  EXPECT_EQ(testsupport::readFile(path), reportHeader() + reportRow(b) + reportRow(a));
+  ASSERT_TRUE(report.finish(reportText({a, b}), problem)) << problem;
+  EXPECT_EQ(testsupport::readFile(path), reportText({a, b}));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+  ReportFile nowhere;
+  EXPECT_FALSE(nowhere.start((dir.path() / "no-such-folder" / "r.tsv").string(), problem));
+  EXPECT_NE(problem.find("cannot write '"), std::string::npos) << problem;
 }
 
 TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
