@@ -309,3 +309,7 @@ per_face() {  # per_face FACES TIME-PER-FACE: one verdict against the main size
 }
 per_face "$n_large" "$large"
 per_face "$n_small" "$small"
+# A small drawing's face may cost more than a large one's (the threads have less to share), but
+# no more than twice as much.
+verdict "time per face at $n_small faces at most 2x that at $n_main, net of the fixed cost ($(awk -v a="$small" -v b="$main" 'BEGIN { printf "%.2fx", a / b }'))" \
+  "$(awk -v a="$small" -v b="$main" 'BEGIN { print (a <= 2 * b) }')"

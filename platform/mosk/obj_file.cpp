@@ -52,7 +52,8 @@ char* PutIndex(char* p, long long value) {
 constexpr long long kChunkRecords = kObjChunkRecords;
 constexpr std::size_t kChunkCapacity = kChunkRecords * kMaxRecord;
 constexpr int kRangeMeshes = 8192;
-constexpr off_t kStartWritebackBytes = kObjWritebackBytes;
+constexpr off_t kFirstWritebackBytes = kObjFirstWritebackBytes;
+constexpr off_t kLargestWritebackBytes = kObjWritebackBytes;
 
 // A chunk: `count` records from record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
 // vertices, V + 1 to V + F its faces), whose vertex 0 has the file index `first_index`.
@@ -204,10 +205,11 @@ char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const Chunk& chunk, char
 }
 
 // Where the disk writes of the file stand: what is written so far, and up to where writeback
-// was started. Writeback is started in steps of kStartWritebackBytes, so that the fsync at the end
-// has little left to wait for, by a formatting thread rather than by the one writing, whose write
-// calls are what the whole file waits for. Only a hint: where it is not supported, fsync does all
-// of it.
+// was started. Writeback is started in steps (half of what was started before, between
+// kFirstWritebackBytes and kLargestWritebackBytes), so that the fsync at the end has little left to
+// wait for, by a thread about to format a chunk, or by the one that wrote a chunk when no chunk is
+// left to format (a small file's chunks all start at once). Only a hint: where it is not
+// supported, fsync does all of it.
 struct Writeback {
   std::atomic<off_t> written{0};
   std::atomic<off_t> started{0};
@@ -216,7 +218,8 @@ struct Writeback {
 void StartWriteback(int fd, Writeback& writeback) {
   off_t started = writeback.started.load(std::memory_order_relaxed);
   const off_t written = writeback.written.load(std::memory_order_relaxed);
-  if (written - started < kStartWritebackBytes) return;
+  const off_t step = std::clamp<off_t>(started / 2, kFirstWritebackBytes, kLargestWritebackBytes);
+  if (written - started < step) return;
   // Should two threads see the same step, one of them starts it.
   if (!writeback.started.compare_exchange_strong(started, written, std::memory_order_relaxed))
     return;
@@ -260,6 +263,8 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
         if (failure == 0) {
           writeback.written.fetch_add(static_cast<off_t>(sizes[slot]), std::memory_order_relaxed);
           ReportProgress(ProgressKind::Writing, chunk + 1, chunks.size());
+          // With no chunk left to start, no formatting thread would start the writeback.
+          if (chunk + slot_count >= chunks.size()) StartWriteback(fd, writeback);
         }
         return failure == 0;
       });

@@ -37,5 +37,9 @@ MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::stri
 inline constexpr long long kObjChunkRecords = 8192;
 
 // The steps in which the disk writes of what is written so far are started, while the rest is
-// formatted and written, so that the flush at the end has little left to wait for.
+// formatted and written, so that the flush at the end has little left to wait for. The steps grow
+// from the first to the largest, each half of what was started before it: a small file (1.5 MB
+// for 10,000 faces, whose flush was a fifth of the whole run) starts its disk writes after its
+// first chunk, a large one makes few calls.
+inline constexpr long long kObjFirstWritebackBytes = 256 << 10;
 inline constexpr long long kObjWritebackBytes = 8 << 20;

@@ -150,21 +150,37 @@ TEST_F(ParallelWriter, EveryThreadCountWritesTheSameBytes) {
 }
 
 TEST_F(ParallelWriter, AFileOfSeveralWritebackStepsWritesTheSameBytes) {
-  // Past kObjWritebackBytes the formatting threads start the disk writes while another thread
-  // writes: a file of a few such steps, in meshes of a few chunks each.
-  ON_ClassArray<ON_Mesh> meshes;
-  for (int i = 0; i < 30; ++i)
-    meshes.Append(MakeMesh(static_cast<int>(2 * kObjChunkRecords),
-                           static_cast<int>(kObjChunkRecords / 2), static_cast<unsigned>(i)));
-  const std::string expected = SequentialText(meshes);
-  ASSERT_GT(expected.size(), static_cast<std::size_t>(2 * kObjWritebackBytes));
-  for (int threads : {1, 2, 7, 16}) {
-    SetWorkerThreadCount(threads);
-    std::string error;
-    ASSERT_TRUE(WriteObjFile(meshes, path_, error)) << error;
-    EXPECT_TRUE(testsupport::readFile(path_) == expected) << threads << " threads";
+  // The disk writes are started in growing steps while the rest is formatted and written: by the
+  // formatting threads in a large file, by the writing thread once every chunk has been started
+  // (a small file's chunks all start at once). Files of a few first steps and of several of the
+  // largest, in meshes of a few chunks each.
+  struct Case {
+    const char* name;
+    int meshes;
+    std::size_t atLeast;  // bytes of text
+  };
+  const Case cases[] = {
+      {"a few first steps, every chunk started at once", 3,
+       static_cast<std::size_t>(3 * kObjFirstWritebackBytes)},
+      {"several of the largest steps", 30, static_cast<std::size_t>(2 * kObjWritebackBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ON_ClassArray<ON_Mesh> meshes;
+    for (int i = 0; i < c.meshes; ++i)
+      meshes.Append(MakeMesh(static_cast<int>(2 * kObjChunkRecords),
+                             static_cast<int>(kObjChunkRecords / 2), static_cast<unsigned>(i)));
+    const std::string expected = SequentialText(meshes);
+    ASSERT_GT(expected.size(), c.atLeast);
+    for (int threads : {1, 2, 7, 16}) {
+      SetWorkerThreadCount(threads);
+      std::string error;
+      ASSERT_TRUE(WriteObjFile(meshes, path_, error)) << error;
+      EXPECT_TRUE(testsupport::readFile(path_) == expected) << threads << " threads";
+    }
+    EXPECT_EQ(testsupport::folderEntries(temp_.path().string()),
+              std::vector<std::string>{"out.obj"});
   }
-  EXPECT_EQ(testsupport::folderEntries(temp_.path().string()), std::vector<std::string>{"out.obj"});
 }
 
 TEST_F(ParallelWriter, TheFirstFaultInListOrderIsReportedAtEveryThreadCount) {
