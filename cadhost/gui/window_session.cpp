@@ -240,7 +240,10 @@ void WindowSession::runOnThread() {
     presenter = std::make_unique<SessionPresenter>(*this, terminal, commandLine);
     return presenter.get();
   };
-  hooks.started = [&](cadshell::Shell& shell) { input.setShell(shell); };
+  hooks.started = [&](cadshell::Shell& shell) {
+    input.setShell(shell);
+    shell.keepSelectionSoFar();  // the view highlights it
+  };
   hooks.scriptInSession = true;
   const int status = cadshell::runShell(options_, input, out, hooks);
   out.flush();

@@ -187,6 +187,7 @@ std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
   selectionSoFar_.clear();
   const auto picked =
       runSelectionPrompt(commandLine_, prompt, table, [&](const std::vector<size_t>& selected) {
+        if (!keepSelectionSoFar_) return;
         selectionSoFar_.resize(selected.size());
         for (size_t i = 0; i < selected.size(); ++i)
           selectionSoFar_[i] = table.entityOf(selected[i]);

@@ -120,8 +120,11 @@ class Shell final : public cadrt::HostServices {
   // for each drawing opened.
   ShellView& view();
   // While a selection prompt waits: the entities selected so far (the database's entity numbers,
-  // as the view counts them), for a window's view to highlight.
+  // as the view counts them), for a window's view to highlight. Kept only once a window asked for
+  // it (keepSelectionSoFar): for a million-entity "all" it is 4 MB of fresh memory to fill on the
+  // thread that selects, which a session without a view has no use for.
   const std::vector<uint32_t>& selectionSoFar() const { return selectionSoFar_; }
+  void keepSelectionSoFar() { keepSelectionSoFar_ = true; }
 
   // For the built-in commands (builtin.h).
   // Prints the diagnostic; an error marks the session failed.
@@ -183,6 +186,7 @@ class Shell final : public cadrt::HostServices {
   int moduleCommandDepth_ = 0;  // host commands issued while a module runs
   std::unique_ptr<ShellView> view_;
   std::vector<uint32_t> selectionSoFar_;
+  bool keepSelectionSoFar_ = false;
   // The menu groups each module loaded while it started, by module path: unloading the module
   // takes them out of the menu bar, since their items would run commands that are gone.
   std::vector<std::pair<std::string, std::vector<std::u16string>>> moduleMenuGroups_;

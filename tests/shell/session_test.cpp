@@ -99,6 +99,54 @@ TEST_F(Session, TheModuleGetsThePickedEntitiesInTheOrderPicked) {
   }
 }
 
+// Reads a script and notes, at each selection prompt, what the shell says is selected so far.
+class SelectionWatchingInput final : public cadshell::InputSource {
+ public:
+  SelectionWatchingInput(std::istream& in, std::ostream& out) : lines_(in, out) {}
+  cadshell::InputLine readLine(std::string_view prompt, cadshell::PromptKind kind) override {
+    if (shell != nullptr && prompt.starts_with("Pick things:")) {
+      std::string seen;
+      for (uint32_t entity : shell->selectionSoFar()) seen += std::to_string(entity) + " ";
+      seenAtPrompts.push_back(seen);
+    }
+    return lines_.readLine(prompt, kind);
+  }
+  bool echoesAnswers() const override { return true; }
+
+  cadshell::Shell* shell = nullptr;
+  std::vector<std::string> seenAtPrompts;
+
+ private:
+  cadshell::StreamInputSource lines_;
+};
+
+TEST_F(Session, TheSelectionSoFarIsKeptForAWindowThatAsksForIt) {
+  struct Case {
+    bool keep;
+    const char* answers;
+    // At each "Pick things:" prompt, in the order picked (2F, 30 and 3A are entities 0, 1, 2).
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {true, "handle 3a\nhandle 30\n\n", {"", "2 ", "2 1 "}},
+      {true, "all\nremove handle 30\n\n", {"", "0 1 2 ", "0 2 "}},
+      {false, "handle 3a\nall\n\n", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keep ? "kept: " : "not asked for: ") + c.answers);
+    std::istringstream in(std::string("ShellTestSelect\n") + c.answers + "LIST\nQUIT\n");
+    std::ostringstream out;
+    SelectionWatchingInput input(in, out);
+    cadshell::SessionHooks hooks;
+    hooks.started = [&](cadshell::Shell& shell) {
+      input.shell = &shell;
+      if (c.keep) shell.keepSelectionSoFar();
+    };
+    EXPECT_EQ(cadshell::runShell(withModuleAndDrawing(), input, out, hooks), 0) << out.str();
+    EXPECT_EQ(input.seenAtPrompts, c.seen) << out.str();
+  }
+}
+
 TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   struct Case {
     const char* script;
