@@ -87,7 +87,13 @@ int ShellPresenter::showMessageBox(const MessageBoxRequest& request) {
   return TerminalPresenter::showMessageBox(request);
 }
 
-std::optional<std::u16string> ShellPresenter::takeWarning() { return std::exchange(warning_, {}); }
+std::optional<std::u16string> ShellPresenter::takeWarning() {
+  // Not std::exchange(warning_, {}): GCC 12 then warns of an uninitialised string in the
+  // sanitizer builds.
+  std::optional<std::u16string> taken;
+  taken.swap(warning_);
+  return taken;
+}
 
 std::optional<bool> ShellPresenter::confirmReplace(const std::u16string& path, HWND owner) {
   const int level = expertLevel();
