@@ -12,53 +12,10 @@ if [[ -z "${REAL_WINDOW_UNDER_XVFB:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/real_window_test.XXXXXX")
-pid=
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Under LeakSanitizer: what the desktop's libraries keep is theirs (lsan.supp).
-export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state VANTRIL_REGISTRY=$work/registry.ini
+test_name=real_window_test
+# shellcheck source=window_driver.sh
+source "$(dirname "$(readlink -f "$0")")/window_driver.sh"
 title="$(basename "$drawing") - cadhost"
-
-fail() {
-  echo "real_window_test: $*" >&2
-  echo "--- cadhost-gui said:" >&2
-  cat "$work/gui.log" >&2 || true
-  echo "--- its command window:" >&2
-  cat "$work/session.log" >&2 || true
-  exit 1
-}
-# Waits for a window of that exact title (the window's title names the drawing once the first
-# prompt waits) and gives its id. xdotool's search fails with BadWindow when a window closes while
-# it looks (the dialog before), so it is asked again until the window is there.
-window() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-}
-# Waits until the window waits at a prompt that starts with $1: the log's last line, unanswered.
-await_prompt() {
-  for _ in $(seq 600); do
-    [[ -n "$(tail -c 1 "$work/session.log" 2>/dev/null)" &&
-      "$(tail -n 1 "$work/session.log")" == "$1"* ]] && return 0
-    sleep 0.1
-  done
-  fail "no prompt '$1'"
-}
-# Clicks at a fraction of a window's width and height: the template's places, whatever the font.
-click_at() {
-  local id=$1 fx=$2 fy=$3 w h
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  w=$WIDTH h=$HEIGHT
-  xdotool mousemove --window "$id" "$(awk "BEGIN{print int($w*$fx)}")" "$(awk "BEGIN{print int($h*$fy)}")" click 1
-}
 
 "$gui" --no-startup --load "$module" --log "$work/session.log" "$drawing" > "$work/gui.log" 2>&1 &
 pid=$!

@@ -11,47 +11,9 @@ if [[ -z "${PICK_EXPORT_UNDER_XVFB:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pick_export_test.XXXXXX")
-pid=
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-supp=$(dirname "$(readlink -f "$0")")/../gui/lsan.supp
-export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state VANTRIL_REGISTRY=$work/registry.ini
-
-fail() {
-  echo "pick_export_test: $*" >&2
-  echo "--- cadhost-gui said:" >&2
-  cat "$work/gui.log" >&2 || true
-  echo "--- its command window:" >&2
-  cat "$work/session.log" >&2 || true
-  exit 1
-}
-# Waits for a window of that exact title and gives its id. xdotool's search fails with BadWindow
-# when a window closes while it looks (the dialog before), so it is asked again until it is there.
-window() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-}
-# Waits until the window waits at a prompt that starts with $1 (the log's last line, unanswered)
-# and, with $2, the log holds that text.
-await_prompt() {
-  for _ in $(seq 600); do
-    if [[ -n "$(tail -c 1 "$work/session.log" 2>/dev/null)" &&
-      "$(tail -n 1 "$work/session.log")" == "$1"* ]]; then
-      [[ -z "${2:-}" ]] || grep -qF -- "$2" "$work/session.log" && return 0
-    fi
-    sleep 0.1
-  done
-  fail "no prompt '$1'${2:+ after '$2'}"
-}
+test_name=pick_export_test
+# shellcheck source=../gui/window_driver.sh
+source "$(dirname "$(readlink -f "$0")")/../gui/window_driver.sh"
 
 # A large 3D face 2A in the middle of the drawing, small ones 2B and 2C at opposite corners and a
 # line 2D beside: fitted to the view, the middle of the view lies well inside 2A.
