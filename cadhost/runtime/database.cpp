@@ -5,6 +5,7 @@
 #include "cadhost/runtime/stored_entities.h"
 #include "host/host.h"
 #include "platform/text/utf_convert.h"
+#include "platform/threads/ready_now.h"
 
 #include <algorithm>
 #include <cassert>
@@ -502,6 +503,8 @@ void Database::addWarning(std::string_view message) { m_store->warnings.emplace_
 std::vector<OdDbObjectId> Database::modelSpaceIds() const {
   std::vector<OdDbObjectId> ids;
   ids.reserve(m_store->records.size());
+  // A million ids are 16 MB of fresh memory, written faster than one thread faults its pages in.
+  MakeReadyNow(ids.data(), ids.capacity() * sizeof(OdDbObjectId));
   auto* self = const_cast<Database*>(this);
   for (uint32_t i = 0; i < m_store->records.size(); ++i)
     if (m_store->inModelSpace(i)) ids.emplace_back(self, makeKey(i, 0));

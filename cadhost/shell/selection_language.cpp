@@ -4,6 +4,7 @@
 #include "cadhost/shell/text.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
+#include "platform/threads/ready_now.h"
 
 #include <algorithm>
 #include <numeric>
@@ -117,6 +118,9 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     if (selected_.empty()) {
       // The usual answer, first and alone: every entity in table order, with nothing to look up or
       // to skip. A million-entity drawing is selected without a check an entity.
+      // Fresh memory of 8 bytes an entity, faulted in on the worker threads before it is filled.
+      selected_.reserve(count);
+      MakeReadyNow(selected_.data(), count * sizeof(size_t));
       selected_.resize(count);
       std::iota(selected_.begin(), selected_.end(), size_t{0});
       taken_.assign(count, true);
