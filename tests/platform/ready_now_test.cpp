@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,9 @@ TEST(MakeReadyNow, MakesLargeBlocksReadyOnTheWorkerThreadsAndLeavesTheRest) {
       {8, 0, kReadyNowMinBytes - 1, false},
       {1, 0, 16 * kMiB, false},
   };
+  // ThreadSanitizer's runtime starts a thread of its own at the first thread a process starts:
+  // one started and joined first, so that the counts below are of this code's threads alone.
+  std::thread([] {}).join();
   for (const ReadyCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.bytes) + " bytes at " +
                  std::to_string(c.offset));
@@ -92,7 +96,7 @@ TEST(MakeReadyNow, MakesLargeBlocksReadyOnTheWorkerThreadsAndLeavesTheRest) {
       // Only the pages the test itself wrote.
       EXPECT_LE(resident, std::size_t{2});
     }
-    EXPECT_EQ(testsupport::countThreads(), before) << "every helper thread has ended";
+    EXPECT_EQ(testsupport::awaitThreadCount(before), before) << "every helper thread has ended";
   }
   SetWorkerThreadCount(0);
 }
