@@ -37,12 +37,7 @@ await_prompt "Select mesh objects:"
 xdotool type --delay 20 all
 xdotool key Return Return
 
-save=$(window "Save As")
-[[ -n "$save" ]] || fail "no Save As dialog"
-xdotool windowfocus --sync "$save"
-xdotool key ctrl+a
-xdotool type --delay 10 "$work/window.obj"
-xdotool key Return
+save_as "$work/window.obj"
 
 options=$(window "Vantril Options")
 [[ -n "$options" ]] || fail "no options dialog"

@@ -53,3 +53,13 @@ click_at() {
   w=$WIDTH h=$HEIGHT
   xdotool mousemove --window "$id" "$(awk "BEGIN{print int($w*$fx)}")" "$(awk "BEGIN{print int($h*$fy)}")" click 1
 }
+# Answers the Save As dialog with a path, as a person types it over the name it offers.
+save_as() {
+  local save
+  save=$(window "Save As")
+  [[ -n "$save" ]] || fail "no Save As dialog"
+  xdotool windowfocus --sync "$save"
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}

@@ -48,16 +48,10 @@ if [[ -n "$shots" ]]; then
 fi
 xdotool key Return
 
-save=$(window "Save As")
-[[ -n "$save" ]] || fail "no Save As dialog"
-xdotool windowfocus --sync "$save"
-xdotool key ctrl+a
-xdotool type --delay 10 "$work/window.obj"
-xdotool key Return
+save_as "$work/window.obj"
 options=$(window "Vantril Options")
 [[ -n "$options" ]] || fail "no options dialog"
-eval "$(xdotool getwindowgeometry --shell "$options")"
-xdotool mousemove --window "$options" $((WIDTH * 3125 / 10000)) $((HEIGHT * 74 / 100)) click 1  # OK
+click_at "$options" 0.3125 0.74  # OK
 for _ in $(seq 600); do
   [[ -f "$work/window.obj" ]] && break
   sleep 0.1
