@@ -3,8 +3,8 @@
 
 #include "cadhost/gui/main_window.h"
 #include "cadhost/runtime/drawing_store.h"
-#include "cadhost/runtime/explode.h"
 #include "cadhost/runtime/runtime.h"
+#include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/shell_view.h"
 #include "cadhost/viewwidget/model_view.h"
@@ -62,29 +62,6 @@ void offerExportedFile(PaneState& s, MainWindow& window) {
 }
 
 QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
-
-// "1 block reference holds 2 mesh entities: EXPLODE it to export", as OPEN says it.
-QString hiddenMeshHint(const cadrt::Database& db) {
-  const cadrt::HiddenMeshContent c = cadrt::findHiddenMeshContent(db);
-  QString text;
-  if (c.references > 0)
-    text += QStringLiteral("%1 block reference%2 hold%3 %4 mesh entit%5: EXPLODE %6 to export\n")
-                .arg(c.references)
-                .arg(c.references == 1 ? "" : "s")
-                .arg(c.references == 1 ? "s" : "")
-                .arg(c.meshEntities)
-                .arg(c.meshEntities == 1 ? "y" : "ies")
-                .arg(c.references == 1 ? "it" : "them");
-  if (c.subDMeshes > 0)
-    text += QStringLiteral("%1 MESH entit%2 hold%3 %4 face%5: EXPLODE %6 to export\n")
-                .arg(c.subDMeshes)
-                .arg(c.subDMeshes == 1 ? "y" : "ies")
-                .arg(c.subDMeshes == 1 ? "s" : "")
-                .arg(c.subDMeshFaces)
-                .arg(c.subDMeshFaces == 1 ? "" : "s")
-                .arg(c.subDMeshes == 1 ? "it" : "them");
-  return text;
-}
 
 void shareViewWithCommands(PaneState& s) {
   if (!s.waiting || !s.shell) return;
@@ -169,7 +146,8 @@ void attachModelView(MainWindow& window) {
     const bool meshes = prompt.contains(QStringLiteral("Select mesh objects"));
     if (selecting && !s.selecting) {
       if (meshes && snapshot.drawing) {
-        const QString hint = hiddenMeshHint(*snapshot.drawing);
+        const QString hint = QString::fromStdU16String(
+            cadshell::describeHiddenMeshes(*snapshot.drawing, u""));  // as OPEN says it
         if (!hint.isEmpty()) window.commandWindow()->appendOutput(hint);
       }
     }

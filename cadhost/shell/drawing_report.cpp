@@ -32,7 +32,8 @@ std::u16string padRight(std::u16string text, size_t width) {
   return text;
 }
 
-// "6 block references hold 138 mesh entities: EXPLODE them to export", each line after indent.
+}  // namespace
+
 std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_view indent) {
   const cadrt::HiddenMeshContent hidden = cadrt::findHiddenMeshContent(db);
   std::u16string text;
@@ -51,8 +52,6 @@ std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_vi
   }
   return text;
 }
-
-}  // namespace
 
 std::u16string summariseDrawing(const cadrt::Database& db) {
   std::u16string text = ConvertUtf8ToUtf16(db.name());
