@@ -58,13 +58,7 @@ if [[ -n "$shots" ]]; then
   sleep 1  # the "wrote ..." line drawn before the picture
   import -window "$main" "$shots/cadhost-gui-main.png"
 fi
-xdotool windowfocus --sync "$main"
-xdotool type --delay 20 quit
-xdotool key Return
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "cadhost-gui ended with status $status"
+quit_window "$main"
 
 printf 'Vantril\nall\n\n%s\nYes\nOK\nQUIT\n' "$work/terminal.obj" > "$work/terminal.scr"
 "$cadhost" --no-startup --load "$module" --script "$work/terminal.scr" "$drawing" > "$work/terminal.log" 2>&1 ||

@@ -63,3 +63,13 @@ save_as() {
   xdotool type --delay 10 "$1"
   xdotool key Return
 }
+# Types QUIT in the main window $1 and waits for cadhost-gui to end with status 0.
+quit_window() {
+  local status=0
+  xdotool windowfocus --sync "$1"
+  xdotool type --delay 20 quit
+  xdotool key Return
+  wait "$pid" || status=$?
+  pid=
+  [[ $status -eq 0 ]] || fail "cadhost-gui ended with status $status"
+}

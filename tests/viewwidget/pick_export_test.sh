@@ -65,15 +65,9 @@ fi
 # looking at, and the window's title names it.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" $((WIDTH - 60)) $((HEIGHT - 14)) click 1
-shown=$(timeout 30 xdotool search --sync --onlyvisible --name "^window.obj - cadhost\$" | head -1 || true)
+shown=$(window "window.obj - cadhost")
 [[ -n "$shown" ]] || fail "the exported OBJ was not opened from the status bar"
-xdotool windowfocus --sync "$main"
-xdotool type --delay 20 quit
-xdotool key Return
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "cadhost-gui ended with status $status"
+quit_window "$main"
 
 printf 'Vantril\nhandle 2A\n\n%s\nNo\nOK\nQUIT\n' "$work/terminal.obj" > "$work/terminal.scr"
 "$cadhost" --no-startup --load "$module" --script "$work/terminal.scr" "$work/picks.dxf" \
