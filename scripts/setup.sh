@@ -9,11 +9,12 @@ set -euo pipefail
 # surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
 # qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
 # drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
-# the installed desktop entry.
+# the installed desktop entry. libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
-  qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils)
+  qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
+  libssl-dev)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(assimp-utils time valgrind bc util-linux)
 fi

@@ -4,6 +4,7 @@
 #include "cadhost/batch/batch_options.h"
 #include "cadhost/batch/batch_report.h"
 #include "cadhost/batch/drawing_list.h"
+#include "cadhost/batch/file_hash.h"
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/run_batch.h"
@@ -11,6 +12,7 @@
 #include "platform/tvogui/tvo_registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,30 @@ std::string programFolder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? "." : self.parent_path().string();
+}
+
+// Whatever went to the standard output must have arrived: a list written to a full disk is no
+// list. False with an error said when it did not.
+bool outputArrived() {
+  std::cout.flush();
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return true;
+  std::cerr << "cadbatch: error: cannot write to the standard output: "
+            << std::strerror(errno ? errno : EIO) << "\n";
+  return false;
+}
+
+// The drawing `report` would overwrite, if it names one of them.
+const BatchDrawing* drawingAt(const std::string& report,
+                              const std::vector<BatchDrawing>& drawings) {
+  struct stat target {};
+  if (stat(report.c_str(), &target) != 0) return nullptr;
+  for (const BatchDrawing& drawing : drawings) {
+    struct stat info {};
+    if (stat(drawing.path.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+        info.st_ino == target.st_ino)
+      return &drawing;
+  }
+  return nullptr;
 }
 
 int processorsWeMayUse() {
@@ -75,6 +101,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (o.out) {
+    struct stat info {};
+    if (stat(o.out->c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+      return usage("the output folder '" + *o.out + "' is a file, not a folder");
+  }
+
   FoundDrawings found = findDrawings(o.paths);
   if (!found.errors.empty()) {
     for (const std::string& error : found.errors) std::cerr << "cadbatch: error: " << error << "\n";
@@ -87,7 +119,12 @@ int main(int argc, char** argv) {
   drawings = takeShard(drawings, o.shardIndex, o.shardCount);
   if (o.list) {
     for (const BatchDrawing& drawing : drawings) std::cout << drawing.path << "\n";
-    return 0;
+    return outputArrived() ? 0 : 1;
+  }
+  if (o.report) {
+    if (const BatchDrawing* drawing = drawingAt(*o.report, drawings))
+      return usage("the report '" + *o.report + "' is the drawing '" + drawing->path +
+                   "', which it would overwrite; name another file");
   }
 
   const std::string here = programFolder();
@@ -122,7 +159,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path absolute = fs::canonical(module, ec);
     if (ec) return usage("module '" + module + "': " + ec.message());
+    std::string problem;
+    const auto hash = contentHashOf(absolute.string(), problem);
+    if (!hash) return usage("cannot read the module '" + module + "': " + problem);
     choices.modules.push_back(absolute.string());
+    choices.moduleHashes.push_back(*hash);
   }
   const std::string options = optionsKey(choices);
 
@@ -238,13 +279,14 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << summaryLine(results) << "\n";
-  std::cout.flush();
-  std::fflush(stdout);
+  if (!outputArrived()) status = 1;
   if (end.interrupted) {
-    // As an interrupted program ends, so that a calling shell's loop stops too ($? is 130).
-    std::signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
-    return 130;
+    // As a program stopped by that signal ends, so that a calling shell's loop stops too ($? is
+    // 130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP).
+    const int signal = end.signal > 0 ? end.signal : SIGINT;
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    return 128 + signal;
   }
   return status;
 }

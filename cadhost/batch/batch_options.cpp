@@ -233,7 +233,8 @@ std::string batchUsageText() {
          "\n"
          "Exit status: 0 when no drawing failed, timed out, crashed or was cancelled (a drawing\n"
          "without meshes is reported, not a failure, unless --strict); 1 otherwise; 2 for\n"
-         "usage; 130 when interrupted by Ctrl-C (cadbatch ends by SIGINT).\n";
+         "usage; 130, 143 or 129 when interrupted by Ctrl-C, SIGTERM or SIGHUP (cadbatch ends\n"
+         "by that signal).\n";
 }
 
 }  // namespace cadbatch

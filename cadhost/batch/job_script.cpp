@@ -7,12 +7,6 @@
 namespace cadbatch {
 namespace {
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::string hashOf(const std::vector<std::string>& lines) {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const std::string& line : lines) {
@@ -52,12 +46,25 @@ std::string optionsKey(const ExportChoices& c) {
     key += std::string("y-up=") + (c.yUp ? "1" : "0") + "\n";
   }
   if (c.png) key += "png=1\n";
-  for (const std::string& module : c.modules) key += "module=" + module + "\n";
+  for (const std::string& hash : c.moduleHashes) key += "module=" + hash + "\n";
   return key;
 }
 
 std::string fillIn(const std::string& line, const BatchDrawing& drawing) {
-  return replaceAll(replaceAll(line, "{obj}", drawing.obj), "{drawing}", drawing.path);
+  static const std::string kObj = "{obj}", kDrawing = "{drawing}";
+  std::string filled;
+  for (size_t at = 0; at < line.size();) {
+    if (line.compare(at, kObj.size(), kObj) == 0) {
+      filled += drawing.obj;
+      at += kObj.size();
+    } else if (line.compare(at, kDrawing.size(), kDrawing) == 0) {
+      filled += drawing.path;
+      at += kDrawing.size();
+    } else {
+      filled += line[at++];
+    }
+  }
+  return filled;
 }
 
 std::string pngPathOf(const std::string& obj) {

@@ -20,7 +20,8 @@ struct ExportChoices {
   // A person's own script instead of the export: its lines and its path (for messages).
   std::optional<std::vector<std::string>> script;
   std::string scriptPath;
-  std::vector<std::string> modules;  // absolute paths
+  std::vector<std::string> modules;       // absolute paths
+  std::vector<std::string> moduleHashes;  // each module's SHA-256: a rebuilt one redoes the OBJs
 };
 
 // The lines of a script file: "\r\n" or "\n" ends, a byte-order mark dropped.
@@ -35,7 +36,8 @@ std::string jobRequest(const ExportChoices& choices, const BatchDrawing& drawing
 // The picture beside an OBJ: "/out/house.png" for "/out/house.obj".
 std::string pngPathOf(const std::string& obj);
 
-// The person's script line with "{obj}" and "{drawing}" filled in.
+// The person's script line with "{obj}" and "{drawing}" filled in, in one pass: a path that holds
+// "{drawing}" or "{obj}" stays as it is.
 std::string fillIn(const std::string& line, const BatchDrawing& drawing);
 
 }  // namespace cadbatch

@@ -30,9 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 int g_signalPipe[2] = {-1, -1};
 
-extern "C" void onStopSignal(int) {
+extern "C" void onStopSignal(int signal) {
   const int saved = errno;
-  const char byte = 1;
+  const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
   errno = saved;
 }
@@ -78,6 +78,19 @@ std::string describeEnd(int status) {
   }
   return "the host process exited with status " + std::to_string(WEXITSTATUS(status)) +
          " without an outcome";
+}
+
+// "4 GiB", "512 MiB", "1 byte": a memory limit as a person gives it.
+std::string sizeText(uint64_t bytes) {
+  static const std::pair<uint64_t, const char*> kUnits[] = {
+      {1ull << 40, "TiB"}, {1ull << 30, "GiB"}, {1ull << 20, "MiB"}, {1ull << 10, "KiB"}};
+  for (const auto& [unit, name] : kUnits) {
+    if (bytes < unit) continue;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4g %s", static_cast<double>(bytes) / unit, name);
+    return text;
+  }
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 struct WorkerProcess {
@@ -191,6 +204,8 @@ class Pool {
       setenv("VANTRIL_REGISTRY", settings.c_str(), 1);
       unsetenv("VANTRIL_JOBS");
       execv(args[0], args.data());
+      const std::string why = std::string("cannot run '") + args[0] + "': " + std::strerror(errno);
+      writeAll(STDERR_FILENO, why + "\n");
       _exit(127);
     }
     setpgid(pid, pid);  // either side may get there first
@@ -252,9 +267,8 @@ class Pool {
     if (fields.size() > 4) result.message = fields[4];
     if (result.outcome == Outcome::Failed &&
         result.message.find("bad_alloc") != std::string::npos && launch_.memoryBytes > 0)
-      result.message = "out of memory within the limit of " +
-                       std::to_string(launch_.memoryBytes >> 20) +
-                       " MiB a host process (--memory SIZE sets it): " + result.message;
+      result.message = "out of memory within the limit of " + sizeText(launch_.memoryBytes) +
+                       " a host process (--memory SIZE sets it): " + result.message;
     result.seconds = std::chrono::duration<double>(Clock::now() - w.started).count();
     const size_t index = static_cast<size_t>(w.job);
     w.job = -1;
@@ -294,6 +308,14 @@ class Pool {
       lastStartProblem_ = describeEnd(status);
       const std::string said = lastLineOf(w.stderrPath);
       if (!said.empty()) lastStartProblem_ += ": " + said;
+      // Within an address-space limit a host that cannot map its libraries dies as it starts,
+      // by whichever signal the first failed allocation gives.
+      if (launch_.memoryBytes > 0 &&
+          (WIFSIGNALED(status) || said.find(std::strerror(ENOMEM)) != std::string::npos))
+        lastStartProblem_ =
+            "it runs out of memory as it starts within the limit of " +
+            sizeText(launch_.memoryBytes) +
+            " a host process (--memory SIZE sets it; 0: no limit): " + lastStartProblem_;
     }
     if (w.in >= 0) close(w.in);
     close(w.out);
@@ -301,13 +323,14 @@ class Pool {
     w.pid = -1;
   }
 
-  void onStop() {
+  void onStop(int signal) {
     ++stops_;
     if (stops_ == 1) {
       // No new drawings; the running ones are cancelled (their writers remove their temporary
       // files and keep an older OBJ) and report so.
       stopping_ = true;
       end_.interrupted = true;
+      end_.signal = signal;
       while (!pending_.empty()) {
         const size_t index = pending_.front();
         pending_.pop_front();
@@ -384,7 +407,7 @@ class Pool {
     if (fds[0].revents & POLLIN) {
       char bytes[16];
       for (ssize_t n; (n = read(g_signalPipe[0], bytes, sizeof bytes)) > 0;)
-        for (ssize_t i = 0; i < n; ++i) onStop();
+        for (ssize_t i = 0; i < n; ++i) onStop(bytes[i]);
       if (forced_) return;
     }
     for (size_t i = 1; i < fds.size(); ++i) {

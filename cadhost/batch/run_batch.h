@@ -27,6 +27,7 @@ struct WorkerLaunch {
 // What the batch ended with.
 struct BatchEnd {
   bool interrupted = false;  // Ctrl-C (or SIGTERM, SIGHUP)
+  int signal = 0;            // the first of those signals, which cadbatch ends by
   std::string fatal;         // the host could not start at all (its module did not load)
 };
 

@@ -1,6 +1,8 @@
 // Whether a drawing needs exporting again, from the stamp beside its OBJ.
 #include "cadhost/batch/up_to_date.h"
 
+#include "cadhost/batch/file_hash.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +44,12 @@ std::pair<std::string, std::string> splitFolder(const std::string& path) {
 
 std::string stampPathFor(const std::string& obj) {
   const auto [folder, name] = splitFolder(obj);
-  return (folder == "." && obj.find('/') == std::string::npos ? "" : folder + "/") + "." + name +
+  // ".NAME.cadbatch" and its temporary ".NAME.cadbatch.XXXXXX" must fit a file name's 255 bytes;
+  // a longer NAME is kept by its first 200 bytes and a hash of the whole.
+  constexpr size_t kNameMax = 255, kAround = 1 + sizeof ".cadbatch" - 1 + 7;
+  const std::string stamped =
+      name.size() + kAround <= kNameMax ? name : name.substr(0, 200) + "." + shortHashOf(name);
+  return (folder == "." && obj.find('/') == std::string::npos ? "" : folder + "/") + "." + stamped +
          ".cadbatch";
 }
 

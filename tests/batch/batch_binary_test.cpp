@@ -33,6 +33,7 @@ const std::string kBatch = CADBATCH_BINARY;
 const std::string kDouble = WORKER_DOUBLE;
 const std::string kSample = SAMPLE_DRAWING;
 const std::string kCorpus = CORPUS_FOLDER;
+const std::string kModule = MODULE_FILE;
 
 constexpr char kLineOnly[] =
     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
@@ -381,6 +382,98 @@ TEST_F(Batch, UsageErrorsAreStatusTwo) {
   EXPECT_EQ(batch({"in"}).status, 2);
   EXPECT_EQ(batch({"missing", "--out", "o"}).status, 2);
   EXPECT_EQ(batch({"--jobs", "x", "a", "--out", "o"}).status, 2);
+}
+
+TEST_F(Batch, WhatCannotWorkIsSaidBeforeAnythingIsWritten) {
+  copy(kSample, "in/house.dxf");
+  put("afile", "not a folder");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // run by a shell, after cadbatch
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an output folder that is a file",
+       {"in", "--out", "afile"},
+       2,
+       "cadbatch: error: the output folder 'afile' is a file, not a folder\n"},
+      {"a report that is an input drawing",
+       {"in", "--out", "objs", "--report", "in/house.dxf"},
+       2,
+       "cadbatch: error: the report 'in/house.dxf' is the drawing 'in/house.dxf', which it would "
+       "overwrite; name another file\n"},
+      {"a memory limit no host starts in",
+       {"in", "--out", "objs", "--memory", "1"},
+       1,
+       "it runs out of memory as it starts within the limit of 1 byte a host process (--memory "
+       "SIZE sets it; 0: no limit)"},
+      {"a list that cannot be written",
+       {"in", "--list", ">/dev/full"},
+       1,
+       "cadbatch: error: cannot write to the standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.status == 1 && testsupport::underAddressSanitizer() &&
+        std::string(c.name).find("memory") != std::string::npos)
+      continue;  // no address-space limit under AddressSanitizer
+    std::string line = "exec \"$0\"";
+    for (const std::string& arg : c.args) line += " " + arg;
+    ChildRun run = batchRun({});
+    run.argv = {"/bin/sh", "-c", line, kBatch};
+    const ChildResult result = testsupport::runChild(run);
+    EXPECT_TRUE(result.exited) << testsupport::describe(result);
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    EXPECT_EQ(testsupport::readFile(path("in/house.dxf")), testsupport::readFile(kSample));
+    EXPECT_FALSE(fs::exists(path("objs/house.obj")));
+  }
+}
+
+TEST_F(Batch, EachStopSignalEndsTheBatchAsThatSignalWould) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(path("in"));
+    fs::remove_all(path("objs"));
+    for (const char* name : {"in/a-hang.dxf", "in/b.dxf"}) put(name, "stand-in");
+    testsupport::Child child(
+        batchRun({"in", "--out", "objs", "--jobs", "1", "--report", "report.tsv"}, true));
+    ASSERT_TRUE(waitForFile("objs/hanging"));
+    kill(child.pid(), signal);
+    const ChildResult stopped = child.finish();
+    EXPECT_FALSE(stopped.exited) << stopped.output;
+    EXPECT_EQ(stopped.status, signal) << stopped.output;  // a shell says 128 + the signal
+    EXPECT_EQ(report().at("in/a-hang.dxf").outcome, "cancelled");
+    EXPECT_EQ(report().at("in/b.dxf").outcome, "cancelled");
+  }
+}
+
+TEST_F(Batch, ARebuiltModuleRedoesTheOutputsAndAMovedOneDoesNot) {
+  copy(kSample, "in/house.dxf");
+  const std::string name = fs::path(kModule).filename().string();
+  // A module finds the libraries it needs beside itself.
+  const auto placeModule = [&](const std::string& folder) {
+    copy(kModule, folder + "/" + name);
+    for (const auto& entry : fs::directory_iterator(fs::path(kModule).parent_path()))
+      if (entry.path().extension() == ".so")
+        fs::create_symlink(entry.path(), path(folder) / entry.path().filename());
+  };
+  placeModule("built");
+  const auto run = [&](const std::string& folder) {
+    const ChildResult result = batch(
+        {"in", "--out", "objs", "--load", path(folder + "/" + name), "--report", "report.tsv"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    return report().at("in/house.dxf").outcome;
+  };
+  EXPECT_EQ(run("built"), "exported");
+  EXPECT_EQ(run("built"), "up-to-date");
+  placeModule("moved");
+  EXPECT_EQ(run("moved"), "up-to-date");
+  // Rebuilt: the same path, other bytes (a byte more at the end still loads).
+  put("built/" + name, testsupport::readFile(kModule) + std::string(1, '\0'));
+  EXPECT_EQ(run("built"), "exported");
+  EXPECT_EQ(run("built"), "up-to-date");
 }
 
 TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {

@@ -170,6 +170,23 @@ TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
   }
 }
 
+TEST_F(Stamps, AnOutputOfAnyNameLengthCanBeUpToDate) {
+  // A stamp's name is its OBJ's with ten bytes more, and its temporary seven more again; a file
+  // name holds 255 bytes.
+  for (const size_t length : {9u, 238u, 239u, 246u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string obj = std::string(dir_ / std::string(length - 4, 'n')) + ".obj";
+    std::ofstream(obj) << "obj";
+    setAge(obj, 2000);
+    ASSERT_TRUE(writeStamp(drawing_, obj, {"k\n", Outcome::Exported, 1, 2}));
+    EXPECT_TRUE(upToDate(drawing_, obj, "k\n"));
+    EXPECT_LE(fs::path(stampPathFor(obj)).filename().string().size() + 7, 255u);
+  }
+  // Two long names that begin alike have stamps of their own.
+  const std::string stem = dir_ / std::string(240, 'n');
+  EXPECT_NE(stampPathFor(stem + "a.obj"), stampPathFor(stem + "b.obj"));
+}
+
 TEST_F(Stamps, ADrawingWithoutMeshesStaysSoWhileItIsUnchanged) {
   fs::remove(obj_);
   ASSERT_TRUE(writeStamp(drawing_, obj_, {"k\n", Outcome::NoMeshes, 0, 0}));
@@ -301,6 +318,9 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
   const BatchDrawing drawing{"plans/house.dxf", "house.dxf", "/out/house.obj", ""};
   EXPECT_EQ(fillIn("{obj}", drawing), "/out/house.obj");
   EXPECT_EQ(fillIn("; {drawing} -> {obj}", drawing), "; plans/house.dxf -> /out/house.obj");
+  // Paths are filled in as they are, whatever they hold.
+  const BatchDrawing odd{"plans/{obj}.dxf", "{obj}.dxf", "/out/{drawing}.obj", ""};
+  EXPECT_EQ(fillIn("{obj} {drawing}", odd), "/out/{drawing}.obj plans/{obj}.dxf");
   EXPECT_EQ(splitScriptLines("\xEF\xBB\xBFVantril\r\nall\n\n"),
             (std::vector<std::string>{"Vantril", "all", ""}));
   ExportChoices a;
@@ -313,6 +333,16 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
   ExportChoices d = c;
   d.script = std::vector<std::string>{"Vantril", "all"};
   EXPECT_NE(optionsKey(c), optionsKey(d));
+  // A module is known by its contents: a rebuilt one is another, a moved one the same.
+  ExportChoices built = a, rebuilt = a, moved = a;
+  built.modules = {"/lib/m.drx"};
+  built.moduleHashes = {"aa"};
+  rebuilt.modules = {"/lib/m.drx"};
+  rebuilt.moduleHashes = {"bb"};
+  moved.modules = {"/elsewhere/m.drx"};
+  moved.moduleHashes = {"aa"};
+  EXPECT_NE(optionsKey(built), optionsKey(rebuilt));
+  EXPECT_EQ(optionsKey(built), optionsKey(moved));
   EXPECT_EQ(jobRequest(a, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
             "line\t/out/house.obj\nline\tNo\nline\tOK\nrun\n");
