@@ -4,19 +4,20 @@
 set -euo pipefail
 
 # python3-ezdxf: second opinions on EXPLODE and on real drawings (tests/host, tests/corpus), the
-# latter from assimp-testmodels.
+# latter from assimp-testmodels; assimp-utils' assimp and tinyobjloader read the OBJ and MTL files
+# of the structured export back (tests/shell).
 # The 3D view (cadhost/view): OpenGL and EGL through glvnd, Mesa's software renderer and its
 # surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
 # qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
 # drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
 # the installed desktop entry. libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
-  python3-ezdxf assimp-testmodels
+  python3-ezdxf assimp-testmodels assimp-utils
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
   libssl-dev)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(assimp-utils time valgrind bc util-linux)
+  packages+=(time valgrind bc util-linux)
 fi
 
 missing=()

@@ -3,6 +3,8 @@
 #include "platform/mosk/obj_file.h"
 
 #include "platform/files/replace_file.h"
+#include "platform/mosk/obj_assembly.h"
+#include "platform/mosk/obj_records.h"
 #include "platform/text/quoted.h"
 #include "platform/threads/produce_in_order.h"
 #include "platform/threads/worker_threads.h"
@@ -55,15 +57,6 @@ constexpr int kRangeMeshes = 8192;
 constexpr off_t kFirstWritebackBytes = kObjFirstWritebackBytes;
 constexpr off_t kLargestWritebackBytes = kObjWritebackBytes;
 
-// A chunk: `count` records from record `record` of mesh `mesh` (0 is its "o" line, 1 to V its
-// vertices, V + 1 to V + F its faces), whose vertex 0 has the file index `first_index`.
-struct Chunk {
-  int mesh;
-  long long record;
-  long long first_index;
-  long long count;
-};
-
 // The number of results alive at once: one for each thread at work, one being written and one
 // ready after it. Each one is memory on top of the meshes, so no more than that.
 std::size_t SlotCount(std::size_t items, int threads) {
@@ -75,8 +68,8 @@ std::size_t SlotCount(std::size_t items, int threads) {
 struct MeshRange {
   long long vertices = 0;
   long long faces = 0;
-  std::vector<Chunk> chunks;  // first_index counted from the range's first vertex, as 0
-  std::string error;          // the first fault, empty when there is none
+  std::vector<ObjChunk> chunks;  // first_index counted from the range's first vertex, as 0
+  std::string error;             // the first fault, empty when there is none
 };
 
 // Checks meshes [begin, end) for what OBJ cannot carry (a coordinate that is not finite, a face
@@ -124,13 +117,14 @@ void CheckRange(const ON_ClassArray<ON_Mesh>& meshes, int begin, int end, const 
   }
 }
 
-// Checks all meshes before anything is written, in ranges on GetWorkerThreadCount() threads, and
-// gives the counts of the header and the chunks to format. The fault reported is the first in
-// list order, as a check of one mesh after the other finds it.
-bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int threads,
-                 long long& vertex_total, long long& face_total, std::vector<Chunk>& chunks,
-                 std::string& error) {
-  vertex_total = face_total = 0;
+}  // namespace
+
+bool PlanObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int threads,
+                    long long first_index, ObjRecordPlan& plan, std::string& error) {
+  plan = ObjRecordPlan();
+  long long& vertex_total = plan.vertices;
+  long long& face_total = plan.faces;
+  std::vector<ObjChunk>& chunks = plan.chunks;
   const std::size_t range_count =
       (static_cast<std::size_t>(meshes.Count()) + kRangeMeshes - 1) / kRangeMeshes;
   std::vector<MeshRange> ranges(SlotCount(range_count, threads));
@@ -148,8 +142,8 @@ bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, 
           return false;
         }
         // OBJ indices are 1-based and count across the whole file.
-        for (Chunk chunk : range.chunks) {
-          chunk.first_index += 1 + vertex_total;
+        for (ObjChunk chunk : range.chunks) {
+          chunk.first_index += first_index + vertex_total;
           chunks.push_back(chunk);
         }
         vertex_total += range.vertices;
@@ -158,9 +152,12 @@ bool CheckMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, 
       });
 }
 
+namespace {
+
 // Formats the chunk's records into `p` (room for count * kMaxRecord bytes); returns the end of the
-// text.
-char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const Chunk& chunk, char* p) {
+// text. Mesh m is named "mesh<first_mesh_number + m>".
+char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const ObjChunk& chunk,
+                  int first_mesh_number, char* p) {
   int m = chunk.mesh;
   long long r = chunk.record;
   long long first_index = chunk.first_index;
@@ -171,7 +168,7 @@ char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const Chunk& chunk, char
     const long long face_count = mesh.FaceCount();
     if (r == 0) {
       std::memcpy(p, "o mesh", 6);
-      p = std::to_chars(p + 6, p + 32, m + 1).ptr;
+      p = std::to_chars(p + 6, p + 32, static_cast<long long>(m) + first_mesh_number).ptr;
       *p++ = '\n';
       r = 1;
       --count;
@@ -226,35 +223,26 @@ void StartWriteback(int fd, Writeback& writeback) {
   (void)::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
 }
 
-// Writes the whole text to `fd`: the header, then the chunks, formatted on `threads` threads into
-// one buffer per slot and written in order, one at a time, by whichever thread is free. 0, or the
-// errno value of the first failed write (after which nothing more is written). A user break counts
-// as a failure (ECANCELED), noticed before the header and each chunk is written.
-int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, long long face_total,
-                const std::vector<Chunk>& chunks, int threads, int fd) {
-  char header[256];
-  const int header_size = std::snprintf(
-      header, sizeof header,
-      "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
-      meshes.Count(), vertex_total, face_total);
-  if (UserBreakRaised()) return ECANCELED;
-  if (const int failure =
-          WriteAll(fd, std::string_view(header, static_cast<std::size_t>(header_size))))
-    return failure;
+}  // namespace
 
+int WriteObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan,
+                    int first_mesh_number, int threads, int fd, off_t written_before) {
+  const std::vector<ObjChunk>& chunks = plan.chunks;
   const std::size_t slot_count = SlotCount(chunks.size(), threads);
   std::vector<std::unique_ptr<char[]>> buffers(slot_count);
   std::vector<std::size_t> sizes(slot_count);
   int failure = 0;
   Writeback writeback;
-  writeback.written.store(header_size, std::memory_order_relaxed);
+  writeback.written.store(written_before, std::memory_order_relaxed);
+  writeback.started.store(written_before, std::memory_order_relaxed);
   ProduceInOrder(
       chunks.size(), threads, slot_count,
       [&](std::size_t chunk, std::size_t slot) {
         StartWriteback(fd, writeback);
         if (!buffers[slot]) buffers[slot].reset(new char[kChunkCapacity]);
         char* const begin = buffers[slot].get();
-        sizes[slot] = static_cast<std::size_t>(FormatChunk(meshes, chunks[chunk], begin) - begin);
+        sizes[slot] = static_cast<std::size_t>(
+            FormatChunk(meshes, chunks[chunk], first_mesh_number, begin) - begin);
       },
       [&](std::size_t chunk, std::size_t slot) {
         failure = UserBreakRaised()
@@ -271,17 +259,33 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, long long vertex_total, lo
   return failure;
 }
 
+namespace {
+
+// Writes the whole text to `fd`: the header, then the records. 0, or the errno value of the first
+// failed write (after which nothing more is written). A user break counts as a failure
+// (ECANCELED), noticed before the header and each chunk is written.
+int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan, int threads,
+                int fd) {
+  char header[256];
+  const int header_size = std::snprintf(
+      header, sizeof header,
+      "# Wavefront OBJ file written by MoskLib80U\n# meshes: %d\n# vertices: %lld\n# faces: %lld\n",
+      meshes.Count(), plan.vertices, plan.faces);
+  if (UserBreakRaised()) return ECANCELED;
+  if (const int failure =
+          WriteAll(fd, std::string_view(header, static_cast<std::size_t>(header_size))))
+    return failure;
+  return WriteObjRecords(meshes, plan, 1, threads, fd, header_size);
+}
+
 }  // namespace
 
 bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                   std::string& error) {
+  if (ObjAssembly* assembly = AssemblyRoutedAt(utf8Path)) return assembly->append(meshes, error);
   const int threads = GetWorkerThreadCount();
-  long long vertex_total = 0, face_total = 0;
-  std::vector<Chunk> chunks;
-  if (!CheckMeshes(meshes, utf8Path, threads, vertex_total, face_total, chunks, error))
-    return false;
+  ObjRecordPlan plan;
+  if (!PlanObjRecords(meshes, utf8Path, threads, 1, plan, error)) return false;
   return ReplaceFileAtomically(
-      utf8Path, 0666,
-      [&](int fd) { return WriteMeshes(meshes, vertex_total, face_total, chunks, threads, fd); },
-      error);
+      utf8Path, 0666, [&](int fd) { return WriteMeshes(meshes, plan, threads, fd); }, error);
 }
