@@ -9,6 +9,7 @@
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/run_batch.h"
 #include "cadhost/batch/up_to_date.h"
+#include "cadhost/product/product.h"
 #include "platform/tvogui/tvo_registry.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using namespace cadbatch;
 
 namespace {
 
-constexpr char kModuleName[] = "Vantril_Bricscad_2.05_8.drx";
+const std::string kModuleName(cadproduct::kModuleFile);
 
 int usage(const std::string& message) {
   std::cerr << "cadbatch: error: " << message << "\nTry 'cadbatch --help'.\n";

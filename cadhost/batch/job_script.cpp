@@ -1,6 +1,8 @@
 // What the host does with each drawing.
 #include "cadhost/batch/job_script.h"
 
+#include "cadhost/product/product.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -92,12 +94,9 @@ std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
     return request + pictureLines(c, drawing) + "run\n";
   }
   if (c.explode) request += "explode\n";
-  request += "line\tVantril\n";
-  for (const std::string& selection : c.selections) request += "line\t" + selection + "\n";
-  request += "line\t\n";                                             // the selection ends
-  request += "line\t" + drawing.obj + "\n";                          // Save As
-  request += std::string("line\t") + (c.yUp ? "Yes" : "No") + "\n";  // Y axis points upwards
-  request += "line\tOK\n";
+  request += "line\t" + std::string(cadproduct::kExportCommand) + "\n";
+  for (const std::string& answer : cadproduct::exportAnswers(c.selections, drawing.obj, c.yUp))
+    request += "line\t" + answer + "\n";
   return request + pictureLines(c, drawing) + "run\n";
 }
 

@@ -13,7 +13,7 @@
 namespace cadbatch {
 
 struct ExportChoices {
-  std::vector<std::string> selections{"all"};  // answers to "Select mesh objects:"
+  std::vector<std::string> selections{"all"};  // answers to the export's selection prompt
   bool explode = false;
   bool yUp = false;
   bool png = false;  // a picture beside the OBJ (pngPathOf), after the export or the script

@@ -3,6 +3,7 @@
 // script lines in the session (a failed command stops them, as in any script), says what became
 // of the drawing and closes it again. cadbatch replaces a worker that dies or hangs.
 #include "cadhost/batch/worker_protocol.h"
+#include "cadhost/product/product.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
@@ -184,9 +185,8 @@ class Worker {
     if (shell_->failed()) {
       const auto& failure = shell_->firstFailure();
       // The export found nothing to write: the selection held no meshes, or nothing at all.
-      const bool noMeshes = failure && failure->moduleReason &&
-                            (*failure->moduleReason == u"No meshes selected" ||
-                             *failure->moduleReason == u"No entities selected");
+      const bool noMeshes =
+          failure && failure->moduleReason && cadproduct::isNothingToExport(*failure->moduleReason);
       result.outcome = noMeshes ? Outcome::NoMeshes : Outcome::Failed;
       if (!noMeshes) result.message = failureMessage();
       return result;

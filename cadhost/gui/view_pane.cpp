@@ -117,48 +117,49 @@ void attachModelView(MainWindow& window) {
   };
 
   window.addBusyListener([state] { state->waiting = false; });
-  window.addPromptListener([state, &window](const QString& prompt, cadshell::PromptKind kind,
-                                            const SessionSnapshot& snapshot) {
-    PaneState& s = *state;
-    s.waiting = true;
-    if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
-    s.shell = snapshot.shell;
-    s.drawing = snapshot.drawing;
-    // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the name
-    // tells a drawing opened in place of another (which may live where the last one did).
-    uint64_t generation = 0;
-    if (snapshot.drawing)
-      generation = std::hash<std::string>{}(snapshot.drawing->name()) * 31 +
-                   snapshot.drawing->store().records.size();
-    s.view->showDrawing(snapshot.drawing, generation);
-    if (s.shell) {
-      cadshell::ShellView& shared = s.shell->view();
-      if (shared.changes != s.seenChanges) {  // VPOINT, -VIEW or ZOOM ran
-        static_cast<cadview::SavedView&>(s.view->session()) = shared.session;
-        s.seenChanges = shared.changes;
-        s.view->update();
-      } else {
-        shareViewWithCommands(s);  // PNGOUT draws what the window shows
-      }
-    }
-    const bool selecting = prompt.contains(QStringLiteral("Select objects")) ||
-                           prompt.contains(QStringLiteral("Select mesh objects"));
-    const bool meshes = prompt.contains(QStringLiteral("Select mesh objects"));
-    if (selecting && !s.selecting) {
-      if (meshes && snapshot.drawing) {
-        const QString hint = QString::fromStdU16String(
-            cadshell::describeHiddenMeshes(*snapshot.drawing, u""));  // as OPEN says it
-        if (!hint.isEmpty()) window.commandWindow()->appendOutput(hint);
-      }
-    }
-    // Whatever chose them (picks, boxes, typed answers), the selection so far shows highlighted.
-    if (selecting && s.shell)
-      s.view->setHighlighted(s.shell->selectionSoFar());
-    else if (s.selecting)
-      s.view->setHighlighted({});
-    s.selecting = selecting;
-    s.view->setSelecting(selecting, meshes);
-  });
+  window.addPromptListener(
+      [state, &window](const QString&, cadshell::PromptKind kind, const SessionSnapshot& snapshot) {
+        PaneState& s = *state;
+        s.waiting = true;
+        if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
+        s.shell = snapshot.shell;
+        s.drawing = snapshot.drawing;
+        // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the name
+        // tells a drawing opened in place of another (which may live where the last one did).
+        uint64_t generation = 0;
+        if (snapshot.drawing)
+          generation = std::hash<std::string>{}(snapshot.drawing->name()) * 31 +
+                       snapshot.drawing->store().records.size();
+        s.view->showDrawing(snapshot.drawing, generation);
+        if (s.shell) {
+          cadshell::ShellView& shared = s.shell->view();
+          if (shared.changes != s.seenChanges) {  // VPOINT, -VIEW or ZOOM ran
+            static_cast<cadview::SavedView&>(s.view->session()) = shared.session;
+            s.seenChanges = shared.changes;
+            s.view->update();
+          } else {
+            shareViewWithCommands(s);  // PNGOUT draws what the window shows
+          }
+        }
+        // A module's selection is the export's: the view shows what the export takes.
+        const bool meshes = kind == cadshell::PromptKind::ModuleSelection;
+        const bool selecting = meshes || kind == cadshell::PromptKind::Selection;
+        if (selecting && !s.selecting) {
+          if (meshes && snapshot.drawing) {
+            const QString hint = QString::fromStdU16String(
+                cadshell::describeHiddenMeshes(*snapshot.drawing, u""));  // as OPEN says it
+            if (!hint.isEmpty()) window.commandWindow()->appendOutput(hint);
+          }
+        }
+        // Whatever chose them (picks, boxes, typed answers), the selection so far shows
+        // highlighted.
+        if (selecting && s.shell)
+          s.view->setHighlighted(s.shell->selectionSoFar());
+        else if (s.selecting)
+          s.view->setHighlighted({});
+        s.selecting = selecting;
+        s.view->setSelecting(selecting, meshes);
+      });
 }
 
 }  // namespace cadgui

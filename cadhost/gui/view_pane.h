@@ -1,7 +1,7 @@
 // The 3D view in the main window: the view widget as the central widget, the View menu's
 // standard views, and the view at the selection prompts (a pick answers the prompt in the
-// selection language, so the set is the one typing builds; the export's preview at "Select mesh
-// objects:"). Commands typed (VPOINT, -VIEW, ZOOM) turn the same view.
+// selection language, so the set is the one typing builds; the export's preview at a module's
+// selection prompt). Commands typed (VPOINT, -VIEW, ZOOM) turn the same view.
 #pragma once
 
 namespace cadgui {

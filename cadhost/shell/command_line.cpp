@@ -34,8 +34,8 @@ InputSource& CommandLine::useSource(InputSource& source) {
 
 Answer CommandLine::askCommand() { return read(u"Command: ", PromptKind::Command); }
 
-Answer CommandLine::ask(std::u16string_view prompt) {
-  return read(promptText(prompt), PromptKind::Answer);
+Answer CommandLine::ask(std::u16string_view prompt, PromptKind kind) {
+  return read(promptText(prompt), kind);
 }
 
 Answer CommandLine::askFileName(std::u16string_view prompt) {

@@ -32,7 +32,7 @@ class CommandLine {
   // script that ends inside a prompt did not finish what it started. Input that broke off (the
   // source's failure(), e.g. an endless line) is reported and remembered the same way at any
   // prompt, the "Command: " prompt included.
-  Answer ask(std::u16string_view prompt);
+  Answer ask(std::u16string_view prompt, PromptKind kind = PromptKind::Answer);
   // A prompt for a file name: the same, with file names for Tab on a terminal.
   Answer askFileName(std::u16string_view prompt);
 

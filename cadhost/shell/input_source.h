@@ -17,9 +17,17 @@ struct InputLine {
   std::string text;  // UTF-8 as read, without the line terminator; only for Kind::Line
 };
 
-// What a prompt asks for: on a terminal it decides what Tab completes and which history the arrow
-// keys walk (commands are kept between sessions, answers to other prompts are not).
-enum class PromptKind { Command, FileName, Answer };
+// What a prompt asks for, set by the shell where it asks, so that no reader of a prompt needs its
+// text: on a terminal it decides what Tab completes and which history the arrow keys walk
+// (commands are kept between sessions, answers to other prompts are not); a window's view picks
+// at a selection prompt.
+enum class PromptKind {
+  Command,          // "Command: "
+  FileName,         // a file name: a built-in's file argument, a file dialog answered on the line
+  Selection,        // entities in the selection language, asked by a built-in command (EXPLODE)
+  ModuleSelection,  // the same, asked by a module's command (the export's selection)
+  Answer,           // any other answer: a built-in's argument, a dialog's field
+};
 
 // Shows a prompt and reads the answer. The prompt is UTF-8 and shown as given.
 class InputSource {

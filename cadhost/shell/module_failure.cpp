@@ -1,6 +1,7 @@
 // The outcome line a module prints when its command fails, as the host recognises it.
 #include "cadhost/shell/module_failure.h"
 
+#include "cadhost/product/product.h"
 #include "platform/text/ascii_text.h"
 
 #include <utility>
@@ -9,15 +10,16 @@ namespace cadshell {
 
 std::optional<std::u16string> parseModuleFailure(std::u16string_view line) {
   line = TrimAsciiSpace(line);
-  constexpr std::u16string_view kStart = u"Failure [";
-  if (!line.starts_with(kStart) || !line.ends_with(u']')) return std::nullopt;
-  line.remove_prefix(kStart.size());
-  line.remove_suffix(1);
+  if (!line.starts_with(cadproduct::kFailureStart) || !line.ends_with(cadproduct::kFailureEnd) ||
+      line.size() < cadproduct::kFailureStart.size() + cadproduct::kFailureEnd.size())
+    return std::nullopt;
+  line.remove_prefix(cadproduct::kFailureStart.size());
+  line.remove_suffix(cadproduct::kFailureEnd.size());
   return std::u16string(line);
 }
 
 bool isNoDrawingRefusal(std::u16string_view text) {
-  return TrimAsciiSpace(text) == u"This command needs an active drawing";
+  return TrimAsciiSpace(text) == cadproduct::kNoDrawingRefusal;
 }
 
 void ModuleFailureWatch::start() {

@@ -1,4 +1,5 @@
-// The outcome line a module prints when its command fails, as the host recognises it.
+// The outcome line a module prints when its command fails, as the host recognises it (the
+// texts are the product's, cadhost/product/product.h).
 #pragma once
 
 #include <optional>

@@ -9,11 +9,11 @@
 namespace cadshell {
 
 std::optional<std::vector<size_t>> runSelectionPrompt(
-    CommandLine& commandLine, std::u16string_view prompt, const EntityTable& table,
+    CommandLine& commandLine, std::u16string_view prompt, PromptKind kind, const EntityTable& table,
     const std::function<void(const std::vector<size_t>&)>& selected) {
   SelectionBuilder builder(table);
   while (true) {
-    const Answer answer = commandLine.ask(prompt);
+    const Answer answer = commandLine.ask(prompt, kind);
     if (!answer.isText()) return std::nullopt;
     if (TrimAsciiSpace(answer.text) == u"?") {
       commandLine.showAnswers(selectionLanguageHint());

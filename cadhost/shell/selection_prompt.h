@@ -15,8 +15,9 @@ namespace cadshell {
 // reason with the language after bad ones. The indices are into `table`, in the order selected;
 // nullopt when the prompt was cancelled or the input ended.
 // `selected`, when given, hears the selection so far after each answer that changed it.
+// `kind`: PromptKind::Selection or PromptKind::ModuleSelection, as the prompt is shown.
 std::optional<std::vector<size_t>> runSelectionPrompt(
-    CommandLine& commandLine, std::u16string_view prompt, const EntityTable& table,
+    CommandLine& commandLine, std::u16string_view prompt, PromptKind kind, const EntityTable& table,
     const std::function<void(const std::vector<size_t>&)>& selected = {});
 
 }  // namespace cadshell

@@ -185,13 +185,15 @@ std::optional<std::vector<OdDbObjectId>> Shell::select(cadrt::Database& db,
                                                        std::u16string_view prompt) {
   ModelSpaceTable table(db);
   selectionSoFar_.clear();
-  const auto picked =
-      runSelectionPrompt(commandLine_, prompt, table, [&](const std::vector<size_t>& selected) {
-        if (!keepSelectionSoFar_) return;
-        selectionSoFar_.resize(selected.size());
-        for (size_t i = 0; i < selected.size(); ++i)
-          selectionSoFar_[i] = table.entityOf(selected[i]);
-      });
+  const PromptKind kind =
+      moduleCommandDepth_ > 0 ? PromptKind::ModuleSelection : PromptKind::Selection;
+  const auto picked = runSelectionPrompt(commandLine_, prompt, kind, table,
+                                         [&](const std::vector<size_t>& selected) {
+                                           if (!keepSelectionSoFar_) return;
+                                           selectionSoFar_.resize(selected.size());
+                                           for (size_t i = 0; i < selected.size(); ++i)
+                                             selectionSoFar_[i] = table.entityOf(selected[i]);
+                                         });
   selectionSoFar_.clear();
   if (!picked) return std::nullopt;
   return pickIds(table.takeIds(), *picked);

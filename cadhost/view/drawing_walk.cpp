@@ -2,6 +2,7 @@
 // kind's numbers are read through the runtime's accessors of its stored layout.
 #include "cadhost/view/drawing_walk.h"
 
+#include "cadhost/product/exported_kinds.h"
 #include "cadhost/runtime/stored_entities.h"
 #include "cadhost/view/aci_colours.h"
 
@@ -31,10 +32,7 @@ constexpr int kMaxDepth = 32;
 dvec3 toGlm(const cad::Point3& p) { return {p.x, p.y, p.z}; }
 cad::Point3 toPoint(const dvec3& p) { return {p.x, p.y, p.z}; }
 
-bool isExportedKind(Kind kind) {
-  return kind == Kind::Face || kind == Kind::Solid || kind == Kind::PolyFaceMesh ||
-         kind == Kind::PolygonMesh;
-}
+using cadproduct::isExportedKind;
 bool isMeshKind(Kind kind) { return isExportedKind(kind) || kind == Kind::SubDMesh; }
 
 uint8_t colourIndexOf(int colour) {

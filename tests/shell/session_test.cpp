@@ -147,6 +147,45 @@ TEST_F(Session, TheSelectionSoFarIsKeptForAWindowThatAsksForIt) {
   }
 }
 
+// Reads a script and notes each prompt with the kind the shell gave it.
+class KindRecordingInput final : public cadshell::InputSource {
+ public:
+  KindRecordingInput(std::istream& in, std::ostream& out) : lines_(in, out) {}
+  cadshell::InputLine readLine(std::string_view prompt, cadshell::PromptKind kind) override {
+    prompts.emplace_back(std::string(prompt), kind);
+    return lines_.readLine(prompt, kind);
+  }
+  bool echoesAnswers() const override { return true; }
+
+  std::vector<std::pair<std::string, cadshell::PromptKind>> prompts;
+
+ private:
+  cadshell::StreamInputSource lines_;
+};
+
+TEST_F(Session, EveryPromptComesWithItsKind) {
+  using cadshell::PromptKind;
+  const std::string other = file("other.dxf", shelltest::kSmallDrawing);
+  std::istringstream in("ShellTestSelect\nall\n\nEXPLODE\n\nOPEN\n" + other +
+                        "\nGETVAR\n_VERNUM\nQUIT\n");
+  std::ostringstream out;
+  KindRecordingInput input(in, out);
+  EXPECT_EQ(cadshell::runShell(withModuleAndDrawing(), input, out), 0) << out.str();
+  const std::vector<std::pair<std::string, PromptKind>> expected{
+      {"Command: ", PromptKind::Command},
+      {"Pick things: ", PromptKind::ModuleSelection},
+      {"Pick things: ", PromptKind::ModuleSelection},
+      {"Command: ", PromptKind::Command},
+      {"Select objects: ", PromptKind::Selection},
+      {"Command: ", PromptKind::Command},
+      {"Drawing to open: ", PromptKind::FileName},
+      {"Command: ", PromptKind::Command},
+      {"Variable name: ", PromptKind::Answer},
+      {"Command: ", PromptKind::Command},
+  };
+  EXPECT_EQ(input.prompts, expected) << out.str();
+}
+
 TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {
   struct Case {
     const char* script;
