@@ -2,8 +2,9 @@
 // the shell's session loads the module file and runs its export command with the answers the
 // product header gives, on a drawing of each kind of entity, and reads the outcome the module
 // says in its own words. A module reworded or reordered fails here, not in a host that guessed.
-#include "cadhost/product/exported_kinds.h"
 #include "cadhost/product/product.h"
+
+#include "cadhost/product/exported_kinds.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/input_source.h"
@@ -69,13 +70,14 @@ std::vector<KindCase> kindCases() {
            "10\n0\n20\n0\n30\n0\n70\n64\n" + vertex + "10\n0\n20\n1\n30\n0\n70\n64\n" + vertex +
            "10\n1\n20\n0\n30\n0\n70\n64\n" + vertex + "10\n1\n20\n1\n30\n0\n70\n64\n" +
            "0\nSEQEND\n8\n0\n")},
-      {Kind::Polyline2d, dxf("0\nPOLYLINE\n5\nA1\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n0\n" +
-                             vertex + "10\n0\n20\n0\n30\n0\n" + vertex + "10\n1\n20\n1\n30\n0\n" +
-                             "0\nSEQEND\n8\n0\n")},
+      {Kind::Polyline2d,
+       dxf("0\nPOLYLINE\n5\nA1\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n0\n" + vertex +
+           "10\n0\n20\n0\n30\n0\n" + vertex + "10\n1\n20\n1\n30\n0\n" + "0\nSEQEND\n8\n0\n")},
       {Kind::Polyline3d, dxf("0\nPOLYLINE\n5\nA1\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n8\n" +
                              vertex + "10\n0\n20\n0\n30\n0\n70\n32\n" + vertex +
                              "10\n1\n20\n1\n30\n1\n70\n32\n0\nSEQEND\n8\n0\n")},
-      {Kind::LwPolyline, dxf("0\nLWPOLYLINE\n5\nA1\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n")},
+      {Kind::LwPolyline,
+       dxf("0\nLWPOLYLINE\n5\nA1\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n")},
       {Kind::Line, dxf("0\nLINE\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n")},
       {Kind::Point, dxf("0\nPOINT\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n")},
       {Kind::Circle, dxf("0\nCIRCLE\n5\nA1\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n")},
@@ -184,8 +186,7 @@ TEST_F(ProductTest, TheAnswersReachTheSaveAsAndOptionsDialogsInTheirOrder) {
     std::stringstream text;
     text << in.rdbuf();
     // The face's first corner (1, 2, 3) is written as it is, or turned to (1, -3, 2).
-    EXPECT_NE(text.str().find(yUp ? "v 1 -3 2\n" : "v 1 2 3\n"), std::string::npos)
-        << text.str();
+    EXPECT_NE(text.str().find(yUp ? "v 1 -3 2\n" : "v 1 2 3\n"), std::string::npos) << text.str();
   }
 }
 
