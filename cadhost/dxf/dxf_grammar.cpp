@@ -28,6 +28,7 @@ void RecordScratch::reset(const RuleSet& ruleSet, uint64_t pos) {
   hasLayer = false;
   colour = 256;
   colourSeen = false;
+  trueColour = -1;
   paperSpace = false;
   for (int i = 0; i < kWideSlots; ++i) wide[i] = 0;
   for (std::string& t : text) t.clear();

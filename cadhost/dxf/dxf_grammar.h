@@ -33,6 +33,7 @@ enum class Fill : uint8_t {
   Handle,      // scratch.handle (hexadecimal)
   Layer,       // scratch.layer: the raw bytes of group 8
   Colour,      // scratch.colour (16-bit)
+  TrueColour,  // scratch.trueColour (24 bits of 0x00RRGGBB)
   PaperSpace,  // scratch.paperSpace: the 16-bit value is 1
 };
 
@@ -141,11 +142,12 @@ inline std::vector<GroupRule> vertexList(int xCode, int yCode, int zCode) {
   return {{xCode, Fill::ListX, 0, x}, {yCode, Fill::ListY, 0, x}, {zCode, Fill::ListZ, 0, x}};
 }
 inline std::vector<GroupRule> handle() { return {{5, Fill::Handle, 0, 0}}; }
-// Handle, layer, colour and space: the groups every entity has.
+// Handle, layer, colour, true colour and space: the groups every entity has.
 inline std::vector<GroupRule> entityCommon() {
   return {{5, Fill::Handle, 0, 0},
           {8, Fill::Layer, 0, 0},
           {62, Fill::Colour, 0, 0},
+          {420, Fill::TrueColour, 0, 0},
           {67, Fill::PaperSpace, 0, 0}};
 }
 
@@ -171,6 +173,7 @@ struct RecordScratch {
   bool hasLayer = false;
   int colour = 256;
   bool colourSeen = false;
+  int32_t trueColour = -1;
   bool paperSpace = false;
   int64_t wide[kWideSlots] = {};
   uint64_t widePos[kWideSlots] = {};

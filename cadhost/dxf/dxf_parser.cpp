@@ -558,6 +558,11 @@ void Parser::fill(const GroupRule& rule, char* base, RecordScratch& s) {
       s.colour = int16Value(g_);
       s.colourSeen = true;
       return;
+    case Fill::TrueColour:
+      // The colour is the low 24 bits; some writers set bits above them (an alpha, a colour
+      // method, the value written unsigned), which say nothing of the colour.
+      s.trueColour = static_cast<int32_t>(intValue(g_) & 0xFFFFFF);
+      return;
     case Fill::PaperSpace:
       s.paperSpace = int16Value(g_) == 1;
       return;
@@ -647,6 +652,7 @@ EntityCommon Parser::common() {
     c.layer = layer16_;
   }
   c.colour = scratch_.colour;
+  c.trueColour = scratch_.trueColour;
   c.paperSpace = scratch_.paperSpace;
   c.where = {scratch_.recordPos, binary_};
   return c;
@@ -986,6 +992,7 @@ void Parser::handOver(PieceRecords& piece, uint64_t lineBase) {
     c.handle = e.handle;
     c.layer = piece.layerOf(e);
     c.colour = e.colour;
+    c.trueColour = e.trueColour;
     c.paperSpace = e.paperSpace;
     c.where = {e.where + lineBase, binary_};
     if (lineBase != 0) {

@@ -56,6 +56,7 @@ void PieceRecords::add(const EntityCommon& common, const EntityData& entity) {
   e.handle = common.handle;
   e.where = common.where.value;
   e.colour = common.colour;
+  e.trueColour = common.trueColour;
   e.paperSpace = common.paperSpace;
   // Entities come in runs of one type and one layer: those are kept once a run.
   if (entities.size() > 1 && typeOf(entities[entities.size() - 2]) == common.dxfType) {

@@ -33,6 +33,7 @@ struct PieceEntity {
   uint32_t layerAt = 0, layerLength = 0;  // in PieceRecords::texts
   uint32_t listAt = 0, secondListAt = 0;  // where its lists and text start in the storage
   int colour = 256;
+  int32_t trueColour = -1;
   bool paperSpace = false;
 };
 

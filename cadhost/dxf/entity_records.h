@@ -29,6 +29,7 @@ struct EntityCommon {
   uint64_t handle = 0;               // group 5 read as hex; 0 when the file gives none
   std::u16string_view layer = u"0";  // group 8, decoded to UTF-16
   int colour = 256;                  // group 62: 256 by layer, 0 by block
+  int32_t trueColour = -1;           // group 420: 0x00RRGGBB, shown instead of colour; -1 none
   bool paperSpace = false;           // group 67 = 1
   SourcePos where;
 };

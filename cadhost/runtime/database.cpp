@@ -87,6 +87,13 @@ EntityRecord& addRecord(DrawingStore& s, const cad::EntityCommon& common, Kind k
     s.colours.resize(index, 256);
     s.colours.push_back(static_cast<int16_t>(common.colour));
   }
+  if (common.trueColour >= 0 || !s.trueColours.empty()) {
+    s.trueColours.resize(index, 0);
+    s.trueColours.push_back(common.trueColour >= 0
+                                ? kTrueColourBit |
+                                      (static_cast<uint32_t>(common.trueColour) & 0xFFFFFFu)
+                                : 0);
+  }
   s.lastEntity = index;
   s.handleIndexValid = false;
   return s.records.back();
@@ -381,6 +388,7 @@ class StoreBatch final : public cad::EntityBatch {
     part.otherTypes.clear();
     part.wideHandles.clear();
     part.colours.clear();
+    part.trueColours.clear();
     part.layerNames.clear();
     part.layerIndex.clear();
     part.extents.reset();
@@ -479,6 +487,10 @@ bool appendPart(DrawingStore& s, DrawingStore& part) {
   if (!part.colours.empty()) {
     s.colours.resize(recordBase, 256);
     s.colours.insert(s.colours.end(), part.colours.begin(), part.colours.end());
+  }
+  if (!part.trueColours.empty()) {
+    s.trueColours.resize(recordBase, 0);
+    s.trueColours.insert(s.trueColours.end(), part.trueColours.begin(), part.trueColours.end());
   }
   if (part.extents) growExtents(s, *part.extents);
   s.lastLayer = layers[part.lastLayer];
@@ -632,6 +644,7 @@ size_t Database::storageBytes() const {
   bytes += s.subDMeshes.capacity() * sizeof(SubDMeshRecord);
   for (const SubDMeshRecord& m : s.subDMeshes) bytes += m.faceList.capacity() * sizeof(int32_t);
   bytes += s.colours.capacity() * sizeof(int16_t);
+  bytes += s.trueColours.capacity() * sizeof(uint32_t);
   bytes += s.wideHandles.size() * 32;  // node estimate
   return bytes;
 }
@@ -647,6 +660,7 @@ void Database::compact() {
   s.texts.shrink_to_fit();
   s.subDMeshes.shrink_to_fit();
   s.colours.shrink_to_fit();
+  s.trueColours.shrink_to_fit();
 }
 
 OdDbObjectId Database::lastEntityId() const {

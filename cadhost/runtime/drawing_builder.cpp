@@ -32,6 +32,10 @@ DrawingBuilder& DrawingBuilder::withColour(int colour) {
   m_colour = colour;
   return *this;
 }
+DrawingBuilder& DrawingBuilder::withTrueColour(int32_t rgb) {
+  m_trueColour = rgb;
+  return *this;
+}
 DrawingBuilder& DrawingBuilder::inPaperSpace() {
   m_paper = true;
   return *this;
@@ -45,9 +49,11 @@ cad::EntityCommon DrawingBuilder::nextCommon(std::string_view dxfType) {
   common.layer = m_layer;
   common.paperSpace = m_paper;
   common.colour = m_colour;
+  common.trueColour = m_trueColour;
   m_handle.reset();
   m_paper = false;
   m_colour = 256;
+  m_trueColour = -1;
   return common;  // layer views m_layer, reset after the entity is added
 }
 

@@ -76,6 +76,8 @@ struct PolyRecord {
 // entries[i]: a vertex position at coords[value] (3 doubles), or with kFaceRecordBit a face record
 // at faceRefs[(value & ~bit) * 4 .. +3].
 constexpr uint32_t kFaceRecordBit = 0x80000000u;
+// Marks a stored true colour (black is 0xRRGGBB = 0 too).
+constexpr uint32_t kTrueColourBit = 0x01000000u;
 
 struct InsertRecord {
   std::u16string blockName;
@@ -138,6 +140,9 @@ struct DrawingStore {
   // until the first entity not by layer arrives, as most drawings colour by layer only; entities
   // past the end are by layer.
   std::vector<int16_t> colours;
+  // True colours (group 420) per entity, kTrueColourBit | 0xRRGGBB, 0 for none: empty, like
+  // colours, until the first entity that has one.
+  std::vector<uint32_t> trueColours;
 
   // Views and iterators handed out and not yet released (checked when the database goes).
   long openObjects = 0;
@@ -160,6 +165,11 @@ struct DrawingStore {
     return r.handle;
   }
   int colourOf(uint32_t entity) const { return entity < colours.size() ? colours[entity] : 256; }
+  // 0xRRGGBB, or -1 when the entity has no true colour.
+  int32_t trueColourOf(uint32_t entity) const {
+    const uint32_t c = entity < trueColours.size() ? trueColours[entity] : 0;
+    return c & kTrueColourBit ? static_cast<int32_t>(c & 0xFFFFFFu) : -1;
+  }
   bool isErased(uint32_t entity) const { return entity < erased.size() && erased[entity]; }
   bool inModelSpace(uint32_t entity) const {
     return (records[entity].flags & (flag::kPaper | flag::kInBlock)) == 0 && !isErased(entity);

@@ -69,6 +69,8 @@ std::string listStorage(const Database& db) {
   for (const auto& [entity, handle] : wide) line(cat("wide ", num(entity), " #", num(handle)));
   for (uint32_t i = 0; i < s.records.size(); ++i)
     if (s.colourOf(i) != 256) line(cat("colour ", num(i), " ", num(s.colourOf(i))));
+  for (uint32_t i = 0; i < s.records.size(); ++i)
+    if (s.trueColourOf(i) >= 0) line(cat("true colour ", num(i), " ", num(s.trueColourOf(i))));
   for (const std::u16string& l : s.layerNames) line(cat("layer name ", utf8(l)));
   for (const LayerInfo& l : s.layers)
     line(cat("layer ", utf8(l.name), " ", num(l.colour), (l.off ? " off" : ""),

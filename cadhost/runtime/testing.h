@@ -35,6 +35,8 @@ class DrawingBuilder {
   DrawingBuilder& inPaperSpace();
   // Group 62: 0 by block, 256 by layer (the default), else a colour index.
   DrawingBuilder& withColour(int colour);
+  // Group 420: 0xRRGGBB, drawn instead of the colour number.
+  DrawingBuilder& withTrueColour(int32_t rgb);
 
   OdDbObjectId addFace(cad::Point3 c0, cad::Point3 c1, cad::Point3 c2, cad::Point3 c3,
                        int invisibleEdges = 0);
@@ -82,6 +84,7 @@ class DrawingBuilder {
   std::optional<uint64_t> m_handle;
   bool m_paper = false;
   int m_colour = 256;
+  int32_t m_trueColour = -1;
   uint64_t m_nextHandle = 0x100;
   std::string m_typeStorage;
 };

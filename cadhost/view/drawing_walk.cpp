@@ -35,9 +35,9 @@ cad::Point3 toPoint(const dvec3& p) { return {p.x, p.y, p.z}; }
 using cadproduct::isExportedKind;
 bool isMeshKind(Kind kind) { return isExportedKind(kind) || kind == Kind::SubDMesh; }
 
-uint8_t colourIndexOf(int colour) {
-  const int c = std::abs(colour);
-  return c >= 1 && c <= 255 ? static_cast<uint8_t>(c) : 7;
+Rgb rgbOf(int32_t trueColour) {
+  return {static_cast<uint8_t>(trueColour >> 16), static_cast<uint8_t>(trueColour >> 8),
+          static_cast<uint8_t>(trueColour)};
 }
 
 }  // namespace
@@ -45,10 +45,10 @@ uint8_t colourIndexOf(int colour) {
 struct DrawingWalker::Context {
   cadrt::Affine placement;
   bool identity = true;
-  double scale = 1;         // the placement's largest stretch, for the curves' tolerance
-  uint16_t layer = 0;       // the reference's layer, which entities on layer 0 take
-  uint8_t blockColour = 7;  // what BYBLOCK resolves to
-  uint8_t topFlags = 0;     // the flags of the model-space entity being walked
+  double scale = 1;                // the placement's largest stretch, for the curves' tolerance
+  uint16_t layer = 0;              // the reference's layer, which entities on layer 0 take
+  Rgb blockColour = aciColour(7);  // what BYBLOCK resolves to
+  uint8_t topFlags = 0;            // the flags of the model-space entity being walked
   int depth = 0;
   uint32_t blocks[kMaxDepth] = {};  // the blocks being walked, outermost first
 
@@ -65,7 +65,7 @@ DrawingWalker::DrawingWalker(const cadrt::Database& db, double chordTolerance)
     auto it = m_store.layerIndex.find(info.name);
     if (it == m_store.layerIndex.end()) continue;
     LayerLook& look = m_layers[it->second];
-    look.colour = colourIndexOf(info.colour);
+    look.colour = aciColour(std::abs(info.colour));
     look.frozen = info.frozen;
     look.hidden = info.off || info.frozen;
   }
@@ -144,11 +144,14 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
   } else if (look.hidden) {
     return;
   }
+  // A true colour goes before the colour index, which stays for programs that show no other.
+  const int32_t trueColour = s.trueColourOf(entity);
   const int number = s.colourOf(entity);
   Style st;
-  st.colour = number == kByLayer   ? look.colour
+  st.colour = trueColour >= 0      ? rgbOf(trueColour)
+              : number == kByLayer ? look.colour
               : number == kByBlock ? context.blockColour
-                                   : colourIndexOf(number);
+                                   : aciColour(std::abs(number));
   st.flags = context.topFlags;
   // A POLYLINE vertex's position from its entry.
   auto at = [&](uint32_t entry) { return toGlm(StoredPoly::position(s, entry)); };
@@ -188,12 +191,19 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       const cadrt::OcsToWorld toWorld(StoredSolid::extrusion(s, r));
       dvec3 p[4];
       for (int i = 0; i < 4; ++i) p[i] = toGlm(toWorld(StoredSolid::corner(s, r, i)));
-      // The outline runs 1, 2, 4, 3; a third corner equal to the fourth makes a triangle.
-      if (p[2] == p[3]) {
-        tri(p[0], p[1], p[2], 0);
-      } else {
+      // The outline runs 1, 2, 4, 3. With three distinct corners (any two equal, as writers
+      // store triangles) it is the triangle of those three, whichever two coincide.
+      dvec3 distinct[4];
+      int n = 0;
+      for (const dvec3& c : p)
+        if (std::find(distinct, distinct + n, c) == distinct + n) distinct[n++] = c;
+      if (n == 3) {
+        tri(distinct[0], distinct[1], distinct[2], 0);
+      } else if (n == 4) {
         tri(p[0], p[1], p[3], style::kHiddenCA);
         tri(p[0], p[3], p[2], style::kHiddenAB);
+      } else if (n == 2) {
+        seg(distinct[0], distinct[1]);
       }
       return;
     }

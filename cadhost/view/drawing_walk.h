@@ -1,12 +1,14 @@
 // A drawing's model space as primitives: every visible entity as triangles (with which of their
 // edges show), segments and points in world coordinates, block references walked through their
-// blocks (nested, every MINSERT copy) with their placement, colours resolved to the colour index.
+// blocks (nested, every MINSERT copy) with their placement, colours resolved to red, green and
+// blue (a true colour before the colour index).
 // The renderer's buffers and the picking tests are both fed by this one walk, so what a click
 // hits is exactly what is drawn.
 #pragma once
 
 #include "cadhost/runtime/block_table.h"
 #include "cadhost/runtime/drawing_store.h"
+#include "cadhost/view/aci_colours.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,9 +17,9 @@
 
 namespace cadview {
 
-// How a primitive is drawn: its colour index (1..255) and flags.
+// How a primitive is drawn: its colour and flags.
 struct Style {
-  uint8_t colour = 7;
+  Rgb colour{255, 255, 255};
   uint8_t flags = 0;
 };
 namespace style {
@@ -28,6 +30,8 @@ constexpr uint8_t kHiddenEdges = 7;
 constexpr uint8_t kExported = 8;
 // A block reference or MESH whose mesh content the export only takes once it is exploded.
 constexpr uint8_t kMarked = 16;
+// Drawn in its own colour, without shading or edges (text).
+constexpr uint8_t kFlat = 32;
 }  // namespace style
 
 class PrimitiveSink {
@@ -55,7 +59,7 @@ class DrawingWalker {
  private:
   struct Context;
   struct LayerLook {
-    uint8_t colour = 7;
+    Rgb colour{255, 255, 255};
     bool hidden = false;  // off or frozen
     bool frozen = false;
   };

@@ -1,10 +1,8 @@
 // The renderer's OpenGL side: three small programs (faces, lines and points, the axis triad), the
 // geometry in chunks of vertex buffers with a texture buffer of styles each (a face's colour and
-// edge flags are read by its primitive number, so no vertex carries them), a palette texture.
+// edge flags are read by its primitive number, so no vertex carries them).
 #define GL_GLEXT_PROTOTYPES 1
 #include "cadhost/view/renderer.h"
-
-#include "cadhost/view/aci_colours.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +18,10 @@ namespace cadview {
 namespace {
 
 constexpr glm::vec3 kBackground{0.13f, 0.14f, 0.16f};
+// The selection: stripes of two colours far apart, so that whatever an entity's own colour one of
+// them stands out on it.
 constexpr glm::vec3 kHighlight{0.25f, 0.6f, 1.0f};
+constexpr glm::vec3 kHighlightOther{1.0f, 0.85f, 0.2f};
 constexpr glm::vec3 kMark{1.0f, 0.55f, 0.1f};
 
 const char* const kFaceVertex = R"(#version 330 core
@@ -38,23 +39,28 @@ void main() {
 }
 )";
 
-// Shared by faces, lines and points: the style of primitive base + gl_PrimitiveID.
+// Shared by faces, lines and points: the style of primitive base + gl_PrimitiveID (red, green,
+// blue, flags).
 const char* const kStyleFunctions = R"(
 uniform usamplerBuffer styles;
-uniform sampler2D palette;
 uniform int base;
 uniform int mode;  // 1: what the export takes, 2: highlight
 uniform vec3 background;
 uniform vec3 highlight;
+uniform vec3 highlightOther;
 uniform vec3 mark;
-uvec2 styleOf() { return texelFetch(styles, base + gl_PrimitiveID).rg; }
-vec3 colourOf(uvec2 s) { return texelFetch(palette, ivec2(int(s.r), 0), 0).rgb; }
+uvec4 styleOf() { return texelFetch(styles, base + gl_PrimitiveID); }
+vec3 colourOf(uvec4 s) { return vec3(s.rgb) / 255.0; }
 vec3 finish(vec3 c, uint flags) {
   if ((mode & 1) != 0) {
     if ((flags & 16u) != 0u) c = mix(c, mark, 0.65);
     else if ((flags & 8u) == 0u) c = mix(background, c, 0.22);
   }
-  if ((mode & 2) != 0) c = mix(c, highlight, 0.6);
+  if ((mode & 2) != 0) {
+    // Diagonal stripes 4 pixels wide: on a line they read as dashes.
+    bool first = mod(floor((gl_FragCoord.x + gl_FragCoord.y) / 4.0), 2.0) < 1.0;
+    c = mix(c, first ? highlight : highlightOther, 0.8);
+  }
   return c;
 }
 )";
@@ -64,23 +70,31 @@ in vec3 eyePosition;
 in vec3 corner;
 out vec4 fragColour;
 void main() {
-  uvec2 s = styleOf();
+  uvec4 s = styleOf();
+  uint flags = s.a;
   vec3 colour = colourOf(s);
+  if ((flags & 32u) != 0u) {  // flat: text, drawn in its own colour
+    fragColour = vec4(finish(colour, flags), 1.0);
+    return;
+  }
   vec3 n = normalize(cross(dFdx(eyePosition), dFdy(eyePosition)));
   // Over the viewer's shoulder, so faces turned differently get different brightness.
   vec3 light = normalize(vec3(0.35, 0.55, 0.76));
   vec3 shaded = colour * (0.28 + 0.72 * abs(dot(n, light)));
-  // Within a pixel of a visible edge: the edge colour. Edge AB lies where corner.z is 0.
+  // Within half a pixel of a visible edge: the edge colour, so that an edge two faces share is
+  // one pixel wide, not two. Edge AB lies where corner.z is 0.
   vec3 perPixel = fwidth(corner);
-  vec3 near = step(corner, perPixel);
+  vec3 near = 1.0 - smoothstep(0.25 * perPixel, 0.75 * perPixel, corner);
   float edge = 0.0;
-  if ((s.g & 1u) == 0u) edge = max(edge, near.z);
-  if ((s.g & 2u) == 0u) edge = max(edge, near.x);
-  if ((s.g & 4u) == 0u) edge = max(edge, near.y);
-  // Faces only a few pixels across show their shading, not a net of edges.
-  edge *= clamp((0.25 - max(perPixel.x, max(perPixel.y, perPixel.z))) * 8.0, 0.0, 1.0);
-  vec3 edgeColour = colour * 0.4;
-  fragColour = vec4(finish(mix(shaded, edgeColour, edge), s.g), 1.0);
+  if ((flags & 1u) == 0u) edge = max(edge, near.z);
+  if ((flags & 2u) == 0u) edge = max(edge, near.x);
+  if ((flags & 4u) == 0u) edge = max(edge, near.y);
+  // Faces under about 16 pixels across show their edges fainter, and under 8 only their shading:
+  // a dense mesh keeps its shape instead of turning into a net of edge colour.
+  float across = max(perPixel.x, max(perPixel.y, perPixel.z));
+  edge *= clamp((0.125 - across) * 16.0, 0.0, 1.0);
+  vec3 edgeColour = colour * 0.45;
+  fragColour = vec4(finish(mix(shaded, edgeColour, edge), flags), 1.0);
 }
 )";
 
@@ -98,8 +112,8 @@ void main() {
 const char* const kLineFragment = R"(
 out vec4 fragColour;
 void main() {
-  uvec2 s = styleOf();
-  fragColour = vec4(finish(colourOf(s), s.g), 1.0);
+  uvec4 s = styleOf();
+  fragColour = vec4(finish(colourOf(s), s.a), 1.0);
 }
 )";
 
@@ -187,7 +201,6 @@ void keepDriverLoaded() {
 
 struct Renderer::Gpu {
   GLuint faces = 0, lines = 0, triad = 0;
-  GLuint palette = 0;
   GLuint triadVao = 0, triadBuffer = 0;
   GLint maxTexels = 65536;
   Batch triangles{{}, 3}, segments{{}, 2}, points{{}, 1};
@@ -198,7 +211,6 @@ struct Renderer::Gpu {
     glDeleteProgram(faces);
     glDeleteProgram(lines);
     glDeleteProgram(triad);
-    glDeleteTextures(1, &palette);
     glDeleteVertexArrays(1, &triadVao);
     glDeleteBuffers(1, &triadBuffer);
   }
@@ -234,12 +246,12 @@ struct Renderer::Gpu {
       glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
       glGenBuffers(1, &c.styles);
       glBindBuffer(GL_TEXTURE_BUFFER, c.styles);
-      glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(size_t(c.count) * 2),
-                   styles.data() + first * 2, GL_STATIC_DRAW);
+      glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(size_t(c.count) * kStyleBytes),
+                   styles.data() + first * kStyleBytes, GL_STATIC_DRAW);
       glGenTextures(1, &c.styleTexture);
       glBindTexture(GL_TEXTURE_BUFFER, c.styleTexture);
-      glTexBuffer(GL_TEXTURE_BUFFER, GL_RG8UI, c.styles);
-      bytes += vertexBytes + size_t(c.count) * 2;
+      glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8UI, c.styles);
+      bytes += vertexBytes + size_t(c.count) * kStyleBytes;
       batch.chunks.push_back(c);
     }
     glBindVertexArray(0);
@@ -256,18 +268,6 @@ Renderer::Renderer() : m_gpu(std::make_unique<Gpu>()) {
   g.triad = link({kTriadVertex}, {kTriadFragment});
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &g.maxTexels);
   g.maxTexels = std::max<GLint>(g.maxTexels, 65536);
-
-  std::array<uint8_t, 256 * 4> palette{};
-  for (int i = 0; i < 256; ++i) {
-    const Rgb c = aciColour(i);
-    palette[4 * i] = c.r, palette[4 * i + 1] = c.g, palette[4 * i + 2] = c.b;
-    palette[4 * i + 3] = 255;
-  }
-  glGenTextures(1, &g.palette);
-  glBindTexture(GL_TEXTURE_2D, g.palette);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, palette.data());
 
   glGenVertexArrays(1, &g.triadVao);
   glBindVertexArray(g.triadVao);
@@ -312,10 +312,10 @@ void setMatrix(GLuint program, const char* name, const glm::dmat4& m) {
 
 void setStyleUniforms(GLuint program, int mode) {
   glUniform1i(glGetUniformLocation(program, "styles"), 0);
-  glUniform1i(glGetUniformLocation(program, "palette"), 1);
   glUniform1i(glGetUniformLocation(program, "mode"), mode);
   glUniform3fv(glGetUniformLocation(program, "background"), 1, glm::value_ptr(kBackground));
   glUniform3fv(glGetUniformLocation(program, "highlight"), 1, glm::value_ptr(kHighlight));
+  glUniform3fv(glGetUniformLocation(program, "highlightOther"), 1, glm::value_ptr(kHighlightOther));
   glUniform3fv(glGetUniformLocation(program, "mark"), 1, glm::value_ptr(kMark));
 }
 
@@ -416,8 +416,6 @@ void Renderer::draw(const ViewState& view, int width, int height, const DrawOpti
       m_scene.bounds ? *m_scene.bounds : cadrt::Extents{{-1, -1, -1}, {1, 1, 1}};
   const Projection p = projectionOf(view, aspect, box, m_scene.origin);
 
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, g.palette);
   const int mode = options.exportPreview ? 1 : 0;
 
   // Faces pushed back a little, so that lines and edges lying on them win the depth test.

@@ -9,6 +9,10 @@ namespace {
 
 using glm::dvec3;
 
+void pushStyle(std::vector<uint8_t>& to, Style style) {
+  to.insert(to.end(), {style.colour.r, style.colour.g, style.colour.b, style.flags});
+}
+
 class SceneSink final : public PrimitiveSink {
  public:
   SceneSink(Scene& scene) : m_scene(scene), m_origin(scene.origin) {}
@@ -17,21 +21,19 @@ class SceneSink final : public PrimitiveSink {
     if (!finite(a) || !finite(b) || !finite(c)) return;
     push(m_scene.full.triangles, a), push(m_scene.full.triangles, b),
         push(m_scene.full.triangles, c);
-    m_scene.full.triangleStyles.insert(m_scene.full.triangleStyles.end(),
-                                       {style.colour, style.flags});
+    pushStyle(m_scene.full.triangleStyles, style);
     grow(a), grow(b), grow(c);
   }
   void segment(const dvec3& a, const dvec3& b, Style style) override {
     if (!finite(a) || !finite(b)) return;
     push(m_scene.full.segments, a), push(m_scene.full.segments, b);
-    m_scene.full.segmentStyles.insert(m_scene.full.segmentStyles.end(),
-                                      {style.colour, style.flags});
+    pushStyle(m_scene.full.segmentStyles, style);
     grow(a), grow(b);
   }
   void point(const dvec3& p, Style style) override {
     if (!finite(p)) return;
     push(m_scene.full.points, p);
-    m_scene.full.pointStyles.insert(m_scene.full.pointStyles.end(), {style.colour, style.flags});
+    pushStyle(m_scene.full.pointStyles, style);
     grow(p);
   }
 
@@ -75,7 +77,7 @@ void coarsen(Scene& scene) {
     glm::vec3 centre{0};
     glm::vec3 normal{0};
     float area = 0;
-    uint8_t colour = 7, flags = 0;
+    Style style;
   };
   std::vector<int32_t> cellOf(size_t(kCells) * kCells * kCells, -1);
   std::vector<Cell> cells;
@@ -97,8 +99,9 @@ void coarsen(Scene& scene) {
     if (cellOf[key] < 0) {
       cellOf[key] = static_cast<int32_t>(cells.size());
       Cell cell;
-      cell.colour = scene.full.triangleStyles[2 * i];
-      cell.flags = scene.full.triangleStyles[2 * i + 1] & ~style::kHiddenEdges;
+      const uint8_t* first = &scene.full.triangleStyles[kStyleBytes * i];
+      cell.style.colour = {first[0], first[1], first[2]};
+      cell.style.flags = static_cast<uint8_t>(first[3] | style::kHiddenEdges);
       cells.push_back(cell);
     }
     Cell& cell = cells[cellOf[key]];
@@ -119,9 +122,7 @@ void coarsen(Scene& scene) {
     const glm::vec3 corner[4] = {c - u - v, c + u - v, c + u + v, c - u + v};
     for (const int k : {0, 1, 2, 0, 2, 3})
       g.triangles.insert(g.triangles.end(), {corner[k].x, corner[k].y, corner[k].z});
-    for (int k = 0; k < 2; ++k)
-      g.triangleStyles.insert(g.triangleStyles.end(),
-                              {cell.colour, uint8_t(cell.flags | style::kHiddenEdges)});
+    for (int k = 0; k < 2; ++k) pushStyle(g.triangleStyles, cell.style);
   }
 }
 

@@ -1,5 +1,5 @@
 // What the renderer draws of a drawing: the walk's primitives in flat arrays of floats relative to
-// a local origin (so that survey coordinates keep their precision), two bytes of style each, and
+// a local origin (so that survey coordinates keep their precision), four bytes of style each, and
 // for every entity where its primitives lie (for highlighting a selection). A coarse copy of the
 // triangles stands in while the view moves.
 #pragma once
@@ -15,9 +15,11 @@
 
 namespace cadview {
 
+constexpr size_t kStyleBytes = 4;
+
 struct Geometry {
   std::vector<float> triangles;         // 9 floats a triangle
-  std::vector<uint8_t> triangleStyles;  // colour, flags: 2 bytes a triangle
+  std::vector<uint8_t> triangleStyles;  // red, green, blue, flags: kStyleBytes a triangle
   std::vector<float> segments;          // 6 floats a segment
   std::vector<uint8_t> segmentStyles;
   std::vector<float> points;  // 3 floats a point

@@ -58,6 +58,7 @@ TEST(Entities, BinaryRunsReadAsAscii) {
       {"0 POINT\n10 1\n0 POINT\n10 2", "POINT [0] (1,0,0)\nPOINT [0] (2,0,0)\n"},
       {"0 POINT\n10 1\n5 2F\n20 2\n8 L\n30 3", "POINT #2F [L] (1,2,3)\n"},
       {"0 POINT\n10 1\n70 5\n20 2\n62 3\n30 3\n67 1", "POINT [0] c3 paper (1,2,3)\n"},
+      {"0 POINT\n10 1\n420 16711935\n20 2\n62 3", "POINT [0] c3 rgb FF00FF (1,2,0)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listing);
@@ -176,6 +177,11 @@ const VariationCase kVariations[] = {
      "INSERT [0] B at (0,0,0) scale (1,1,1) rot 0 grid 1x1 0/0 n (0,0,1)\n"
      "ELLIPSE [0] (0,0,0) major (0,0,0) ratio 1 0..6.283185307179586 n (0,0,1)\n"
      "CIRCLE [0] (0,0,0) r 0 n (0,0,1)\n",
+     nullptr},
+    {"true colour: the low 24 bits, whatever a writer puts above them",
+     wrap(ascii("0 LINE\n420 4279383126\n0 LINE\n420 -16777216\n0 LINE\n420 0")),
+     "LINE [0] rgb 123456 (0,0,0)(0,0,0)\nLINE [0] rgb 0 (0,0,0)(0,0,0)\n"
+     "LINE [0] rgb 0 (0,0,0)(0,0,0)\n",
      nullptr},
     {"long string values have no length limit",
      wrap("  0\nTEXT\n  1\n" + std::string(5000, 'x') + "\n"), nullptr, nullptr},

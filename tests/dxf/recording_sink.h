@@ -158,6 +158,7 @@ class RecordingSink : public DrawingSink {
     if (c.handle) s += " #" + hex(c.handle);
     s += " [" + ConvertUtf16ToUtf8(c.layer) + "]";
     if (c.colour != 256) s += " c" + std::to_string(c.colour);
+    if (c.trueColour >= 0) s += " rgb " + hex(static_cast<uint64_t>(c.trueColour));
     if (c.paperSpace) s += " paper";
     s += " @" + std::to_string(c.where.value) + " ";
     return s;

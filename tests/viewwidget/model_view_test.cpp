@@ -127,9 +127,14 @@ TEST_F(ModelViewTest, HighlightAndExportPreviewChangeThePicture) {
   const QPoint yellow = pixelOf({4, 1, 0});
   const QRgb plain = view->grabFramebuffer().pixel(yellow);
   view->setHighlighted({boxes.squares[1]});
-  const QRgb highlighted = view->grabFramebuffer().pixel(yellow);
-  EXPECT_NE(highlighted, plain);
-  EXPECT_GT(qBlue(highlighted), qBlue(plain) + 80) << "tinted blue";
+  const QImage highlighted = view->grabFramebuffer();
+  EXPECT_NE(highlighted.pixel(yellow), plain);
+  // The highlight's stripes: some pixels about the point are tinted blue.
+  int bluest = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx)
+      bluest = std::max(bluest, qBlue(highlighted.pixel(yellow + QPoint(dx, dy))));
+  EXPECT_GT(bluest, qBlue(plain) + 80) << "tinted blue";
   view->setHighlighted({});
   EXPECT_EQ(view->grabFramebuffer().pixel(yellow), plain);
 }
