@@ -61,10 +61,8 @@ TEST(ColourPicture, SolidWithThreeDistinctCornersIsAFilledTriangle) {
     cad::Point3 corners[4];
   };
   const Case cases[] = {
-      {"third and fourth equal", {a, b, c, c}},
-      {"first and second equal", {a, a, b, c}},
-      {"first and fourth equal", {a, b, c, a}},
-      {"second and third equal", {a, b, b, c}},
+      {"third and fourth equal", {a, b, c, c}}, {"first and second equal", {a, a, b, c}},
+      {"first and fourth equal", {a, b, c, a}}, {"second and third equal", {a, b, b, c}},
       {"first and third equal", {a, b, a, c}},
   };
   for (const Case& k : cases) {
@@ -143,8 +141,7 @@ TEST(ColourPicture, DenseMeshKeepsItsShading) {
     DrawingBuilder b;
     std::vector<cad::Point3> vertices;
     for (int i = 0; i <= cells; ++i)
-      for (int j = 0; j <= cells; ++j)
-        vertices.push_back({10.0 * i / cells, 10.0 * j / cells, 0});
+      for (int j = 0; j <= cells; ++j) vertices.push_back({10.0 * i / cells, 10.0 * j / cells, 0});
     b.withColour(4).addPolygonMesh(cells + 1, cells + 1, false, false, vertices);
     return b.finish();
   };
