@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.showVersion) {
-    std::cout << "cadbatch 1.0.0\n";
+    std::cout << batchVersionText();
     return 0;
   }
 

@@ -1,11 +1,9 @@
 // The command-line options of cadbatch and their parsing.
 #include "cadhost/batch/batch_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 namespace cadbatch {
 namespace {
@@ -52,129 +50,247 @@ bool parseSize(const std::string& text, uint64_t& bytes) {
   return true;
 }
 
+namespace {
+
+using cadoptions::Option;
+using cadoptions::ValueKind;
+
+std::function<std::string(const std::string&)> setFlag(bool& flag) {
+  return [&flag](const std::string&) {
+    flag = true;
+    return std::string();
+  };
+}
+
+std::function<std::string(const std::string&)> setText(std::optional<std::string>& text) {
+  return [&text](const std::string& value) {
+    text = value;
+    return std::string();
+  };
+}
+
+}  // namespace
+
+cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
+  cadoptions::ProgramOptions table;
+  table.program = "cadbatch";
+  table.synopsis = "[options] PATH... --out FOLDER";
+  table.summary = "export a whole folder of drawings to OBJ files";
+  table.description =
+      "Exports every drawing under the PATHs (DXF files, or folders searched for .dxf in any\n"
+      "letter case) to OBJ files in FOLDER, mirroring their paths: a/b/house.dxf becomes\n"
+      "FOLDER/a/b/house.obj. Each drawing runs in a host process apart from the others, so\n"
+      "that a damaged drawing costs only itself. A drawing whose OBJ is newer and was made\n"
+      "with the same options is skipped, so a batch that was stopped resumes when run again.\n";
+  table.operandKind = ValueKind::DrawingOrFolder;
+  table.operand = [&o](const std::string& path) {
+    o.paths.push_back(path);
+    return std::string();
+  };
+  std::vector<Option> perExport = {
+      {"--select",
+       "",
+       "TEXT",
+       ValueKind::Text,
+       {},
+       "the selection, in the selection language (default: all); may be given several times, "
+       "each adds",
+       [&o](const std::string& v) {
+         o.selections.push_back(v);
+         return std::string();
+       }},
+      {"--explode",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "first explode every level of block references and every MESH",
+       setFlag(o.explode)},
+      {"--y-up",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "turn Y upwards (default: the stored \"Y Up\" setting)",
+       [&o](const std::string&) {
+         o.yUp = true;
+         return std::string();
+       }},
+      {"--no-y-up",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "do not turn Y upwards",
+       [&o](const std::string&) {
+         o.yUp = false;
+         return std::string();
+       }},
+      {"--script",
+       "",
+       "FILE",
+       ValueKind::Script,
+       {},
+       "run your own script on each drawing instead; {obj} in it is the OBJ path to write, "
+       "{drawing} the drawing's path",
+       setText(o.script)},
+      {"--png",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "also a picture of the drawing beside each OBJ (house.png, south-east isometric, 1024 x "
+       "768), drawn without a display",
+       setFlag(o.png)},
+  };
+  std::vector<Option> howItRuns = {
+      {"--out",
+       "-o",
+       "FOLDER",
+       ValueKind::Folder,
+       {},
+       "where the OBJ files go",
+       [&o](const std::string& v) {
+         if (v.empty()) return std::string("option '--out' needs a folder");
+         o.out = v;
+         return std::string();
+       }},
+      {"--jobs",
+       "-j",
+       "N",
+       ValueKind::Text,
+       {},
+       "drawings at a time (default: the processors cadbatch may use)",
+       [&o](const std::string& v) {
+         if (!parseWhole(v, 1, 256, o.jobs))
+           return "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" + v +
+                  "'";
+         return std::string();
+       }},
+      {"--timeout",
+       "",
+       "SECONDS",
+       ValueKind::Text,
+       {},
+       "time limit of one drawing (default 600)",
+       [&o](const std::string& v) {
+         char* end = nullptr;
+         const double seconds = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != 0 || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9)
+           return "option '--timeout' takes a number of seconds above 0, not '" + v + "'";
+         o.timeoutSeconds = seconds;
+         return std::string();
+       }},
+      {"--memory",
+       "",
+       "SIZE",
+       ValueKind::Text,
+       {},
+       "memory limit of one host process, e.g. 4G (default: the machine's memory divided by the "
+       "jobs, at least 2G; 0: no limit)",
+       [&o](const std::string& v) {
+         uint64_t bytes = 0;
+         if (!parseSize(v, bytes))
+           return "option '--memory' takes a size such as 4G, 512M or 0 for no limit, not '" + v +
+                  "'";
+         o.memoryBytes = bytes;
+         return std::string();
+       }},
+      {"--force",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "export drawings that are up to date too",
+       setFlag(o.force)},
+      {"--quiet",
+       "-q",
+       "",
+       ValueKind::Text,
+       {},
+       "print only failures and the summary",
+       setFlag(o.quiet)},
+      {"--report",
+       "",
+       "FILE",
+       ValueKind::File,
+       {},
+       "write a TSV report: drawing, outcome, meshes, faces, warnings, seconds, message",
+       setText(o.report)},
+      {"--strict",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "a drawing without meshes fails the batch",
+       setFlag(o.strict)},
+      {"--list",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "print the drawings the batch would take, one a line, and exit",
+       setFlag(o.list)},
+      {"--shard",
+       "",
+       "K/N",
+       ValueKind::Text,
+       {},
+       "take only the K-th of every N drawings (several machines)",
+       [&o](const std::string& v) {
+         const size_t slash = v.find('/');
+         int k = 0, n = 0;
+         if (slash == std::string::npos || !parseWhole(v.substr(slash + 1), 1, 1000000, n) ||
+             !parseWhole(v.substr(0, slash), 1, n, k))
+           return "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + v + "'";
+         o.shardIndex = k;
+         o.shardCount = n;
+         return std::string();
+       }},
+      {"--load",
+       "",
+       "MODULE",
+       ValueKind::Module,
+       {},
+       "the module to export with (default: the Vantril module installed beside cadbatch); may "
+       "be given several times",
+       [&o](const std::string& v) {
+         o.modules.push_back(v);
+         return std::string();
+       }},
+      {"--worker",
+       "",
+       "PROGRAM",
+       ValueKind::Program,
+       {},
+       "the host program that runs the drawings (default: cadbatch-worker beside cadbatch)",
+       setText(o.worker)},
+      {"--help", "-h", "", ValueKind::Text, {}, "show this text and exit", setFlag(o.showHelp)},
+      {"--version",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "show the version and exit",
+       setFlag(o.showVersion)},
+  };
+  table.groups.push_back({"What each export does:", std::move(perExport)});
+  table.groups.push_back({"How the batch runs:", std::move(howItRuns)});
+  table.notes =
+      "Exit status: 0 when no drawing failed, timed out, crashed or was cancelled (a drawing\n"
+      "without meshes is reported, not a failure, unless --strict); 1 otherwise; 2 for\n"
+      "usage; 130, 143 or 129 when interrupted by Ctrl-C, SIGTERM or SIGHUP (cadbatch ends\n"
+      "by that signal).\n";
+  return table;
+}
+
 ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
   ParsedBatchOptions parsed;
   BatchOptions& o = parsed.options;
-  bool ended = false;
-  bool selectGiven = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (ended || arg.empty() || arg[0] != '-' || arg == "-") {
-      o.paths.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      ended = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> inlineValue;
-    if (const auto eq = arg.find('='); eq != std::string::npos && arg.starts_with("--")) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    const auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      parsed.error = "option '" + name + "' needs a value";
-      return std::nullopt;
-    };
-    const auto flag = [&](bool& target) {
-      if (inlineValue) {
-        parsed.error = "option '" + name + "' takes no value";
-        return false;
-      }
-      target = true;
-      return true;
-    };
-    bool on = false;
-    if (name == "--help" || name == "-h") {
-      if (!flag(o.showHelp)) return parsed;
-    } else if (name == "--version") {
-      if (!flag(o.showVersion)) return parsed;
-    } else if (name == "--explode") {
-      if (!flag(o.explode)) return parsed;
-    } else if (name == "--png") {
-      if (!flag(o.png)) return parsed;
-    } else if (name == "--y-up" || name == "--no-y-up") {
-      if (!flag(on)) return parsed;
-      o.yUp = name == "--y-up";
-    } else if (name == "--force") {
-      if (!flag(o.force)) return parsed;
-    } else if (name == "--quiet" || name == "-q") {
-      if (!flag(o.quiet)) return parsed;
-    } else if (name == "--strict") {
-      if (!flag(o.strict)) return parsed;
-    } else if (name == "--list") {
-      if (!flag(o.list)) return parsed;
-    } else {
-      static const char* const kValued[] = {"--out",    "-o",      "--select",  "--script",
-                                            "--jobs",   "-j",      "--timeout", "--memory",
-                                            "--report", "--shard", "--load",    "--worker"};
-      if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
-        parsed.error = "unknown option '" + arg + "'";
-        return parsed;
-      }
-      const auto v = value();
-      if (!v) return parsed;
-      if (name == "--out" || name == "-o") {
-        if (v->empty()) {
-          parsed.error = "option '--out' needs a folder";
-          return parsed;
-        }
-        o.out = *v;
-      } else if (name == "--select") {
-        if (!selectGiven) o.selections.clear();
-        selectGiven = true;
-        o.selections.push_back(*v);
-      } else if (name == "--script") {
-        o.script = *v;
-      } else if (name == "--jobs" || name == "-j") {
-        if (!parseWhole(*v, 1, 256, o.jobs)) {
-          parsed.error =
-              "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" + *v +
-              "'";
-          return parsed;
-        }
-      } else if (name == "--timeout") {
-        char* end = nullptr;
-        const double seconds = std::strtod(v->c_str(), &end);
-        if (v->empty() || *end != 0 || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9) {
-          parsed.error = "option '--timeout' takes a number of seconds above 0, not '" + *v + "'";
-          return parsed;
-        }
-        o.timeoutSeconds = seconds;
-      } else if (name == "--memory") {
-        uint64_t bytes = 0;
-        if (!parseSize(*v, bytes)) {
-          parsed.error =
-              "option '--memory' takes a size such as 4G, 512M or 0 for no limit, not '" + *v + "'";
-          return parsed;
-        }
-        o.memoryBytes = bytes;
-      } else if (name == "--report") {
-        o.report = *v;
-      } else if (name == "--shard") {
-        const size_t slash = v->find('/');
-        int k = 0, n = 0;
-        if (slash == std::string::npos || !parseWhole(v->substr(slash + 1), 1, 1000000, n) ||
-            !parseWhole(v->substr(0, slash), 1, n, k)) {
-          parsed.error =
-              "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + *v + "'";
-          return parsed;
-        }
-        o.shardIndex = k;
-        o.shardCount = n;
-      } else if (name == "--load") {
-        o.modules.push_back(*v);
-      } else if (name == "--worker") {
-        o.worker = *v;
-      } else {
-        parsed.error = "unknown option '" + arg + "'";
-        return parsed;
-      }
-    }
-  }
+  parsed.error = cadoptions::parseArguments(batchOptionTable(o), args);
+  if (!parsed.error.empty()) return parsed;
+  const bool selectGiven = !o.selections.empty();
+  if (!selectGiven) o.selections = {"all"};
   if (o.showHelp || o.showVersion) return parsed;
   if (o.paths.empty()) {
     parsed.error = "no drawings given: name DXF files or folders that hold them";
@@ -194,47 +310,12 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
 }
 
 std::string batchUsageText() {
-  return "Usage: cadbatch [options] PATH... --out FOLDER\n"
-         "\n"
-         "Exports every drawing under the PATHs (DXF files, or folders searched for .dxf in any\n"
-         "letter case) to OBJ files in FOLDER, mirroring their paths: a/b/house.dxf becomes\n"
-         "FOLDER/a/b/house.obj. Each drawing runs in a host process apart from the others, so\n"
-         "that a damaged drawing costs only itself. A drawing whose OBJ is newer and was made\n"
-         "with the same options is skipped, so a batch that was stopped resumes when run again.\n"
-         "\n"
-         "What each export does:\n"
-         "  --select TEXT     the selection, in the selection language (default: all); may be\n"
-         "                    given several times, each adds\n"
-         "  --explode         first explode every level of block references and every MESH\n"
-         "  --y-up, --no-y-up turn Y upwards or not (default: the stored \"Y Up\" setting)\n"
-         "  --script FILE     run your own script on each drawing instead; {obj} in it is the\n"
-         "                    OBJ path to write, {drawing} the drawing's path\n"
-         "  --png             also a picture of the drawing beside each OBJ (house.png, "
-         "south-east\n"
-         "                    isometric, 1024 x 768), drawn without a display\n"
-         "\n"
-         "How the batch runs:\n"
-         "  --jobs N          drawings at a time (default: the processors cadbatch may use)\n"
-         "  --timeout SECONDS time limit of one drawing (default 600)\n"
-         "  --memory SIZE     memory limit of one host process, e.g. 4G (default: the machine's\n"
-         "                    memory divided by the jobs, at least 2G; 0: no limit)\n"
-         "  --force           export drawings that are up to date too\n"
-         "  --quiet, -q       print only failures and the summary\n"
-         "  --report FILE     write a TSV report: drawing, outcome, meshes, faces, warnings,\n"
-         "                    seconds, message\n"
-         "  --strict          a drawing without meshes fails the batch\n"
-         "  --list            print the drawings the batch would take, one a line, and exit\n"
-         "  --shard K/N       take only the K-th of every N drawings (several machines)\n"
-         "  --load MODULE     the module to export with (default: the Vantril module installed\n"
-         "                    beside cadbatch); may be given several times\n"
-         "  --worker PROGRAM  the host program that runs the drawings (default: cadbatch-worker\n"
-         "                    beside cadbatch)\n"
-         "  --help, --version print and exit\n"
-         "\n"
-         "Exit status: 0 when no drawing failed, timed out, crashed or was cancelled (a drawing\n"
-         "without meshes is reported, not a failure, unless --strict); 1 otherwise; 2 for\n"
-         "usage; 130, 143 or 129 when interrupted by Ctrl-C, SIGTERM or SIGHUP (cadbatch ends\n"
-         "by that signal).\n";
+  BatchOptions unused;
+  return cadoptions::usageText(batchOptionTable(unused));
+}
+
+std::string batchVersionText() {
+  return std::string("cadbatch ") + cadoptions::programVersion() + "\n";
 }
 
 }  // namespace cadbatch

@@ -1,5 +1,6 @@
 // cadhost-gui: the CAD host in a window. Parses the options, makes the main window and runs the
 // shell's session in it.
+#include "cadhost/gui/gui_options.h"
 #include "cadhost/gui/main_window.h"
 #include "cadhost/gui/view_pane.h"
 #include "cadhost/shell/options.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,27 +22,6 @@
 #include <link.h>
 
 namespace {
-
-const char kUsage[] =
-    "Usage: cadhost-gui [options] [DRAWING]\n"
-    "\n"
-    "The CAD host in a window: the module's menu in the menu bar, a command window, and the\n"
-    "module's dialogs as real dialogs.\n"
-    "\n"
-    "Options:\n"
-    "  --load MODULE     load a module; may be given several times\n"
-    "  --script FILE     run FILE in the window first: its lines answer the prompts and\n"
-    "                    dialogs; a script that ends with QUIT ends the program with the\n"
-    "                    status cadhost --script gives\n"
-    "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
-    "  --jobs N          use N threads to read drawings and write OBJ files\n"
-    "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
-    "  --log FILE        write the command window's history to FILE as well, each prompt\n"
-    "                    as it waits (a transcript that another program can follow)\n"
-    "  --help            show this text and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Qt's own options (-platform, -geometry ...) are taken as well.\n";
 
 // Mesa's driver is unloaded when the last context goes, at the end; what it still holds then is
 // reported by leak checkers as leaked (under whatever library later sits at its addresses). Kept
@@ -67,11 +46,11 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << cadgui::guiUsageText();
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "cadhost-gui " << versionText().substr(versionText().find(' ') + 1);
+      std::cout << cadgui::guiVersionText();
       return 0;
     }
   }
@@ -91,29 +70,15 @@ int main(int argc, char** argv) {
   // Qt's own dialogs everywhere: the same on every desktop, and tests can drive them.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 
-  // Qt took its own options out of argv; --log is the window's own.
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::optional<std::string> logFile;
-  for (auto it = arguments.begin(); it != arguments.end() && *it != "--"; ++it) {
-    if (*it != "--log") continue;
-    if (std::next(it) == arguments.end()) {
-      std::cerr << "cadhost-gui: error: --log needs a file name\nTry 'cadhost-gui --help'.\n";
-      return 2;
-    }
-    logFile = *std::next(it);
-    arguments.erase(it, it + 2);
-    break;
-  }
-  const ParsedOptions parsed = parseShellOptions(arguments);
+  // Qt took its own options out of argv.
+  const cadgui::ParsedGuiOptions parsed =
+      cadgui::parseGuiOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::cerr << "cadhost-gui: error: " << parsed.error << "\nTry 'cadhost-gui --help'.\n";
     return 2;
   }
-  ShellOptions options = parsed.options;
-  if (options.noMainWindow) {
-    std::cerr << "cadhost-gui: error: --no-main-window is for the terminal's cadhost\n";
-    return 2;
-  }
+  ShellOptions options = parsed.options.shell;
+  const std::optional<std::string>& logFile = parsed.options.logFile;
   options.startupScript = startupScriptPath();
   const std::optional<std::string> history = historyFilePath();
   if (history)

@@ -6,6 +6,9 @@
 
 namespace cadshell {
 
+using cadoptions::Option;
+using cadoptions::ValueKind;
+
 namespace {
 
 std::string badJobsText(const std::string& what, const std::string& value) {
@@ -13,80 +16,131 @@ std::string badJobsText(const std::string& what, const std::string& value) {
          ", not '" + value + "'";
 }
 
+std::function<std::string(const std::string&)> setFlag(bool& flag) {
+  return [&flag](const std::string&) {
+    flag = true;
+    return std::string();
+  };
+}
+
+std::function<std::string(const std::string&)> setText(std::optional<std::string>& text) {
+  return [&text](const std::string& value) {
+    text = value;
+    return std::string();
+  };
+}
+
 }  // namespace
+
+std::string takeDrawing(ShellOptions& options, const std::string& drawing) {
+  if (options.drawing)
+    return "more than one drawing given: '" + *options.drawing + "' and '" + drawing + "'";
+  options.drawing = drawing;
+  return "";
+}
+
+cadoptions::ProgramOptions shellOptionTable(ShellOptions& o) {
+  cadoptions::ProgramOptions table;
+  table.program = "cadhost";
+  table.synopsis = "[options] [DRAWING]";
+  table.summary = "a CAD command line that runs modules' commands on a drawing";
+  table.description =
+      "A CAD command line: opens a DXF drawing, loads modules and runs their commands,\n"
+      "interactively or from a script where each line answers the next prompt.\n";
+  table.operandKind = ValueKind::Drawing;
+  table.operand = [&o](const std::string& drawing) { return takeDrawing(o, drawing); };
+  std::vector<Option> rows = {
+      {"--load",
+       "",
+       "MODULE",
+       ValueKind::Module,
+       {},
+       "load a module (a shared object with the host entry points); may be given several times",
+       [&o](const std::string& v) {
+         o.modules.push_back(v);
+         return std::string();
+       }},
+      {"--script",
+       "",
+       "FILE",
+       ValueKind::Script,
+       {},
+       "read commands and answers from FILE instead of standard input",
+       setText(o.script)},
+      {"--vernum",
+       "",
+       "TEXT",
+       ValueKind::Text,
+       {},
+       "the text of the host variable _VERNUM (default 10.0)",
+       setText(o.vernum)},
+      {"--jobs",
+       "",
+       "N",
+       ValueKind::Text,
+       {},
+       "use N threads to read drawings and write OBJ files (default: VANTRIL_JOBS, else every "
+       "processor; 1 works sequentially)",
+       [&o](const std::string& v) {
+         int jobs = 0;
+         if (!ParseWorkerThreadCount(v, jobs)) return badJobsText("option '--jobs'", v);
+         o.jobs = jobs;
+         return std::string();
+       }},
+      {"--no-main-window",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "run as a host without a main window (dialogs have no owner)",
+       setFlag(o.noMainWindow)},
+      {"--no-startup",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "do not run $XDG_CONFIG_HOME/cadhost/startup.scr",
+       setFlag(o.noStartup)},
+      {"--keep-going",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "in a script, run the lines after a failed command too",
+       setFlag(o.keepGoing)},
+      {"--help", "-h", "", ValueKind::Text, {}, "show this text and exit", setFlag(o.showHelp)},
+      {"--version",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "show the version and exit",
+       setFlag(o.showVersion)},
+  };
+  table.groups.push_back({"Options:", std::move(rows)});
+  table.notes = std::string("Type HELP at the \"Command: \" prompt for the commands. ") +
+                kCancelWord +
+                " as an answer, or Ctrl-C on a terminal,\n"
+                "cancels the running prompt. In a script (--script, or input that is not a\n"
+                "terminal) a command that fails stops the script at its line, unless "
+                "--keep-going.\n"
+                "\n"
+                "Exit status:\n"
+                "  0    success: every command ran (always, for a session on a terminal)\n"
+                "  1    a command or the script failed (a module's \"Failure [...]\" or its box\n"
+                "       saying it needs an active drawing, an unknown command, a built-in's "
+                "error,\n"
+                "       an answer its prompt does not take, input that ended inside a prompt, a\n"
+                "       module that cannot be loaded, an unreadable script)\n"
+                "  2    usage: the command line is wrong\n"
+                "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
+                "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";
+  return table;
+}
 
 ParsedOptions parseShellOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
-  ShellOptions& o = parsed.options;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (o.drawing) {
-        parsed.error = "more than one drawing given: '" + *o.drawing + "' and '" + arg + "'";
-        return parsed;
-      }
-      o.drawing = arg;
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> inlineValue;
-    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    auto takeValue = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      parsed.error = "option '" + name + "' needs a value";
-      return std::nullopt;
-    };
-    if (name == "--help" || name == "-h") {
-      o.showHelp = true;
-    } else if (name == "--version") {
-      o.showVersion = true;
-    } else if (name == "--no-main-window") {
-      o.noMainWindow = true;
-    } else if (name == "--no-startup") {
-      o.noStartup = true;
-    } else if (name == "--keep-going") {
-      o.keepGoing = true;
-    } else if (name == "--load") {
-      auto v = takeValue();
-      if (!v) return parsed;
-      o.modules.push_back(*v);
-    } else if (name == "--script") {
-      auto v = takeValue();
-      if (!v) return parsed;
-      o.script = *v;
-    } else if (name == "--vernum") {
-      auto v = takeValue();
-      if (!v) return parsed;
-      o.vernum = *v;
-    } else if (name == "--jobs") {
-      auto v = takeValue();
-      if (!v) return parsed;
-      int jobs = 0;
-      if (!ParseWorkerThreadCount(*v, jobs)) {
-        parsed.error = badJobsText("option '--jobs'", *v);
-        return parsed;
-      }
-      o.jobs = jobs;
-    } else {
-      parsed.error = "unknown option '" + arg + "'";
-      return parsed;
-    }
-    if (inlineValue &&
-        (name == "--help" || name == "-h" || name == "--version" || name == "--no-main-window" ||
-         name == "--no-startup" || name == "--keep-going")) {
-      parsed.error = "option '" + name + "' takes no value";
-      return parsed;
-    }
-  }
+  parsed.error = cadoptions::parseArguments(shellOptionTable(parsed.options), args);
   return parsed;
 }
 
@@ -104,42 +158,12 @@ bool resolveJobs(const ShellOptions& options, const char* environmentJobs, int& 
 }
 
 std::string usageText() {
-  return std::string(
-             "Usage: cadhost [options] [DRAWING]\n"
-             "\n"
-             "A CAD command line: opens a DXF drawing, loads modules and runs their commands,\n"
-             "interactively or from a script where each line answers the next prompt.\n"
-             "\n"
-             "Options:\n"
-             "  --load MODULE     load a module (a shared object with the host entry points);\n"
-             "                    may be given several times\n"
-             "  --script FILE     read commands and answers from FILE instead of standard input\n"
-             "  --vernum TEXT     the text of the host variable _VERNUM (default 10.0)\n"
-             "  --jobs N          use N threads to read drawings and write OBJ files (default:\n"
-             "                    VANTRIL_JOBS, else every processor; 1 works sequentially)\n"
-             "  --no-main-window  run as a host without a main window (dialogs have no owner)\n"
-             "  --no-startup      do not run $XDG_CONFIG_HOME/cadhost/startup.scr\n"
-             "  --keep-going      in a script, run the lines after a failed command too\n"
-             "  --help            show this text and exit\n"
-             "  --version         show the version and exit\n"
-             "\n"
-             "Type HELP at the \"Command: \" prompt for the commands. ") +
-         kCancelWord +
-         " as an answer, or Ctrl-C on a terminal,\n"
-         "cancels the running prompt. In a script (--script, or input that is not a\n"
-         "terminal) a command that fails stops the script at its line, unless --keep-going.\n"
-         "\n"
-         "Exit status:\n"
-         "  0    success: every command ran (always, for a session on a terminal)\n"
-         "  1    a command or the script failed (a module's \"Failure [...]\" or its box\n"
-         "       saying it needs an active drawing, an unknown command, a built-in's error,\n"
-         "       an answer its prompt does not take, input that ended inside a prompt, a\n"
-         "       module that cannot be loaded, an unreadable script)\n"
-         "  2    usage: the command line is wrong\n"
-         "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
-         "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";
+  ShellOptions unused;
+  return cadoptions::usageText(shellOptionTable(unused));
 }
 
-std::string versionText() { return "cadhost 1.0.0 (host API 2.5)\n"; }
+std::string versionText() {
+  return std::string("cadhost ") + cadoptions::programVersion() + " (host API 2.5)\n";
+}
 
 }  // namespace cadshell

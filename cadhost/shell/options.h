@@ -1,6 +1,8 @@
 // The command-line options of cadhost and their parsing.
 #pragma once
 
+#include "cadhost/options/option_table.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +31,14 @@ struct ParsedOptions {
   std::string error;  // empty on success, else e.g. "option '--load' needs a value"
 };
 
+// cadhost's option table, whose rows set `options`; cadhost-gui takes most of its rows.
+cadoptions::ProgramOptions shellOptionTable(ShellOptions& options);
+
 // Parses argv[1..]. "--opt=value" and "--opt value" are both accepted; "--" ends the options.
 ParsedOptions parseShellOptions(const std::vector<std::string>& args);
+
+// The error of a second drawing, for the programs that take the shell's one DRAWING.
+std::string takeDrawing(ShellOptions& options, const std::string& drawing);
 
 // The worker thread count to run with: --jobs when given, else `environmentJobs` (the value of
 // VANTRIL_JOBS, null when unset), else 0 for the machine's default. False with `error` set, e.g.

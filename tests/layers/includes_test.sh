@@ -16,6 +16,7 @@ rules=(
   "cadhost/viewwidget:cadhost/shell cadhost/gui cadhost/batch"
   "cadhost/shell:cadhost/viewwidget cadhost/gui cadhost/batch"
   "cadhost/gui:cadhost/batch"
+  "cadhost/options:cadhost/dxf cadhost/runtime cadhost/view cadhost/viewwidget cadhost/shell cadhost/gui cadhost/batch host platform"
   "platform/text:platform/mfc platform/tvogui platform/mosk platform/files"
   "platform/files:platform/mfc platform/tvogui platform/mosk"
   "nurbs:cadhost convert export host module platform testsupport tests"

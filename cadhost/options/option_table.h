@@ -1,0 +1,73 @@
+// A program's command-line options as one table: each row names an option, its value, its help
+// and what the value is, and says what it does. Parsing, --help, the man page and the bash
+// completion are all made from the table, so an option is written once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cadoptions {
+
+// What an option's value (or an operand) is, for completion: a word of `choices`, a file of some
+// kind, or text that cannot be completed.
+enum class ValueKind {
+  Text,     // free text or a number
+  Choice,   // one of the row's choices
+  Drawing,  // a drawing: .dxf or .dwg
+  Script,   // a script: .scr
+  Module,   // a module: .drx
+  File,     // any file
+  Folder,   // a folder
+  DrawingOrFolder,
+  Program,  // a program to run
+};
+
+struct Option {
+  std::string name;                  // "--jobs"
+  std::string shortName;             // "-j", or empty
+  std::string value;                 // what help calls the value, "N"; empty for a flag
+  ValueKind kind = ValueKind::Text;  // what the value is
+  std::vector<std::string> choices;  // the words a ValueKind::Choice takes
+  std::string help;                  // a sentence or two, wrapped where it is printed
+  // Takes the option (its value, empty for a flag); returns the error, empty when accepted,
+  // such as "option '--jobs' takes a number from 1 to 256, not '0'".
+  std::function<std::string(const std::string& value)> apply;
+};
+
+struct OptionGroup {
+  std::string heading;  // "Options:" or "How the batch runs:"
+  std::vector<Option> options;
+};
+
+struct ProgramOptions {
+  std::string program;      // "cadbatch"
+  std::string synopsis;     // what follows the name in "Usage:": "[options] PATH... --out FOLDER"
+  std::string summary;      // what the program is, in a few words, for the man page's NAME
+  std::string description;  // paragraphs after "Usage:", wrapped as printed
+  std::vector<OptionGroup> groups;
+  std::string notes;  // paragraphs after the options in --help, wrapped as printed; may be empty
+  ValueKind operandKind = ValueKind::Drawing;  // what a non-option argument is
+  // Takes a non-option argument (also everything after "--"); returns the error, empty when
+  // accepted.
+  std::function<std::string(const std::string& operand)> operand;
+};
+
+// Runs `table`'s rows for argv[1..]: "--opt VALUE" and "--opt=VALUE" (a short name takes its
+// value from the next argument), "--" ends the options, "-" is an operand. Returns the first
+// error, empty when every argument was taken.
+std::string parseArguments(const ProgramOptions& table, const std::vector<std::string>& args);
+
+// What --help prints: "Usage:", the description, the groups of options with their help, notes.
+std::string usageText(const ProgramOptions& table);
+
+// "--jobs N" or "--quiet, -q": an option as help shows it.
+std::string optionLabel(const Option& option);
+
+// The row named `name` (long or short), or null.
+const Option* findOption(const ProgramOptions& table, const std::string& name);
+
+// The version of the programs and of their package.
+const char* programVersion();
+
+}  // namespace cadoptions
