@@ -8,8 +8,10 @@
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/run_batch.h"
+#include "cadhost/batch/scratch_folder.h"
 #include "cadhost/batch/up_to_date.h"
 #include "cadhost/product/product.h"
+#include "platform/files/replace_file.h"
 #include "platform/tvogui/tvo_registry.h"
 
 #include <algorithm>
@@ -188,10 +190,13 @@ int main(int argc, char** argv) {
     launch.memoryBytes = std::max<uint64_t>(2ull << 30, memory / static_cast<uint64_t>(jobs));
   }
   launch.settingsToCopy = TVORegistry::SettingsPath();
-  std::string scratch = (fs::temp_directory_path() / "cadbatch-XXXXXX").string();
-  if (!mkdtemp(scratch.data()))
-    return usage("cannot make a scratch folder: " + std::string(std::strerror(errno)));
-  launch.privateFolder = scratch;
+  std::error_code noTemporary;
+  std::string temporary = fs::temp_directory_path(noTemporary).string();
+  if (noTemporary || temporary.empty()) temporary = "/tmp";
+  removeAbandonedScratchFolders(temporary);
+  ScratchFolder scratch;
+  if (std::string problem; !scratch.create(temporary, problem)) return usage(problem);
+  launch.privateFolder = scratch.path();
 
   // Which drawings run; the others have their outcome already.
   std::vector<DrawingResult> results(drawings.size());
@@ -210,8 +215,6 @@ int main(int argc, char** argv) {
     std::string problem;
     if (!report.start(*o.report, problem)) {
       std::cerr << "cadbatch: error: " << problem << "\n";
-      std::error_code ignored;
-      fs::remove_all(scratch, ignored);
       return 1;
     }
     progress.setReport(&report);
@@ -256,6 +259,15 @@ int main(int argc, char** argv) {
     toRun.push_back(i);
   }
 
+  // What an earlier batch killed outright (SIGKILL) left of the outputs it was writing; a
+  // temporary that a living writer holds stays.
+  std::vector<std::string> outputs;
+  for (const size_t i : toRun) {
+    outputs.push_back(drawings[i].obj);
+    if (choices.png) outputs.push_back(pngPathOf(drawings[i].obj));
+  }
+  RemoveAbandonedTemporaries(outputs);
+
   const BatchEnd end =
       runDrawings(launch, choices, options, drawings, toRun, sizes, results, progress);
   for (DrawingResult& r : results) {
@@ -266,8 +278,7 @@ int main(int argc, char** argv) {
   }
   progress.end();
   if (!end.fatal.empty()) std::cerr << "cadbatch: error: " << end.fatal << "\n";
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
+  scratch.remove();
 
   int status = 0;
   for (const DrawingResult& r : results)

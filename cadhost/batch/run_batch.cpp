@@ -233,6 +233,13 @@ class Pool {
     writeAll(w.in, jobRequest(choices_, drawings_[index]));
   }
 
+  // The temporaries of the drawing's outputs that its dead worker left; another writer's stay.
+  void removeWhatItLeft(size_t index) {
+    std::vector<std::string> outputs{drawings_[index].obj};
+    if (choices_.png) outputs.push_back(pngPathOf(drawings_[index].obj));
+    RemoveAbandonedTemporaries(outputs);
+  }
+
   void complete(size_t index, DrawingResult result, bool ran) {
     result.drawing = drawings_[index].path;
     result.done = true;
@@ -300,7 +307,7 @@ class Pool {
         const std::string said = lastLineOf(w.stderrPath);
         if (!said.empty()) result.message += ": " + said;
       }
-      RemoveAbandonedTemporaries(drawings_[index].obj);
+      removeWhatItLeft(index);
       w.job = -1;
       complete(index, result, true);
     } else if (!w.ready) {
@@ -362,7 +369,7 @@ class Pool {
       const size_t index = static_cast<size_t>(w->job);
       while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-      RemoveAbandonedTemporaries(drawings_[index].obj);
+      removeWhatItLeft(index);
       DrawingResult result;
       result.outcome = Outcome::Cancelled;
       result.message = "stopped at once by a second Ctrl-C";
@@ -445,7 +452,7 @@ class Pool {
       while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
       }
       close(w->out);
-      if (w->job >= 0) RemoveAbandonedTemporaries(drawings_[static_cast<size_t>(w->job)].obj);
+      if (w->job >= 0) removeWhatItLeft(static_cast<size_t>(w->job));
     }
     workers_.clear();
   }

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,17 +45,20 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
   // A replaced file keeps its permission bits (where the file system can store them).
   if (failure == 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::unlink(temp_path.c_str());
+    ::close(fd);
     if (covered) ForgetPartialFile();
     error = failure == ECANCELED ? "write to " + Quoted(path) + " cancelled by the user"
                                  : "write to " + Quoted(path) + " failed: " + ErrnoText(failure);
     return false;
   }
+  // Still locked while it is renamed, so that no clean-up takes it for abandoned; flushed already,
+  // so closing it can report nothing new.
   const bool renamed = ::rename(temp_path.c_str(), target.c_str()) == 0;
   const int rename_errno = errno;
   if (!renamed) ::unlink(temp_path.c_str());
+  ::close(fd);
   if (covered) ForgetPartialFile();
   if (!renamed) {
     error = "cannot replace " + Quoted(path) + ": " + ErrnoText(rename_errno);
@@ -97,21 +103,49 @@ bool CreateParentFolders(const std::string& path, std::string& error) {
   return true;
 }
 
-void RemoveAbandonedTemporaries(const std::string& path) {
-  const auto [target, directory, name] = PlaceOf(path);
-  if (name.empty()) return;
-  const std::string prefix = TemporaryPrefix(name);
-  DIR* folder = ::opendir(directory.c_str());
-  if (folder == nullptr) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name.size() != prefix.size() + kRandomChars || !entry_name.starts_with(prefix))
-      continue;
-    const std::string_view random = entry_name.substr(prefix.size());
-    if (random.find_first_not_of(std::string_view(kAlphabet, sizeof kAlphabet - 1)) !=
-        std::string_view::npos)
-      continue;
-    ::unlinkat(::dirfd(folder), entry->d_name, 0);
+namespace {
+
+// Removes the temporary `name` in the folder `folder_fd` when no live writer holds its lock.
+void RemoveIfAbandoned(int folder_fd, const char* name) {
+  const int fd =
+      ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat open {
+  }, named{};
+  if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == open.st_dev &&
+      named.st_ino == open.st_ino)
+    ::unlinkat(folder_fd, name, 0);
+  ::close(fd);
+}
+
+}  // namespace
+
+void RemoveAbandonedTemporaries(const std::vector<std::string>& paths) {
+  // One look at each folder, for all the files in it.
+  std::map<std::string, std::set<std::string, std::less<>>> prefixes;
+  for (const std::string& path : paths) {
+    const auto [target, directory, name] = PlaceOf(path);
+    if (!name.empty()) prefixes[directory].insert(TemporaryPrefix(name));
   }
-  ::closedir(folder);
+  for (const auto& [directory, wanted] : prefixes) {
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) continue;
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string_view entry_name = entry->d_name;
+      if (entry_name.size() <= kRandomChars) continue;
+      const std::string_view prefix = entry_name.substr(0, entry_name.size() - kRandomChars);
+      const std::string_view random = entry_name.substr(prefix.size());
+      if (!wanted.contains(prefix) ||
+          random.find_first_not_of(std::string_view(kAlphabet, sizeof kAlphabet - 1)) !=
+              std::string_view::npos)
+        continue;
+      RemoveIfAbandoned(::dirfd(folder), entry->d_name);
+    }
+    ::closedir(folder);
+  }
+}
+
+void RemoveAbandonedTemporaries(const std::string& path) {
+  RemoveAbandonedTemporaries(std::vector<std::string>{path});
 }

@@ -4,15 +4,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
 // Replaces the file at `path` with what `write` puts into a new temporary file beside it (named
-// ".<name>.XXXXXX"). `write` receives the temporary's open descriptor and returns 0, or the errno
-// value of its failure. The temporary is flushed to disk and renamed over `path` only when all of
-// it was written; the directory is then synced so the rename survives a crash. On any failure the
-// temporary is removed and a file at `path` is left as it was. While it exists the temporary is the
-// registered partial file (platform/userbreak), which a forced end of the process removes.
+// ".<name>.XXXXXX", and locked with flock until it is renamed or removed). `write` receives the
+// temporary's open descriptor and returns 0, or the errno value of its failure. The temporary is
+// flushed to disk and renamed over `path` only when all of it was written; the directory is then
+// synced so the rename survives a crash. On any failure the temporary is removed and a file at
+// `path` is left as it was. While it exists the temporary is the registered partial file
+// (platform/userbreak), which a forced end of the process removes.
 //
 // A new file gets `new_file_mode` less the umask; a replaced file keeps its permission bits. A
 // path that is a symbolic link to a file replaces that file and keeps the link.
@@ -26,9 +28,11 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
                            const std::function<int(int fd)>& write, std::string& error);
 
 // Removes the temporary files that replacing `path` left beside its file when the process that
-// wrote them was killed before it could remove them (".<name>.XXXXXX"). For a file that nothing
-// is replacing at the time: that replacement's temporary would go too.
+// wrote them was killed before it could remove them (".<name>.XXXXXX" whose lock is free). The
+// temporary of a replacement still running, in this process or another, stays.
 void RemoveAbandonedTemporaries(const std::string& path);
+// The same for many files, each folder read once.
+void RemoveAbandonedTemporaries(const std::vector<std::string>& paths);
 
 // Writes all of `text` to `fd`, retrying short and interrupted writes; 0, or the errno value of the
 // failure. The usual `write` of ReplaceFileAtomically.

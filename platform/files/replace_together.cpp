@@ -88,9 +88,9 @@ bool CommitFilesTogether(std::span<PendingFile* const> files, std::string& error
       return false;
     }
     if (file->existed_) (void)::fchmod(file->fd_, file->existing_mode_);
-    int failure = ::fsync(file->fd_) != 0 ? errno : 0;
-    if (::close(file->fd_) != 0 && failure == 0) failure = errno;
-    file->fd_ = -1;
+    // Kept open, and so locked, until it is renamed (discard closes it): no clean-up takes it
+    // for abandoned meanwhile.
+    const int failure = ::fsync(file->fd_) != 0 ? errno : 0;
     if (failure != 0) {
       error = "write to " + Quoted(file->path_) + " failed: " + ErrnoText(failure);
       discardAll();

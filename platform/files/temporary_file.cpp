@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantril_files {
@@ -35,7 +37,16 @@ TargetPlace PlaceOf(const std::string& path) {
   return place;
 }
 
-// Opens a new file ".<name>.XXXXXX" in `directory`.
+// Whether `fd` is still the file at `path`: a clean-up that took a temporary for abandoned in the
+// moment before its writer locked it has removed it.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Opens a new file ".<name>.XXXXXX" in `directory`, locked (flock) for as long as it is open.
 int CreateTemporary(const std::string& directory, const std::string& full_name, mode_t mode,
                     std::string& temp_path) {
   const std::string prefix = TemporaryPrefix(full_name);
@@ -50,7 +61,12 @@ int CreateTemporary(const std::string& directory, const std::string& full_name, 
     temp_path = directory + "/" + prefix;
     for (unsigned char r : random) temp_path += kAlphabet[r % (sizeof kAlphabet - 1)];
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno != EEXIST) return fd;
+    if (fd < 0) continue;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (StillNamed(fd, temp_path)) return fd;
+    ::close(fd);
   }
   errno = EEXIST;
   return -1;

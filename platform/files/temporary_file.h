@@ -25,7 +25,9 @@ struct TargetPlace {
 };
 TargetPlace PlaceOf(const std::string& path);
 
-// Opens a new file ".<name>.XXXXXX" in `directory` for writing; -1 with errno on failure.
+// Opens a new file ".<name>.XXXXXX" in `directory` for writing, locked (flock) for as long as it
+// is open: a temporary whose lock is free has no live writer, and RemoveAbandonedTemporaries takes
+// only such. Keep it open until it is renamed or removed. -1 with errno on failure.
 int CreateTemporary(const std::string& directory, const std::string& full_name, mode_t mode,
                     std::string& temp_path);
 

@@ -16,9 +16,11 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,6 +337,51 @@ TEST_F(Batch, AKilledBatchLeavesTheRowsOfWhatItFinished) {
   EXPECT_EQ(rows.at("in/a.dxf").outcome, "exported");
   EXPECT_EQ(rows.at("in/a.dxf").faces, 2);
   EXPECT_FALSE(fs::exists(path("report.tsv.part")));
+}
+
+TEST_F(Batch, ACrashRemovesWhatItsWorkerLeftAndNotAnotherWritersTemporary) {
+  put("in/crash.dxf", "stand-in");
+  // Another writer at work on the same OBJ (a cadhost session, another batch): its temporary is
+  // locked for as long as it writes.
+  put("objs/.crash.obj.Live01", "# Wavefront OBJ, being written");
+  const int live = open(path("objs/.crash.obj.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  const ChildResult result = batch({"in", "--out", "objs", "--report", "report.tsv"}, true);
+  close(live);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(report().at("in/crash.dxf").outcome, "crashed");
+  EXPECT_EQ(temporaries("objs"), std::vector<std::string>{".crash.obj.Live01"});
+}
+
+TEST_F(Batch, WhatABatchKilledOutrightLeftGoesWhenItResumes) {
+  for (const char* name : {"in/a.dxf", "in/b-hang.dxf", "other/c.dxf"}) put(name, "stand-in");
+  fs::create_directories(path("tmp"));
+  const auto scratchFolders = [&] { return testsupport::folderEntries(path("tmp")).size(); };
+  ChildRun first = batchRun({"in", "--out", "objs", "--jobs", "1"}, true);
+  first.env.push_back({"TMPDIR", path("tmp")});
+  testsupport::Child child(first);
+  ASSERT_TRUE(waitForFile("objs/hanging"));
+  // A batch that runs meanwhile leaves the living batch's folder alone.
+  ChildRun meanwhile = batchRun({"other", "--out", "objs-other"}, true);
+  meanwhile.env.push_back({"TMPDIR", path("tmp")});
+  EXPECT_EQ(testsupport::runChild(meanwhile).status, 0);
+  EXPECT_EQ(scratchFolders(), 1u);
+
+  kill(child.pid(), SIGKILL);
+  EXPECT_EQ(child.finish().status, SIGKILL);
+  EXPECT_EQ(scratchFolders(), 1u);
+  EXPECT_EQ(temporaries("objs").size(), 1u) << "the killed worker's half-written OBJ";
+
+  ChildRun resume =
+      batchRun({"in", "--out", "objs", "--jobs", "1", "--report", "report.tsv"}, true);
+  resume.env.push_back({"TMPDIR", path("tmp")});
+  resume.env.push_back({"CADBATCH_DOUBLE_CALM", "1"});
+  const ChildResult resumed = testsupport::runChild(resume);
+  EXPECT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_EQ(report().at("in/b-hang.dxf").outcome, "exported");
+  EXPECT_EQ(temporaries("objs"), std::vector<std::string>{});
+  EXPECT_EQ(scratchFolders(), 0u);
 }
 
 TEST_F(Batch, ASecondCtrlCStopsAtOnceWithoutAPartialFile) {

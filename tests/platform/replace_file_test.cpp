@@ -2,6 +2,7 @@
 // and nothing else beside the file goes.
 #include "platform/files/replace_file.h"
 
+#include "testsupport/child_process.h"
 #include "testsupport/temp_dir.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,4 +86,44 @@ TEST(PlatformReplaceFile, TheTemporaryAReplacementWritesIsOneThatWouldBeRemoved)
   std::ofstream(dir.path() / temporary) << "half";
   RemoveAbandonedTemporaries(path);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.obj"});
+}
+
+TEST(PlatformReplaceFile, OnlyADeadWritersTemporaryIsAbandoned) {
+  testsupport::TempDir dir("replace_file");
+  const std::string path = (dir.path() / "out.obj").string();
+  std::ofstream(path) << "the old file";
+  // A writer still at work, in this process: its temporary stays, and it completes.
+  std::string error;
+  std::vector<std::string> whileWriting;
+  ASSERT_TRUE(ReplaceFileAtomically(
+      path, 0644,
+      [&](int fd) {
+        RemoveAbandonedTemporaries(path);
+        whileWriting = Names(dir.path());
+        return WriteAll(fd, "v 0 0 0\n");
+      },
+      error))
+      << error;
+  EXPECT_EQ(whileWriting.size(), 2u) << "the live temporary was removed";
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.obj"});
+
+  // A writer that died while it wrote (its process ended inside the write): its temporary goes.
+  const testsupport::ChildResult died = testsupport::runForked([&] {
+    std::string ignored;
+    ReplaceFileAtomically(
+        path, 0644,
+        [](int fd) {
+          WriteAll(fd, "v 1 1 1\n");
+          _exit(3);
+          return 0;
+        },
+        ignored);
+    return 0;
+  });
+  ASSERT_EQ(died.status, 3);
+  ASSERT_EQ(Names(dir.path()).size(), 2u);
+  RemoveAbandonedTemporaries(path);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.obj"});
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "v 0 0 0\n");
 }
