@@ -11,6 +11,7 @@
 #include "cadhost/batch/scratch_folder.h"
 #include "cadhost/batch/up_to_date.h"
 #include "cadhost/product/product.h"
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 #include "platform/tvogui/tvo_registry.h"
 
@@ -36,6 +37,8 @@ using namespace cadbatch;
 namespace {
 
 const std::string kModuleName(cadproduct::kModuleFile);
+// A script's lines go to every worker: far more than any script of answers needs.
+constexpr uint64_t kMaxScriptBytes = 16u << 20;
 
 int usage(const std::string& message) {
   std::cerr << "cadbatch: error: " << message << "\nTry 'cadbatch --help'.\n";
@@ -136,11 +139,11 @@ int main(int argc, char** argv) {
   choices.explode = o.explode;
   choices.png = o.png;
   if (o.script) {
-    std::ifstream in(*o.script, std::ios::binary);
-    if (!in) return usage("cannot read script '" + *o.script + "': " + std::strerror(errno));
-    std::stringstream text;
-    text << in.rdbuf();
-    choices.script = splitScriptLines(text.str());
+    std::string text;
+    FileReadError refused;
+    if (!ReadRegularFile(*o.script, kMaxScriptBytes, text, refused))
+      return usage("cannot read script '" + *o.script + "': " + refused.reason);
+    choices.script = splitScriptLines(text);
     choices.scriptPath = *o.script;
   } else {
     choices.yUp = o.yUp ? *o.yUp : storedYUp();

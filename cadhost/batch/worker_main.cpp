@@ -9,6 +9,7 @@
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/shell.h"
+#include "cadhost/view/renderer_threads.h"
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/wnd.h"
 #include "platform/text/utf_convert.h"
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
   // Mesa's software renderer (PNGOUT for --png) starts a thread for every processor, each with
   // its own reserve of address space: within the worker's memory limit and its share of the
   // processors it gets the worker's threads, as the reading and writing do.
-  setenv("LP_NUM_THREADS", std::to_string(jobs).c_str(), 0);
+  cadview::limitRendererThreads(jobs);
   // The outcomes go out on the standard output cadbatch reads; whatever else might write there
   // (a module's own printf) goes nowhere instead of into them.
   const int protocolFd = dup(STDOUT_FILENO);

@@ -5,6 +5,7 @@
 #include "cadhost/gui/view_pane.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/user_files.h"
+#include "cadhost/view/renderer_threads.h"
 #include "platform/threads/worker_threads.h"
 
 #include <QApplication>
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetWorkerThreadCount(jobs);
+  // The view and PNGOUT draw with Mesa's software renderer where there is no GPU: as many threads
+  // as the rest, within the memory limit.
+  cadview::limitRendererThreads(jobs);
 
   cadgui::MainWindow window(options, history);
   std::string logError;

@@ -1,6 +1,7 @@
 // Where the shell's input lines come from: a stream (script file or pipe).
 #include "cadhost/shell/input_source.h"
 
+#include <ios>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -20,18 +21,26 @@ InputLine StreamInputSource::readLine(std::string_view prompt, PromptKind) {
   ++lineNumber_;
   bool gotAny = false;
   bool tooLong = false;
+  bool readError = false;
   if (std::streambuf* buffer = in_.rdbuf()) {
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-      gotAny = true;
-      if (c == '\n') break;
-      if (line.text.size() == kMaxLineBytes) {
-        tooLong = true;
-        break;
+    try {
+      for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        gotAny = true;
+        if (c == '\n') break;
+        if (line.text.size() == kMaxLineBytes) {
+          tooLong = true;
+          break;
+        }
+        line.text.push_back(static_cast<char>(c));
       }
-      line.text.push_back(static_cast<char>(c));
+    } catch (const std::ios_base::failure& e) {
+      // A file buffer throws when the system's read fails (EIO; EISDIR for a folder).
+      readError = true;
+      failure_ = "cannot read input line " + std::to_string(lineNumber_) + ": " +
+                 e.code().message() + "; the rest of the input is not read";
     }
   }
-  if (!gotAny || tooLong) {
+  if (!gotAny || tooLong || readError) {
     // The transcript shows where the input ran out.
     out_ << '\n';
     out_.flush();

@@ -4,6 +4,8 @@
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/user_files.h"
+#include "cadhost/view/renderer_threads.h"
+#include "platform/files/read_file.h"
 #include "platform/threads/worker_threads.h"
 
 #include <cerrno>
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetWorkerThreadCount(jobs);
+  // PNGOUT draws with Mesa's software renderer: as many threads as the rest, within the limit.
+  cadview::limitRendererThreads(jobs);
 
   installInterruptHandler();
   // Past a file-size limit (ulimit -f) a write is to fail with EFBIG, which the writers report
@@ -52,6 +56,12 @@ int main(int argc, char** argv) {
   std::ifstream script;
   std::unique_ptr<InputSource> input;
   if (options.script) {
+    FileReadError refused;
+    if (IsUnreadableAsStream(*options.script, refused)) {
+      std::cerr << "cadhost: error: cannot read script '" << *options.script
+                << "': " << refused.reason << "\n";
+      return 1;
+    }
     script.open(*options.script, std::ios::binary);
     if (!script) {
       std::cerr << "cadhost: error: cannot read script '" << *options.script

@@ -47,8 +47,14 @@ void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
     shell.error(u"PNGOUT needs a drawing: OPEN one first");
     return;
   }
-  // A name without an extension gets the picture's, as Save As gives its filter's.
+  // A name without an extension gets the picture's, as Save As gives its filter's; a folder has
+  // no name to give it ("dir/" would become the hidden "dir/.png").
   std::string path = ConvertUtf16ToUtf8(*file);
+  std::error_code ignored;
+  if (!std::filesystem::path(path).has_filename() || std::filesystem::is_directory(path, ignored)) {
+    shell.error(u"PNGOUT needs the name of a PNG file, not the folder " + Quoted(*file));
+    return;
+  }
   if (!std::filesystem::path(path).has_extension()) path += ".png";
   ShellView& view = shell.view();
   if (const auto perspective = cadrt::getVariable(u"PERSPECTIVE"))

@@ -13,6 +13,7 @@
 #include "cadhost/view/obj_drawing.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
+#include "platform/files/read_file.h"
 #include "platform/mfc/file_dialog.h"
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/wnd.h"
@@ -503,6 +504,13 @@ bool Shell::loadMenuFile(const std::u16string& path, bool fromModule) {
 }
 
 void Shell::runStartupScript(const std::string& path) {
+  FileReadError refused;
+  if (IsUnreadableAsStream(path, refused)) {
+    report({Severity::Warning, u"cannot read start-up script " + QuotedAsUtf16(path) + u": " +
+                                   ConvertUtf8ToUtf16(refused.reason)});
+    return;
+  }
+  if (!mayNestScript(path)) return;
   std::ifstream script(path, std::ios::binary);
   if (!script) {
     if (errno != ENOENT && errno != ENOTDIR)  // no such file: nothing to run
@@ -512,17 +520,52 @@ void Shell::runStartupScript(const std::string& path) {
   }
   StreamInputSource source(script, commandLine_.out(), path);
   source.endQuietly();
-  InputSource& previous = commandLine_.useSource(source);
   // Before a person's session the start-up script's lines are a person's settings, each worth
   // trying; before a script it fails that script as any of its lines would.
   const bool keepGoing = keepGoing_;
-  if (!previous.echoesAnswers()) keepGoing_ = true;
-  run();
+  {
+    const ScriptInput input(*this, source, false);
+    if (!input.previous().echoesAnswers()) keepGoing_ = true;
+    run();
+  }
   keepGoing_ = keepGoing;
-  commandLine_.useSource(previous);
   lastCommand_.clear();  // Enter at the first prompt repeats nothing the person did not type
   // Ctrl-C cut the start-up script short: a person goes on at the prompt, a script run ends.
   if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
+}
+
+Shell::ScriptInput::ScriptInput(Shell& shell, StreamInputSource& source, bool byLine)
+    : shell_(shell), previous_(shell.commandLine_.useSource(source)) {
+  shell_.runningScripts_.push_back({byLine ? &previous_ : nullptr});
+}
+
+Shell::ScriptInput::~ScriptInput() {
+  shell_.runningScripts_.pop_back();
+  shell_.commandLine_.useSource(previous_);
+}
+
+bool Shell::mayNestScript(const std::string& path) {
+  if (runningScripts_.size() < kMaxScriptNesting) return true;
+  // The chain: the line of each input that ran the next script, the outermost first, a line
+  // that ran itself again and again said once with its count.
+  std::vector<std::string> lines;
+  for (const RunningScript& running : runningScripts_) {
+    if (!running.from) continue;
+    if (std::string from = running.from->position(); !from.empty())  // empty: a terminal
+      lines.push_back(std::move(from));
+  }
+  lines.push_back(commandLine_.position());
+  std::u16string chain;
+  for (size_t i = 0; i < lines.size();) {
+    size_t same = i + 1;
+    while (same < lines.size() && lines[same] == lines[i]) ++same;
+    appendAll(chain, chain.empty() ? u"" : u" -> ", ConvertUtf8ToUtf16(lines[i]));
+    if (same - i > 1) appendAll(chain, u" (", toU16(static_cast<long long>(same - i)), u" times)");
+    i = same;
+  }
+  error(u"cannot run script " + QuotedAsUtf16(path) + u": scripts run scripts at most " +
+        toU16(static_cast<long long>(kMaxScriptNesting)) + u" deep (" + chain + u")");
+  return false;
 }
 
 std::vector<std::string> Shell::modulePaths() const {
@@ -542,21 +585,37 @@ void Shell::removeModuleMenuGroups(const std::string& modulePath) {
 }
 
 void Shell::runScriptFile(const std::string& path, bool endSessionOnFailure) {
+  // A script that cannot be run fails as its first line would.
+  const auto refuse = [&](const std::u16string& message) {
+    error(message);
+    if (endSessionOnFailure) {
+      quit_ = true;
+      scriptExitStatus_ = kFailedStatus;  // as cadhost --script ends for a script it cannot read
+    }
+  };
+  FileReadError refused;
+  if (IsUnreadableAsStream(path, refused)) {
+    refuse(u"cannot read script " + QuotedAsUtf16(path) + u": " +
+           ConvertUtf8ToUtf16(refused.reason));
+    return;
+  }
+  if (!mayNestScript(path)) return;
   std::ifstream script(path, std::ios::binary);
   if (!script) {
-    error(u"cannot read script " + Quoted(ConvertUtf8ToUtf16(path)) + u": " +
-          ConvertUtf8ToUtf16(std::strerror(errno)));
+    refuse(u"cannot read script " + QuotedAsUtf16(path) + u": " +
+           ConvertUtf8ToUtf16(std::strerror(errno)));
     return;
   }
   StreamInputSource source(script, commandLine_.out(), path);
   source.endQuietly();
-  InputSource& previous = commandLine_.useSource(source);
-  scriptStoppedByFailure_ = false;
-  run();
-  if (scriptStoppedByFailure_ && endSessionOnFailure) quit_ = true;
-  // Computed while the script is still the input, as cadhost --script FILE computes it.
-  if (quit_) scriptExitStatus_ = exitStatus();
-  commandLine_.useSource(previous);
+  {
+    const ScriptInput input(*this, source, true);
+    scriptStoppedByFailure_ = false;
+    run();
+    if (scriptStoppedByFailure_ && endSessionOnFailure) quit_ = true;
+    // Computed while the script is still the input, as cadhost --script FILE computes it.
+    if (quit_) scriptExitStatus_ = exitStatus();
+  }
   // Ctrl-C cut the script short: a person goes on at the prompt.
   if (interrupted_ && commandLine_.interactive()) interrupted_ = false;
 }

@@ -6,6 +6,7 @@
 #include "cadhost/shell/builtin.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/diagnostic.h"
+#include "cadhost/shell/input_source.h"
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/module_failure.h"
 #include "cadhost/shell/module_loader.h"
@@ -105,6 +106,9 @@ class Shell final : public cadrt::HostServices {
   static constexpr int kUsageStatus = 2;
   static constexpr int kDrawingStatus = 3;
   static constexpr int kInterruptedStatus = 130;
+  // Scripts that run scripts (SCRIPT in a script, in the start-up script) nest this deep at most:
+  // a script that runs itself stops there with the chain of lines that ran it.
+  static constexpr size_t kMaxScriptNesting = 16;
 
   cadrt::Database* drawing() const { return drawing_.get(); }
   const MenuBar& menuBar() const { return menuBar_; }
@@ -161,6 +165,27 @@ class Shell final : public cadrt::HostServices {
   // Takes the menu groups that the module at `modulePath` loaded out of the menu bar.
   void removeModuleMenuGroups(const std::string& modulePath);
   void noteModuleCommands(const LoadedModule& module) const;
+  // False, with an error naming the chain of scripts that ran each other, when one more script
+  // would nest deeper than kMaxScriptNesting.
+  bool mayNestScript(const std::string& path);
+  // A script file as the session's input while it lives: the input before it comes back however
+  // the script ends (an error escaping a command too).
+  class ScriptInput {
+   public:
+    // byLine: a line of the input before it ran the script (SCRIPT; not the start-up script).
+    ScriptInput(Shell& shell, StreamInputSource& source, bool byLine);
+    ~ScriptInput();
+    ScriptInput(const ScriptInput&) = delete;
+    ScriptInput& operator=(const ScriptInput&) = delete;
+    InputSource& previous() const { return previous_; }
+
+   private:
+    Shell& shell_;
+    InputSource& previous_;
+  };
+  struct RunningScript {
+    InputSource* from;  // the input whose line ran it; null: no line did
+  };
 
   CommandLine& commandLine_;
   std::unique_ptr<cadrt::Database> drawing_;
@@ -191,8 +216,9 @@ class Shell final : public cadrt::HostServices {
   // takes them out of the menu bar, since their items would run commands that are gone.
   std::vector<std::pair<std::string, std::vector<std::u16string>>> moduleMenuGroups_;
   std::vector<std::u16string>* menuGroupsOfStartingModule_ = nullptr;
-  std::optional<int> scriptExitStatus_;  // a script run by runScriptFile ended the session
-  bool scriptStoppedByFailure_ = false;  // run() left a script at a failed command
+  std::optional<int> scriptExitStatus_;        // a script run by runScriptFile ended the session
+  bool scriptStoppedByFailure_ = false;        // run() left a script at a failed command
+  std::vector<RunningScript> runningScripts_;  // the scripts running now, the outermost first
 };
 
 // The whole program after option parsing: sets the host up as the options say, opens the drawing,

@@ -523,6 +523,23 @@ TEST_F(Batch, ARebuiltModuleRedoesTheOutputsAndAMovedOneDoesNot) {
   EXPECT_EQ(run("built"), "up-to-date");
 }
 
+TEST_F(Batch, AScriptThatIsAFolderIsAUsageErrorAndOneThatRunsItselfFailsItsDrawing) {
+  copy(kSample, "in/house.dxf");
+  fs::create_directories(path("folder.scr"));
+  ChildResult result = batch({"in", "--out", "objs", "--script", "folder.scr"});
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_NE(result.output.find("cadbatch: error: cannot read script 'folder.scr': it is a folder"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(fs::exists(path("objs")));
+  put("self.scr", "SCRIPT self.scr\n");
+  result = batch({"in", "--out", "objs", "--script", "self.scr", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(report().at("in/house.dxf").message,
+            "self.scr:1: error: cannot run script 'self.scr': scripts run scripts at most 16 deep "
+            "(self.scr:1 (17 times))");
+}
+
 TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
   for (const char* name : {"in/a.dxf", "in/b.dxf", "in/c-crash.dxf"}) put(name, "stand-in");
   int fd = -1;

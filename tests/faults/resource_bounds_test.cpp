@@ -122,6 +122,20 @@ TEST_F(ResourceBounds, AGigabyteWithoutALineEndFailsWithTheLineNumber) {
   EXPECT_LT(result.maxRssKiB, rssLimitKiB(320)) << result.output;
 }
 
+// PNGOUT under a memory limit: Mesa's software renderer starts no more threads than the limit
+// leaves room for (one a processor, each with its own stacks and arenas, crashed it at 1.5 GB on
+// fifteen processors).
+TEST_F(ResourceBounds, PngoutDrawsWithinAMemoryLimit) {
+  const std::string dxf = file("face.dxf", faults::drawing(faults::face("2F")));
+  testsupport::ChildRun run = cadhostRun(dxf, "PNGOUT face.png\nQUIT\n");
+  run.limits.addressSpaceBytes = 1500000ull * 1024;
+  const ChildResult result = testsupport::runChild(run);
+  ASSERT_TRUE(result.exited) << testsupport::describe(result) << "\n" << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("wrote 'face.png' (1024 x 768 pixels)"), std::string::npos)
+      << result.output;
+}
+
 // A script of endless bytes without a line end: the shell stops reading at its line limit.
 TEST_F(ResourceBounds, AnEndlessScriptFailsAtTheLineLimit) {
   testsupport::ChildRun run = cadhostRun("", "");

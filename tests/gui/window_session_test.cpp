@@ -160,6 +160,29 @@ TEST_F(WindowSessionTest, AScriptAnswersPromptsAndDialogsInTheWindowAndItsQuitGi
   EXPECT_EQ(testsupport::readFile(out), terminalExport());
 }
 
+TEST_F(WindowSessionTest, AScriptThatIsAFolderOrRunsItselfFailsTheSessionWithoutACrash) {
+  const std::string self = dir_ / "self.scr";
+  std::ofstream(self) << "SCRIPT " << self << "\n";
+  struct Case {
+    std::string script;
+    std::string said;
+  };
+  const Case cases[] = {
+      {dir_.path().string(), "cannot read script '" + dir_.path().string() + "': it is a folder"},
+      {self, "cannot run script '" + self + "': scripts run scripts at most 16 deep (" + self +
+                 ":1 (16 times))"},
+  };
+  for (const Case& c : cases) {
+    cadshell::ShellOptions options = withSampleAndModule();
+    options.script = c.script;
+    start(options);
+    ASSERT_TRUE(waitForEnd()) << c.script;
+    EXPECT_EQ(*window_->exitStatus(), 1) << history().toStdString();
+    EXPECT_TRUE(history().contains(QString::fromStdString(c.said))) << history().toStdString();
+    window_.reset();
+  }
+}
+
 TEST_F(WindowSessionTest, AScriptWithoutQuitLeavesTheWindowToThePerson) {
   const std::string script = dir_ / "list.scr";
   std::ofstream(script) << "LIST\n";

@@ -130,16 +130,24 @@ TEST_F(ViewSession, WrongAnswersFailTheScriptAndWriteNothing) {
       {"-VIEW R nothing\n", "no saved view 'nothing'"},
       {"ZOOM 2Y\n", "ZOOM takes All, Extents or a scale factor such as 2X, not '2Y'"},
       {"ZOOM -2X\n", "ZOOM takes All"},
+      // A folder has no name to give the extension to (the hidden "FOLDER/.png").
+      {"PNGOUT FOLDER/\n", "PNGOUT needs the name of a PNG file, not the folder '"},
+      {"PNGOUT FOLDER\n", "PNGOUT needs the name of a PNG file, not the folder"},
   };
+  std::filesystem::create_directory(path("pictures"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     std::string script = c.script;
     if (const size_t at = script.find("x.png"); at != std::string::npos)
       script.replace(at, 5, path("x.png"));
+    if (const size_t at = script.find("FOLDER"); at != std::string::npos)
+      script.replace(at, 6, path("pictures"));
     const auto result = run(script, c.withDrawing ? withDrawing() : cadshell::ShellOptions{});
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
     EXPECT_FALSE(std::filesystem::exists(path("x.png")));
+    EXPECT_FALSE(std::filesystem::exists(path("pictures/.png")));
+    EXPECT_FALSE(std::filesystem::exists(path("pictures.png")));
   }
 }
 
