@@ -56,6 +56,9 @@ class MainWindow final : public QMainWindow {
   // Runs a menu item's macro through the command line ("^C^CVantril").
   bool runMacro(const QString& macro);
 
+  // A prompt waits for an answer (the session's thread is stopped at it).
+  bool promptWaits() const { return session_ && session_->waiting(); }
+
   CommandWindow* commandWindow() const { return commandWindow_; }
   WidgetPresenter& presenter() { return presenter_; }
   const ModuleMenus& moduleMenus() const { return *moduleMenus_; }

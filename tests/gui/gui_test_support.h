@@ -43,4 +43,16 @@ inline bool processUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Waits, without running the event loop, until `done` holds (what another thread does); false
+// after a minute.
+inline bool waitWithoutEvents(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 60000) return false;
+    QThread::msleep(1);
+  }
+  return true;
+}
+
 }  // namespace guitest

@@ -1,0 +1,113 @@
+// The window with its 3D view under a virtual X server: what the view reads of the session's
+// drawing, and when. The session's thread changes or frees the drawing as soon as a prompt is
+// answered, so the view reads it only while a prompt waits.
+#include "cadhost/gui/main_window.h"
+#include "cadhost/gui/view_pane.h"
+#include "cadhost/viewwidget/model_view.h"
+#include "gui_test_support.h"
+#include "testsupport/temp_dir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewPaneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VANTRIL_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(dir_ / "config"));
+  }
+  void TearDown() override {
+    window_.reset();
+    for (const char* name : {"VANTRIL_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+      unsetenv(name);
+  }
+  void start(const std::string& drawing) {
+    cadshell::ShellOptions options;
+    options.drawing = drawing;
+    options.noStartup = true;
+    window_ = std::make_unique<cadgui::MainWindow>(std::move(options), std::nullopt);
+    cadgui::attachModelView(*window_);
+    window_->resize(800, 600);
+    window_->show();
+    window_->start();
+  }
+  cadview::ModelView* view() const {
+    return window_->findChild<cadview::ModelView*>(QStringLiteral("modelView"));
+  }
+  bool waitForCommandPrompt() {
+    return guitest::processUntil([&] {
+      return window_->exitStatus() ||
+             (window_->commandWindow()->waiting() &&
+              window_->commandWindow()->promptKind() == cadshell::PromptKind::Command);
+    });
+  }
+  void type(const QString& line) {
+    QLineEdit* input = window_->commandWindow()->input();
+    QTest::keyClicks(input, line);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+
+  testsupport::TempDir dir_{"gui_view_pane"};
+  std::unique_ptr<cadgui::MainWindow> window_;
+};
+
+// A line typed ahead answers the prompt as soon as it shows, before the view has painted what
+// that prompt brought; when that line is an OPEN, the drawing the view was given is freed while
+// the view still has to paint it.
+TEST_F(ViewPaneTest, APaintAfterATypedAheadOpenReadsNoFreedDrawing) {
+  const std::string first = dir_ / "first.dxf", second = dir_ / "second.dxf";
+  std::filesystem::copy_file(SAMPLE_DRAWING, first);
+  std::filesystem::copy_file(SAMPLE_DRAWING, second);
+  start(first);
+  ASSERT_TRUE(waitForCommandPrompt());
+  ASSERT_NE(view(), nullptr);
+  bool painted = false;
+  window_->addPromptListener(
+      [&](const QString&, cadshell::PromptKind, const cadgui::SessionSnapshot& snapshot) {
+        if (painted || snapshot.drawingName != second) return;
+        // Runs once this prompt has been shown and the typed-ahead OPEN has answered it; a
+        // paint may come then (an expose, a resize), after the session opened the next drawing.
+        QMetaObject::invokeMethod(
+            window_.get(),
+            [&] {
+              ASSERT_TRUE(guitest::waitWithoutEvents([&] { return window_->promptWaits(); }));
+              view()->grabFramebuffer();
+              painted = true;
+            },
+            Qt::QueuedConnection);
+      });
+  type(QStringLiteral("OPEN \"%1\"").arg(QString::fromStdString(second)));
+  type(QStringLiteral("OPEN \"%1\"").arg(QString::fromStdString(first)));  // typed ahead
+  ASSERT_TRUE(guitest::processUntil([&] { return painted; }));
+  ASSERT_TRUE(waitForCommandPrompt());
+  EXPECT_FALSE(window_->exitStatus());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
