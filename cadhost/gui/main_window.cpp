@@ -87,7 +87,8 @@ MainWindow::MainWindow(cadshell::ShellOptions options, std::optional<std::string
                             const SessionSnapshot& snapshot) { onPrompt(prompt, kind, snapshot); };
   callbacks.busy = [this] { onBusy(); };
   callbacks.ended = [this](int status) { onEnded(status); };
-  session_ = std::make_unique<WindowSession>(options_, this, presenter_, std::move(callbacks));
+  session_ =
+      std::make_unique<WindowSession>(options_, this, presenter_, std::move(callbacks), viewOwner_);
 }
 
 MainWindow::~MainWindow() {
@@ -235,6 +236,19 @@ bool MainWindow::runMacro(const QString& macro) {
   return session_->runMacroLines(answers, cancelFirst);
 }
 
+bool MainWindow::runViewCommands(const QStringList& lines) {
+  if (!promptWaits()) {
+    statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
+                             kStatusMessageMs);
+    return false;
+  }
+  const bool atCommand = commandWindow_->promptKind() == cadshell::PromptKind::Command;
+  QStringList answers;
+  for (const QString& line : lines) answers << (atCommand ? line : QLatin1Char('\'') + line);
+  commandWindow_->clearPrompt();
+  return session_->runMacroLines(answers, false);
+}
+
 void MainWindow::showProgress() {
   const Progress progress = CurrentProgress();
   if (progress.kind == ProgressKind::None || progress.total == 0) {
@@ -252,6 +266,9 @@ void MainWindow::showProgress() {
 
 void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
                           const SessionSnapshot& snapshot) {
+  // A prompt answered before the window got to show it (a menu chosen the moment it came): the
+  // session has moved on, and what the snapshot points to may be gone. The next prompt follows.
+  if (!promptWaitsAt(snapshot)) return;
   progressTimer_->stop();
   progress_->hide();
   cancelButton_->setEnabled(false);

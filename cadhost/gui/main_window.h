@@ -8,6 +8,7 @@
 #include "cadhost/gui/widget_presenter.h"
 #include "cadhost/gui/window_session.h"
 #include "cadhost/shell/options.h"
+#include "cadhost/view/view_owner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -55,9 +56,18 @@ class MainWindow final : public QMainWindow {
   bool runCommand(const QString& line);
   // Runs a menu item's macro through the command line ("^C^CVantril").
   bool runMacro(const QString& macro);
+  // Runs view commands from a menu, one line each ("-VIEW _top"): at "Command: " as typed, at
+  // another prompt transparently ("'-VIEW _top"), so that the running command goes on.
+  bool runViewCommands(const QStringList& lines);
 
   // A prompt waits for an answer (the session's thread is stopped at it).
   bool promptWaits() const { return session_ && session_->waiting(); }
+  // The prompt of that snapshot waits: what the snapshot points to may be read now.
+  bool promptWaitsAt(const SessionSnapshot& snapshot) const {
+    return session_ && session_->waitingAt(snapshot.prompt);
+  }
+  // The one owner of the view state, shared with the session (VPOINT, -VIEW, ZOOM, PNGOUT).
+  const std::shared_ptr<cadview::ViewOwner>& viewOwner() const { return viewOwner_; }
 
   CommandWindow* commandWindow() const { return commandWindow_; }
   WidgetPresenter& presenter() { return presenter_; }
@@ -88,6 +98,7 @@ class MainWindow final : public QMainWindow {
 
   cadshell::ShellOptions options_;
   WidgetPresenter presenter_;
+  std::shared_ptr<cadview::ViewOwner> viewOwner_ = std::make_shared<cadview::ViewOwner>();
   std::unique_ptr<WindowSession> session_;
   CommandWindow* commandWindow_ = nullptr;
   std::unique_ptr<ModuleMenus> moduleMenus_;

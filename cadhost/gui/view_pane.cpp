@@ -6,7 +6,6 @@
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/drawing_report.h"
 #include "cadhost/shell/shell.h"
-#include "cadhost/shell/shell_view.h"
 #include "cadhost/viewwidget/model_view.h"
 
 #include <QAction>
@@ -14,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
 #include <functional>
@@ -26,13 +26,11 @@ namespace {
 
 struct PaneState {
   cadview::ModelView* view = nullptr;
-  cadshell::Shell* shell = nullptr;  // valid while a prompt waits
-  const cadrt::Database* drawing = nullptr;
-  bool waiting = false;
+  SessionSnapshot shown;  // of the last prompt shown; its pointers only while it waits
   bool selecting = false;
-  uint64_t seenChanges = 0;
   int historySeen = 0;  // characters of the command history looked at for exports
   QPushButton* showExport = nullptr;
+  QAction* perspective = nullptr;
 };
 
 // After a command wrote an OBJ file ("wrote '/home/me/house.obj' (629 bytes)"), the window offers
@@ -63,19 +61,13 @@ void offerExportedFile(PaneState& s, MainWindow& window) {
 
 QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
 
-void shareViewWithCommands(PaneState& s) {
-  if (!s.waiting || !s.shell) return;
-  cadshell::ShellView& shared = s.shell->view();
-  static_cast<cadview::SavedView&>(shared.session) = s.view->session();
-  s.seenChanges = shared.changes;
-}
-
 }  // namespace
 
 void attachModelView(MainWindow& window) {
   auto state = std::make_shared<PaneState>();
   auto* view = new cadview::ModelView(&window);
   state->view = view;
+  view->shareView(window.viewOwner());
   window.setCentralView(view);
 
   QMenu* menu = window.viewMenu();
@@ -88,58 +80,59 @@ void attachModelView(MainWindow& window) {
     QAction* action = menu->addAction(QString::fromUtf8(cadview::standardViewTitle(standard)));
     action->setObjectName(QStringLiteral("view") +
                           QString::fromUtf8(cadview::standardViewTitle(standard)).remove(' '));
+    // -VIEW takes the untranslated name ("_swiso") as menu macros give it.
+    const QString line = QStringLiteral("-VIEW _") +
+                         QString::fromUtf16(cadview::standardViewName(standard)).toLower();
     QObject::connect(action, &QAction::triggered, view,
-                     [view, standard] { view->showStandardView(standard); });
+                     [&window, line] { window.runViewCommands({line}); });
   }
   menu->addSeparator();
   QAction* extents = menu->addAction(QStringLiteral("Zoom &Extents"));
   extents->setObjectName(QStringLiteral("viewZoomExtents"));
-  QObject::connect(extents, &QAction::triggered, view, [view] { view->zoomExtents(); });
+  QObject::connect(extents, &QAction::triggered, view,
+                   [&window] { window.runViewCommands({QStringLiteral("ZOOM _E")}); });
   QAction* perspective = menu->addAction(QStringLiteral("&Perspective"));
   perspective->setObjectName(QStringLiteral("viewPerspective"));
   perspective->setCheckable(true);
-  QObject::connect(perspective, &QAction::toggled, view, [view, state](bool on) {
-    view->session().state.perspective = on;
-    // The variable PNGOUT reads, set while the session waits at a prompt.
-    if (state->waiting) cadrt::setVariable(u"PERSPECTIVE", on ? u"1" : u"0");
-    view->zoomExtents();
+  state->perspective = perspective;
+  QObject::connect(perspective, &QAction::triggered, view, [&window, perspective](bool on) {
+    // Fitted again, since the perspective fit of a drawing is not its parallel one.
+    if (!window.runViewCommands(
+            {QStringLiteral("SETVAR PERSPECTIVE %1").arg(on ? 1 : 0), QStringLiteral("ZOOM _E")}))
+      perspective->setChecked(!on);
   });
 
-  view->onViewChanged = [state] { shareViewWithCommands(*state); };
-  view->canPick = [state] { return state->waiting && state->selecting && state->drawing; };
+  // The drawing is read only while the prompt that brought it waits (the session's thread is
+  // stopped there); once answered the session may change or free it.
+  view->canRead = [state, &window] {
+    return state->shown.drawing && window.promptWaitsAt(state->shown);
+  };
   view->onEnter = [&window] { window.answerPrompt(QString()); };
   view->onPicked = [state, &window](const std::vector<uint32_t>& entities, bool remove) {
-    if (entities.empty() || !state->drawing) return;
-    const cadrt::DrawingStore& store = state->drawing->store();
+    if (entities.empty() || !state->shown.drawing || !window.promptWaitsAt(state->shown)) return;
+    const cadrt::DrawingStore& store = state->shown.drawing->store();
     QString answer = remove ? QStringLiteral("remove handle") : QStringLiteral("handle");
     for (const uint32_t e : entities) answer += QLatin1Char(' ') + handleText(store.handleOf(e));
     window.answerPrompt(answer);  // the next prompt brings the selection, highlighted
   };
 
-  window.addBusyListener([state] { state->waiting = false; });
   window.addPromptListener(
       [state, &window](const QString&, cadshell::PromptKind kind, const SessionSnapshot& snapshot) {
         PaneState& s = *state;
-        s.waiting = true;
         if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
-        s.shell = snapshot.shell;
-        s.drawing = snapshot.drawing;
-        // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the name
-        // tells a drawing opened in place of another (which may live where the last one did).
+        s.shown = snapshot;
+        // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the
+        // view state's count of drawings tells a drawing opened in place of another (which may
+        // live where the last one did).
         uint64_t generation = 0;
         if (snapshot.drawing)
-          generation = std::hash<std::string>{}(snapshot.drawing->name()) * 31 +
-                       snapshot.drawing->store().records.size();
+          generation =
+              window.viewOwner()->drawing() * 1000003 + snapshot.drawing->store().records.size();
         s.view->showDrawing(snapshot.drawing, generation);
-        if (s.shell) {
-          cadshell::ShellView& shared = s.shell->view();
-          if (shared.changes != s.seenChanges) {  // VPOINT, -VIEW or ZOOM ran
-            static_cast<cadview::SavedView&>(s.view->session()) = shared.session;
-            s.seenChanges = shared.changes;
-            s.view->update();
-          } else {
-            shareViewWithCommands(s);  // PNGOUT draws what the window shows
-          }
+        s.view->update();  // VPOINT, -VIEW or ZOOM may have turned the view
+        {
+          const QSignalBlocker quiet(s.perspective);
+          s.perspective->setChecked(window.viewOwner()->session().state.perspective);
         }
         // A module's selection is the export's: the view shows what the export takes.
         const bool meshes = kind == cadshell::PromptKind::ModuleSelection;
@@ -153,8 +146,8 @@ void attachModelView(MainWindow& window) {
         }
         // Whatever chose them (picks, boxes, typed answers), the selection so far shows
         // highlighted.
-        if (selecting && s.shell)
-          s.view->setHighlighted(s.shell->selectionSoFar());
+        if (selecting && snapshot.shell)
+          s.view->setHighlighted(snapshot.shell->selectionSoFar());
         else if (s.selecting)
           s.view->setHighlighted({});
         s.selecting = selecting;

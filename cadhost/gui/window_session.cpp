@@ -96,9 +96,11 @@ class WindowSession::Input final : public cadshell::InputSource {
     session_.waiting_ = true;
     session_.waitingAtCommand_ = kind == cadshell::PromptKind::Command;
     session_.answer_.reset();
+    const uint64_t number = ++session_.prompt_;
     lock.unlock();
 
     SessionSnapshot snapshot = takeSnapshot();
+    snapshot.prompt = number;
     const QString shown = QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size()));
     if (session_.context_ && session_.callbacks_.prompt) {
       auto callback = session_.callbacks_.prompt;
@@ -215,11 +217,13 @@ class WindowSession::SessionPresenter final : public Presenter {
 };
 
 WindowSession::WindowSession(cadshell::ShellOptions options, QObject* context,
-                             WidgetPresenter& presenter, Callbacks callbacks)
+                             WidgetPresenter& presenter, Callbacks callbacks,
+                             std::shared_ptr<cadview::ViewOwner> view)
     : options_(std::move(options)),
       context_(context),
       widgets_(presenter),
-      callbacks_(std::move(callbacks)) {}
+      callbacks_(std::move(callbacks)),
+      view_(std::move(view)) {}
 
 WindowSession::~WindowSession() {
   end();
@@ -242,6 +246,7 @@ void WindowSession::runOnThread() {
   };
   hooks.started = [&](cadshell::Shell& shell) {
     input.setShell(shell);
+    if (view_) shell.shareView(view_);
     shell.keepSelectionSoFar();  // the view highlights it
   };
   hooks.scriptInSession = true;
@@ -297,7 +302,12 @@ void WindowSession::end() {
 
 bool WindowSession::waiting() const {
   std::lock_guard lock(mutex_);
-  return waiting_ && !answer_;
+  return waiting_ && !answer_ && queued_.empty() && !ending_;
+}
+
+bool WindowSession::waitingAt(uint64_t prompt) const {
+  std::lock_guard lock(mutex_);
+  return waiting_ && !answer_ && queued_.empty() && !ending_ && prompt_ == prompt;
 }
 
 bool WindowSession::finished() const {

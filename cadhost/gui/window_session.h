@@ -28,6 +28,9 @@ class Database;
 namespace cadshell {
 class Shell;
 }
+namespace cadview {
+class ViewOwner;
+}
 
 namespace cadgui {
 
@@ -43,8 +46,10 @@ struct SessionSnapshot {
   // this snapshot came with waits (the session's thread is then stopped at it); once the prompt
   // is answered the session may change or replace it. Null when none is open.
   const cadrt::Database* drawing = nullptr;
-  // The session's shell, on the same terms (the view shares its camera with VPOINT and PNGOUT).
+  // The session's shell, on the same terms.
   cadshell::Shell* shell = nullptr;
+  // Which prompt of the session this is (WindowSession::waitingAt).
+  uint64_t prompt = 0;
 };
 
 class WindowSession {
@@ -60,9 +65,10 @@ class WindowSession {
   };
 
   // `presenter` shows the dialogs on the window's thread; `context` is an object of that thread
-  // that outlives the session's thread.
+  // that outlives the session's thread. The session's view state is `view`'s (the window's view
+  // shows and moves the same one).
   WindowSession(cadshell::ShellOptions options, QObject* context, WidgetPresenter& presenter,
-                Callbacks callbacks);
+                Callbacks callbacks, std::shared_ptr<cadview::ViewOwner> view);
   // Ends the session (as end()) and waits for its thread.
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
@@ -81,7 +87,11 @@ class WindowSession {
   // The window closes: the session ends at its next prompt, a running command is broken.
   void end();
 
+  // A prompt waits, unanswered: the session's thread is stopped at it until the window's thread
+  // answers it.
   bool waiting() const;
+  // ... and it is the prompt of that snapshot: what the snapshot points to may be read now.
+  bool waitingAt(uint64_t prompt) const;
   bool finished() const;
 
  private:
@@ -94,11 +104,13 @@ class WindowSession {
   QPointer<QObject> context_;
   WidgetPresenter& widgets_;
   Callbacks callbacks_;
+  std::shared_ptr<cadview::ViewOwner> view_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool waiting_ = false;           // a prompt waits for an answer
   bool waitingAtCommand_ = false;  // ... and it is "Command: "
+  uint64_t prompt_ = 0;            // counts the prompts that waited
   std::optional<cadshell::InputLine> answer_;
   std::deque<std::string> queued_;  // macro lines for the prompts to come
   bool ending_ = false;

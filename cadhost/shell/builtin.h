@@ -25,6 +25,9 @@ struct Builtin {
   // Runs it with the words given on its line (at most maxArgs); arguments not given are asked for
   // through Shell::argument.
   void (*run)(Shell& shell, const std::vector<std::u16string>& args);
+  // It may run inside another command, typed at that command's prompt with a leading
+  // apostrophe ("'ZOOM E" at "Select objects:"), as CAD programs run view commands.
+  bool transparent = false;
 };
 
 // The built-ins, in the order HELP lists them.

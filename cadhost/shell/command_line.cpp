@@ -47,6 +47,16 @@ void CommandLine::queueAnswers(std::deque<std::u16string> answers) {
 }
 
 Answer CommandLine::read(std::u16string_view prompt, PromptKind kind) {
+  while (true) {
+    Answer answer = readOnce(prompt, kind);
+    if (kind == PromptKind::Command || !transparent_ || !answer.isText() ||
+        !answer.text.starts_with(u'\'') ||
+        !transparent_(std::u16string_view(answer.text).substr(1)))
+      return answer;
+  }
+}
+
+Answer CommandLine::readOnce(std::u16string_view prompt, PromptKind kind) {
   const bool commandPrompt = kind == PromptKind::Command;
   startFreshLine();
   Answer answer;

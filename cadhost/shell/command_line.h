@@ -4,6 +4,7 @@
 #include "cadhost/shell/input_source.h"
 
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ class CommandLine {
   // "?" at a prompt: what it takes, and that the cancel word cancels it.
   void showAnswers(std::u16string_view accepted);
 
+  // An answer that starts with an apostrophe ("'ZOOM E") at a prompt other than "Command: " goes
+  // to `run` with the rest of the line; when run says it took the line, the prompt is asked again.
+  void setTransparentCommands(std::function<bool(std::u16string_view line)> run) {
+    transparent_ = std::move(run);
+  }
+
   // Queued answers (from a menu macro) are used before the line source, echoed like a script.
   void queueAnswers(std::deque<std::u16string> answers);
   void dropQueuedAnswers() { queued_.clear(); }
@@ -73,6 +80,7 @@ class CommandLine {
 
  private:
   Answer read(std::u16string_view prompt, PromptKind kind);
+  Answer readOnce(std::u16string_view prompt, PromptKind kind);
   void startFreshLine();
 
   InputSource* source_;
@@ -83,6 +91,7 @@ class CommandLine {
   bool endOfInput_ = false;
   bool inputEndedInsidePrompt_ = false;
   std::u16string refusal_;
+  std::function<bool(std::u16string_view line)> transparent_;
 };
 
 // "Select mesh objects:" is shown as "Select mesh objects: ".

@@ -57,12 +57,10 @@ void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
   }
   if (!std::filesystem::path(path).has_extension()) path += ".png";
   ShellView& view = shell.view();
-  if (const auto perspective = cadrt::getVariable(u"PERSPECTIVE"))
-    view.session.state.perspective = *perspective == u"1";
   cadview::Picture picture;
   try {
     if (!view.offscreen) view.offscreen = std::make_unique<cadview::OffscreenView>();
-    picture = view.offscreen->draw(*db, view.session, width, height);
+    picture = view.offscreen->draw(*db, view.owner->session(), width, height);
   } catch (const cadview::GlError& e) {
     view.offscreen.reset();
     shell.error(ConvertUtf8ToUtf16(e.what()));

@@ -94,20 +94,30 @@ std::vector<std::string> Shell::commandNames() const {
   return names;
 }
 
-Shell::Shell(CommandLine& commandLine) : commandLine_(commandLine) { cadrt::setHostServices(this); }
+Shell::Shell(CommandLine& commandLine) : commandLine_(commandLine) {
+  cadrt::setHostServices(this);
+  commandLine_.setTransparentCommands(
+      [this](std::u16string_view line) { return runTransparentLine(line); });
+}
 
 Shell::~Shell() {
   close();
+  commandLine_.setTransparentCommands(nullptr);
   cadrt::setHostServices(nullptr);
 }
 
 ShellView& Shell::view() {
   if (!view_) view_ = std::make_unique<ShellView>();
-  if (view_->drawing != drawing_.get()) {
-    view_->drawing = drawing_.get();
-    view_->session = cadview::ViewSession{};
-  }
   return *view_;
+}
+
+void Shell::shareView(std::shared_ptr<cadview::ViewOwner> owner) {
+  view().owner = std::move(owner);
+}
+
+void Shell::closeDrawing() {
+  drawing_.reset();
+  view().owner->startAfresh();
 }
 
 void Shell::close() {
@@ -238,6 +248,14 @@ bool Shell::runCommandLine(std::u16string_view line) {
     runModuleCommand(name, rest);
   }
   return !quit_;
+}
+
+bool Shell::runTransparentLine(std::u16string_view line) {
+  const auto [word, rest] = splitFirstWord(line);
+  const Builtin* builtin = findBuiltin(commandName(word));
+  if (builtin == nullptr || !builtin->transparent) return false;
+  runBuiltin(*builtin, splitWords(rest));
+  return true;
 }
 
 void Shell::runBuiltin(const Builtin& builtin, const Args& args) {
@@ -429,6 +447,7 @@ bool Shell::openDrawing(const std::u16string& path) {
     return false;
   }
   drawing_ = std::move(db);
+  view().owner->startAfresh();
   commandLine_.printLine(summariseDrawing(*drawing_));
   return true;
 }

@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+namespace cadview {
+class ViewOwner;
+}
+
 namespace cadshell {
 
 struct ShellView;  // shell_view.h
@@ -72,6 +76,9 @@ class Shell final : public cadrt::HostServices {
 
   // Runs one command line as typed ("OPEN a.dxf", "_Vantril"). False once QUIT was given.
   bool runCommandLine(std::u16string_view line);
+  // Runs a transparent built-in's line ("ZOOM E", given as "'ZOOM E") inside the running command;
+  // false when the line names no built-in that runs so (the prompt then takes it as typed).
+  bool runTransparentLine(std::u16string_view line);
   // Reads and runs command lines until QUIT or the end of the input.
   void run();
 
@@ -96,7 +103,7 @@ class Shell final : public cadrt::HostServices {
   // another (cadbatch's worker).
   void startAfresh();
   // Closes the open drawing (nothing is open afterwards).
-  void closeDrawing() { drawing_.reset(); }
+  void closeDrawing();
   // 0 when nothing failed; kDrawingStatus when the first failure was a drawing that could not be
   // opened, 1 for any other. An interactive session always ends with 0. A script cut short by
   // Ctrl-C: kInterruptedStatus.
@@ -123,6 +130,8 @@ class Shell final : public cadrt::HostServices {
   // The 3D view that PNGOUT, VPOINT, -VIEW and ZOOM turn and draw (shell_view.h); it starts afresh
   // for each drawing opened.
   ShellView& view();
+  // The view state is `owner`'s from now on (a window's view shows and moves the same one).
+  void shareView(std::shared_ptr<cadview::ViewOwner> owner);
   // While a selection prompt waits: the entities selected so far (the database's entity numbers,
   // as the view counts them), for a window's view to highlight. Kept only once a window asked for
   // it (keepSelectionSoFar): for a million-entity "all" it is 4 MB of fresh memory to fill on the

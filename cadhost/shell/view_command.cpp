@@ -14,10 +14,11 @@ constexpr std::u16string_view kOptions =
     u"Right, SWiso, SEiso, NEiso, NWiso";
 
 void showStandard(ShellView& view, cadview::StandardView standard) {
-  cadview::setViewPoint(view.session.state, cadview::viewPointOf(standard));
-  view.session.fitPending = true;
-  view.session.zoomAfterFit = 1;
-  view.notify();
+  view.owner->change([standard](cadview::ViewSession& session) {
+    cadview::setViewPoint(session.state, cadview::viewPointOf(standard));
+    session.fitPending = true;
+    session.zoomAfterFit = 1;
+  });
 }
 
 // A keyword by its capital letters or in full, ignoring case: "BA" or "back" for BAck.
@@ -57,7 +58,7 @@ void viewCommand(Shell& shell, const std::vector<std::u16string>& args) {
                 Quoted(*which));
     return;
   }
-  auto& saved = view.session.saved;
+  const auto saved = view.owner->session().saved;
   if (typed == u"?") {
     std::u16string text = saved.empty() ? u"No saved views" : u"Saved views:";
     for (const auto& [name, state] : saved) appendAll(text, u" ", name);
@@ -79,20 +80,21 @@ void viewCommand(Shell& shell, const std::vector<std::u16string>& args) {
   const std::u16string key = ToUpperAscii(*name);
   if (save) {
     // With a fit still pending the view is saved as "fitted to the drawing".
-    saved[key] = view.session;
+    view.owner->change([&key](cadview::ViewSession& session) { session.saved[key] = session; });
     return;
   }
-  auto it = saved.find(key);
-  if (it == saved.end()) {
+  if (!saved.contains(key)) {
     shell.error(u"no saved view " + Quoted(*name) + u" (-VIEW ? lists them)");
     return;
   }
-  if (remove) {
-    saved.erase(it);
-    return;
-  }
-  static_cast<cadview::SavedView&>(view.session) = it->second;
-  view.notify();
+  view.owner->change([&key, remove](cadview::ViewSession& session) {
+    const auto it = session.saved.find(key);
+    if (it == session.saved.end()) return;
+    if (remove)
+      session.saved.erase(it);
+    else
+      static_cast<cadview::SavedView&>(session) = it->second;
+  });
 }
 
 }  // namespace
@@ -104,6 +106,7 @@ extern constinit const Builtin kViewCommand{
     u"show a standard view (top, front, swiso, ...) or save, restore, delete and list named views",
     2,
     false,
-    &viewCommand};
+    &viewCommand,
+    true};
 
 }  // namespace cadshell

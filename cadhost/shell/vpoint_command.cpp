@@ -18,7 +18,7 @@ std::u16string shortText(double v) {
 
 void vpointCommand(Shell& shell, const std::vector<std::u16string>& args) {
   ShellView& view = shell.view();
-  const glm::dvec3 d = view.session.state.direction;
+  const glm::dvec3 d = view.owner->session().state.direction;
   const std::u16string current = shortText(d.x) + u"," + shortText(d.y) + u"," + shortText(d.z);
   const auto text = shell.argument(args, 0, u"Specify a view point <" + current + u">:",
                                    u"a view point x,y,z such as 1,-1,1 (not 0,0,0)");
@@ -28,10 +28,11 @@ void vpointCommand(Shell& shell, const std::vector<std::u16string>& args) {
     shell.error(u"VPOINT takes a view point x,y,z other than 0,0,0, not " + Quoted(*text));
     return;
   }
-  cadview::setViewPoint(view.session.state, *point);
-  view.session.fitPending = true;
-  view.session.zoomAfterFit = 1;
-  view.notify();
+  view.owner->change([&point](cadview::ViewSession& session) {
+    cadview::setViewPoint(session.state, *point);
+    session.fitPending = true;
+    session.zoomAfterFit = 1;
+  });
 }
 
 }  // namespace
@@ -44,6 +45,7 @@ extern constinit const Builtin kVpointCommand{
     u"isometric) and fit it",
     1,
     false,
-    &vpointCommand};
+    &vpointCommand,
+    true};
 
 }  // namespace cadshell

@@ -18,19 +18,21 @@ void zoomCommand(Shell& shell, const std::vector<std::u16string>& args) {
   std::u16string_view typed = *option;
   if (EqualsIgnoringAsciiCase(typed, u"E") || EqualsIgnoringAsciiCase(typed, u"Extents") ||
       EqualsIgnoringAsciiCase(typed, u"A") || EqualsIgnoringAsciiCase(typed, u"All")) {
-    view.session.fitPending = true;
-    view.session.zoomAfterFit = 1;
-    view.notify();
+    view.owner->change([](cadview::ViewSession& session) {
+      session.fitPending = true;
+      session.zoomAfterFit = 1;
+    });
     return;
   }
   if (!typed.empty() && (typed.back() == u'X' || typed.back() == u'x')) {
     const auto factor = parseReal(typed.substr(0, typed.size() - 1));
     if (factor && *factor > 0) {
-      if (view.session.fitPending)
-        view.session.zoomAfterFit *= *factor;
-      else
-        view.session.state.height /= *factor;
-      view.notify();
+      view.owner->change([by = *factor](cadview::ViewSession& session) {
+        if (session.fitPending)
+          session.zoomAfterFit *= by;
+        else
+          session.state.height /= by;
+      });
       return;
     }
   }
@@ -41,6 +43,6 @@ void zoomCommand(Shell& shell, const std::vector<std::u16string>& args) {
 
 extern constinit const Builtin kZoomCommand{
     u"ZOOM", u"Z",  u"ZOOM E | ZOOM 2X", u"fit the view to the drawing (E), or zoom by a factor",
-    1,       false, &zoomCommand};
+    1,       false, &zoomCommand,        true};
 
 }  // namespace cadshell

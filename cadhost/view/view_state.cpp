@@ -58,6 +58,12 @@ const char* standardViewTitle(StandardView view) {
   return "";
 }
 
+const char16_t* standardViewName(StandardView view) {
+  for (const Named& n : kViews)
+    if (n.view == view) return n.name;
+  return u"TOP";
+}
+
 glm::dvec3 upOf(const glm::dvec3& direction) {
   const glm::dvec3 d = glm::normalize(direction);
   const glm::dvec3 z{0, 0, 1};

@@ -29,6 +29,8 @@ glm::dvec3 viewPointOf(StandardView view);
 std::optional<StandardView> standardViewNamed(std::u16string_view name);
 // The name the View menu shows ("Top", "SW Isometric", ...).
 const char* standardViewTitle(StandardView view);
+// The name -VIEW takes ("TOP", "SWISO", ...).
+const char16_t* standardViewName(StandardView view);
 
 // Screen up: world Z projected onto the view plane, or +Y when looking along Z.
 glm::dvec3 upOf(const glm::dvec3& direction);

@@ -41,24 +41,50 @@ ModelView::~ModelView() {
   doneCurrent();
 }
 
+void ModelView::shareView(std::shared_ptr<ViewOwner> owner) {
+  m_owner = std::move(owner);
+  m_viewDrawing = m_owner->drawing();
+  update();
+}
+
 void ModelView::showDrawing(const cadrt::Database* db, uint64_t generation) {
-  if (db != m_db || (db && generation != m_generation && db->name() != m_name))
-    m_session = ViewSession{};
-  m_name = db ? db->name() : std::string();
+  m_viewDrawing = m_owner->drawing();
+  if (db != m_db || generation != m_generation) {
+    // Made now, while the drawing may be read: a paint may come once the session has moved on.
+    Scene scene;
+    if (db) {
+      m_tolerance = defaultChordTolerance(*db);
+      scene = buildScene(DrawingWalker(*db, m_tolerance));
+    }
+    m_bounds = scene.bounds;
+    m_pendingScene = std::move(scene);
+  }
   m_db = db;
   m_generation = generation;
   update();
 }
 
+void ModelView::moveView(const std::function<void(ViewSession&)>& edit) {
+  m_owner->changeFor(m_viewDrawing, [&](ViewSession& session) {
+    settleFit(session, m_bounds, aspect());
+    edit(session);
+  });
+}
+
 void ModelView::showStandardView(StandardView view) {
-  setViewPoint(m_session.state, viewPointOf(view));
-  zoomExtents();
+  moveView([view](ViewSession& session) {
+    setViewPoint(session.state, viewPointOf(view));
+    session.fitPending = true;
+    session.zoomAfterFit = 1;
+  });
+  update();
 }
 
 void ModelView::zoomExtents() {
-  m_session.fitPending = true;
-  m_session.zoomAfterFit = 1;
-  if (onViewChanged) onViewChanged();
+  moveView([](ViewSession& session) {
+    session.fitPending = true;
+    session.zoomAfterFit = 1;
+  });
   update();
 }
 
@@ -76,50 +102,40 @@ void ModelView::setHighlighted(std::vector<uint32_t> entities) {
 
 double ModelView::aspect() const { return height() > 0 ? double(width()) / height() : 1; }
 
-// The camera with any pending fit resolved against what is drawn.
 ViewState ModelView::currentView() {
-  if (m_session.fitPending && m_bounds) {
-    m_session.state = resolvedView(m_session, m_bounds, aspect());
-    m_session.fitPending = false;
-    m_session.zoomAfterFit = 1;
-  }
-  return m_session.state;
+  return m_owner->settledFor(m_viewDrawing, m_bounds, aspect());
 }
 
 PickCamera ModelView::pickCamera() const {
   PickCamera camera;
-  camera.view = m_session.state;
+  camera.view = m_owner->session().state;
   camera.viewport = {width(), height()};
   camera.depthBox = m_bounds.value_or(cadrt::Extents{{-1, -1, -1}, {1, 1, 1}});
   return camera;
 }
 
 void ModelView::initializeGL() {
+  const bool again = m_renderer != nullptr;
   try {
     m_renderer = std::make_unique<Renderer>();
   } catch (const GlError& e) {
     qWarning("%s", e.what());
   }
-  m_builtFor = nullptr;
-  m_builtGeneration = UINT64_MAX;
+  // A context made again (a floating dock without shared contexts) has lost the scene; it is
+  // made again once the drawing may be read.
+  if (again && !m_pendingScene) m_generation = UINT64_MAX;
 }
 
 void ModelView::paintGL() {
   if (!m_renderer) return;
-  if (m_db != m_builtFor || m_generation != m_builtGeneration) {
-    if (m_db) {
-      m_tolerance = defaultChordTolerance(*m_db);
-      m_renderer->setScene(buildScene(DrawingWalker(*m_db, m_tolerance)));
-    } else {
-      m_renderer->setScene(Scene{});
-    }
-    m_bounds = m_renderer->scene().bounds;
-    m_builtFor = m_db;
-    m_builtGeneration = m_generation;
+  if (m_generation == UINT64_MAX && mayRead()) showDrawing(m_db, 0);
+  if (m_pendingScene) {
+    m_renderer->setScene(std::move(*m_pendingScene));
+    m_pendingScene.reset();
   }
   // Curves to the screen: once the view rests, a pixel far from the curves' tolerance (zoomed in
   // or out by more than four times since they were made) has them made again to a pixel.
-  if (m_db && !m_moving && m_renderer->scene().segmentTotal > 0 && (!canPick || canPick())) {
+  if (mayRead() && !m_moving && m_renderer->scene().segmentTotal > 0) {
     const double pixel = currentView().height / std::max(1, height());
     const double wanted = std::max(pixel, defaultChordTolerance(*m_db) / 64);
     if (wanted < m_tolerance / 4 || wanted > m_tolerance * 4) {
@@ -173,16 +189,16 @@ void ModelView::mouseMoveEvent(QMouseEvent* event) {
   if (m_drag == Drag::RightPending && (at - m_pressAt).manhattanLength() >= kDragThreshold / 2)
     m_drag = Drag::Orbit;
   if (m_drag == Drag::Pan) {
-    pan(m_session.state, aspect(), 2.0 * delta.x() / std::max(1, width()),
-        -2.0 * delta.y() / std::max(1, height()));
+    const double dx = 2.0 * delta.x() / std::max(1, width());
+    const double dy = -2.0 * delta.y() / std::max(1, height());
+    moveView([&](ViewSession& session) { pan(session.state, aspect(), dx, dy); });
     startMoving();
-    if (onViewChanged) onViewChanged();
   } else if (m_drag == Drag::Orbit) {
     // A drag across the whole width turns half way round.
-    orbit(m_session.state, -std::numbers::pi * delta.x() / std::max(1, width()),
-          std::numbers::pi / 2 * delta.y() / std::max(1, height()));
+    const double turn = -std::numbers::pi * delta.x() / std::max(1, width());
+    const double tilt = std::numbers::pi / 2 * delta.y() / std::max(1, height());
+    moveView([&](ViewSession& session) { orbit(session.state, turn, tilt); });
     startMoving();
-    if (onViewChanged) onViewChanged();
   }
   m_lastAt = at;
   update();
@@ -217,26 +233,26 @@ void ModelView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ModelView::wheelEvent(QWheelEvent* event) {
   const double notches = event->angleDelta().y() / 120.0;
   if (notches == 0) return;
-  currentView();
   const QPointF at = event->position();
   const double x = 2 * at.x() / std::max(1, width()) - 1;
   const double y = 1 - 2 * at.y() / std::max(1, height());
-  zoomAbout(m_session.state, aspect(), x, y, std::pow(kWheelStep, notches));
+  moveView([&](ViewSession& session) {
+    zoomAbout(session.state, aspect(), x, y, std::pow(kWheelStep, notches));
+  });
   startMoving();
-  if (onViewChanged) onViewChanged();
   update();
   event->accept();
 }
 
 void ModelView::finishPick(QPoint at, bool remove) {
-  if (!m_db || !onPicked || (canPick && !canPick())) return;
+  if (!mayRead() || !onPicked) return;
   DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
   const auto hit = pickEntity(walker, pickCamera(), at.x() + 0.5, at.y() + 0.5, kPickBox);
   onPicked(hit ? std::vector<uint32_t>{*hit} : std::vector<uint32_t>{}, remove);
 }
 
 void ModelView::finishBox(QPoint from, QPoint to, bool remove) {
-  if (!m_db || !onPicked || (canPick && !canPick())) return;
+  if (!mayRead() || !onPicked) return;
   DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
   const bool crossing = to.x() < from.x();
   onPicked(

@@ -8,6 +8,7 @@
 #include "cadhost/view/offscreen_view.h"
 #include "cadhost/view/picking.h"
 #include "cadhost/view/renderer.h"
+#include "cadhost/view/view_owner.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
@@ -27,13 +28,19 @@ class ModelView final : public QOpenGLWidget {
   explicit ModelView(QWidget* parent = nullptr);
   ~ModelView() override;
 
-  // The drawing shown, read when drawing and picking; the caller keeps it alive and unchanged
-  // while it is shown. A new generation (the drawing changed: EXPLODE) rebuilds the picture.
+  // The view state the widget shows and the mouse moves: its own one until it is given the one
+  // it shares with a session (which VPOINT, -VIEW and ZOOM change; update() shows a change).
+  void shareView(std::shared_ptr<ViewOwner> owner);
+  ViewOwner& viewOwner() { return *m_owner; }
+
+  // The drawing shown, for the view state's current drawing. Its picture is made here and now:
+  // the caller must let it read the drawing now. Later it is read again only for picking and
+  // for curves made finer, and only while canRead says it may be (unset: always). A new
+  // generation (the drawing changed: EXPLODE) makes the picture again.
   void showDrawing(const cadrt::Database* db, uint64_t generation);
   const cadrt::Database* drawing() const { return m_db; }
 
-  // The camera; change it, then update().
-  ViewSession& session() { return m_session; }
+  // Mouse navigation's standard view and fit, for tests and the double middle click.
   void showStandardView(StandardView view);
   void zoomExtents();
 
@@ -46,13 +53,10 @@ class ModelView final : public QOpenGLWidget {
   // The entities a pick or a box took, in drawing order (empty: nothing there); remove: Shift
   // was held.
   std::function<void(const std::vector<uint32_t>& entities, bool remove)> onPicked;
-  // Whether a pick may read the drawing now (a prompt waits); unset: always.
-  std::function<bool()> canPick;
+  // Whether the drawing may be read now (a prompt waits); unset: always.
+  std::function<bool()> canRead;
   // A right click at a selection prompt: Enter.
   std::function<void()> onEnter;
-  // The camera moved (by the mouse or a command).
-  std::function<void()> onViewChanged;
-
   // The camera and viewport picking uses now (logical pixels, as the mouse gives them).
   PickCamera pickCamera() const;
   // Pick box half size in logical pixels.
@@ -73,16 +77,20 @@ class ModelView final : public QOpenGLWidget {
   void finishPick(QPoint at, bool remove);
   void finishBox(QPoint from, QPoint to, bool remove);
   double aspect() const;
+  bool mayRead() const { return m_db && (!canRead || canRead()); }
+  // The camera as drawn now, a pending fit resolved.
   ViewState currentView();
+  // Changes the view state for the drawing shown (not once the session opened another).
+  void moveView(const std::function<void(ViewSession&)>& edit);
 
   std::unique_ptr<Renderer> m_renderer;
   const cadrt::Database* m_db = nullptr;
-  uint64_t m_generation = 0, m_builtGeneration = UINT64_MAX;
-  const cadrt::Database* m_builtFor = nullptr;
-  std::string m_name;  // of the drawing shown
+  uint64_t m_generation = UINT64_MAX;
+  uint64_t m_viewDrawing = 0;           // the view state's drawing when this one was shown
+  std::optional<Scene> m_pendingScene;  // made, not yet handed to the renderer
   std::optional<cadrt::Extents> m_bounds;
   double m_tolerance = 0;  // of the curves in the scene, model units
-  ViewSession m_session;
+  std::shared_ptr<ViewOwner> m_owner = std::make_shared<ViewOwner>();
   bool m_selecting = false, m_exportPreview = false;
   std::vector<uint32_t> m_highlighted;
   Drag m_drag = Drag::None;

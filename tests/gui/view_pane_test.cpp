@@ -1,15 +1,18 @@
 // The window with its 3D view under a virtual X server: what the view reads of the session's
 // drawing, and when. The session's thread changes or frees the drawing as soon as a prompt is
 // answered, so the view reads it only while a prompt waits.
-#include "cadhost/gui/main_window.h"
 #include "cadhost/gui/view_pane.h"
+
+#include "cadhost/gui/main_window.h"
 #include "cadhost/viewwidget/model_view.h"
 #include "gui_test_support.h"
 #include "testsupport/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSurfaceFormat>
 #include <QTest>
@@ -95,6 +98,49 @@ TEST_F(ViewPaneTest, APaintAfterATypedAheadOpenReadsNoFreedDrawing) {
   ASSERT_TRUE(guitest::processUntil([&] { return painted; }));
   ASSERT_TRUE(waitForCommandPrompt());
   EXPECT_FALSE(window_->exitStatus());
+}
+
+// The View menu runs view commands as typed at "Command: "; at another command's prompt it runs
+// them transparently, and that command goes on. The view shows the one view state they change.
+TEST_F(ViewPaneTest, TheViewMenuRunsViewCommandsAndInsideAPromptTheCommandGoesOn) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForCommandPrompt());
+  auto menuItem = [&](const char* name) {
+    return window_->findChild<QAction*>(QString::fromUtf8(name));
+  };
+  auto history = [&] { return window_->commandWindow()->history()->toPlainText(); };
+  auto direction = [&] { return window_->viewOwner()->session().state.direction; };
+  ASSERT_NE(menuItem("viewFront"), nullptr);
+  menuItem("viewFront")->trigger();
+  ASSERT_TRUE(waitForCommandPrompt());
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: -VIEW _front\n")))
+      << history().toStdString();
+  EXPECT_EQ(direction(), glm::dvec3(0, -1, 0));
+
+  type(QStringLiteral("EXPLODE"));
+  auto atSelection = [&] {
+    return window_->commandWindow()->waiting() &&
+           window_->commandWindow()->prompt().startsWith(QStringLiteral("Select objects"));
+  };
+  ASSERT_TRUE(guitest::processUntil(atSelection));
+  menuItem("viewSWIsometric")->trigger();
+  ASSERT_TRUE(guitest::processUntil(
+      [&] { return atSelection() && history().contains(QStringLiteral("'-VIEW _swiso")); }));
+  menuItem("viewPerspective")->trigger();
+  ASSERT_TRUE(guitest::processUntil(
+      [&] { return atSelection() && history().contains(QStringLiteral("'ZOOM _E")); }));
+  EXPECT_TRUE(history().contains(QStringLiteral("Select objects: '-VIEW _swiso\n")));
+  EXPECT_TRUE(history().contains(QStringLiteral("Select objects: 'SETVAR PERSPECTIVE 1\n")));
+  EXPECT_NEAR(glm::distance(direction(), glm::normalize(glm::dvec3(-1, -1, 1))), 0, 1e-9);
+  EXPECT_TRUE(window_->viewOwner()->session().state.perspective);
+  EXPECT_TRUE(menuItem("viewPerspective")->isChecked());
+  type(QString());  // ends the selection: EXPLODE ran to its end
+  ASSERT_TRUE(waitForCommandPrompt());
+  type(QStringLiteral("GETVAR PERSPECTIVE"));
+  ASSERT_TRUE(
+      guitest::processUntil([&] { return history().contains(QStringLiteral("PERSPECTIVE = 1")); }));
+  view()->grabFramebuffer();
+  EXPECT_FALSE(window_->viewOwner()->session().fitPending) << "the view fitted what it drew";
 }
 
 }  // namespace

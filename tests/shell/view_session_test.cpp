@@ -112,6 +112,25 @@ TEST_F(ViewSession, ViewPointZoomAndSavedViewsChangeThePicture) {
   EXPECT_EQ(pd->rgba, pa->rgba) << "VPOINT 1,-1,1 is the south-east isometric view";
 }
 
+// A view command typed with an apostrophe at another command's prompt turns the view and asks
+// the prompt again; PERSPECTIVE is the view's own, so GETVAR and PNGOUT agree on it.
+TEST_F(ViewSession, ViewCommandsRunInsideAPromptAndPerspectiveIsTheViews) {
+  const std::string a = path("a.png"), b = path("b.png"), p = path("p.png");
+  const auto result =
+      run("VPOINT 1,-1,1\nPNGOUT " + a + " 160 120\n-VIEW top\nEXPLODE\n" +
+              "'-VIEW _seiso\n'ZOOM E\nall\n\nPNGOUT " + b + " 160 120\n" +
+              "SETVAR PERSPECTIVE 1\nGETVAR PERSPECTIVE\nPNGOUT " + p + " 160 120\n",
+          withDrawing());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Select objects: 'ZOOM E\nSelect objects: all"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("PERSPECTIVE = 1"), std::string::npos) << result.out;
+  const auto pa = readPng(a), pb = readPng(b), pp = readPng(p);
+  ASSERT_TRUE(pa && pb && pp);
+  EXPECT_EQ(pb->rgba, pa->rgba) << "the view turned inside EXPLODE's prompt";
+  EXPECT_NE(pp->rgba, pb->rgba) << "drawn in perspective";
+}
+
 TEST_F(ViewSession, WrongAnswersFailTheScriptAndWriteNothing) {
   struct Case {
     std::string script;
@@ -133,6 +152,7 @@ TEST_F(ViewSession, WrongAnswersFailTheScriptAndWriteNothing) {
       // A folder has no name to give the extension to (the hidden "FOLDER/.png").
       {"PNGOUT FOLDER/\n", "PNGOUT needs the name of a PNG file, not the folder '"},
       {"PNGOUT FOLDER\n", "PNGOUT needs the name of a PNG file, not the folder"},
+      {"SETVAR PERSPECTIVE 2\n", "PERSPECTIVE takes 0 (parallel) or 1 (perspective), not '2'"},
   };
   std::filesystem::create_directory(path("pictures"));
   for (const Case& c : cases) {

@@ -78,11 +78,12 @@ TEST_F(ModelViewTest, ShowsTheDrawingInItsColoursAndTheAxisTriad) {
 
 TEST_F(ModelViewTest, WheelZoomsAboutTheCursorAndMiddleDragPans) {
   const QPoint at = pixelOf({7, 1, 0});
-  const double before = view->session().state.height;
+  const double before = view->viewOwner().session().state.height;
   QWheelEvent wheel(QPointF(at), view->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 240),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(view.get(), &wheel);
-  EXPECT_NEAR(view->session().state.height, before / 1.44, before * 1e-9) << "two notches in";
+  EXPECT_NEAR(view->viewOwner().session().state.height, before / 1.44, before * 1e-9)
+      << "two notches in";
   EXPECT_LE((pixelOf({7, 1, 0}) - at).manhattanLength(), 1) << "the point under the cursor stays";
   const QPoint from = pixelOf({4, 1, 0});
   QTest::mousePress(view.get(), Qt::MiddleButton, {}, from);
@@ -92,7 +93,7 @@ TEST_F(ModelViewTest, WheelZoomsAboutTheCursorAndMiddleDragPans) {
       << "the model follows the mouse";
   QTest::mouseDClick(view.get(), Qt::MiddleButton, {}, from);
   view->grabFramebuffer();
-  EXPECT_NEAR(view->session().state.height, before, before * 1e-9) << "fitted again";
+  EXPECT_NEAR(view->viewOwner().session().state.height, before, before * 1e-9) << "fitted again";
 }
 
 TEST_F(ModelViewTest, SelectsByPickWindowAndCrossingAtAPrompt) {
