@@ -23,7 +23,8 @@ void setViewVariable(Shell& shell, std::u16string_view value) {
     return;
   }
   const bool on = value == u"1";
-  shell.view().owner->change([on](cadview::ViewSession& session) { session.state.perspective = on; });
+  shell.view().owner->change(
+      [on](cadview::ViewSession& session) { session.state.perspective = on; });
 }
 
 }  // namespace cadshell
