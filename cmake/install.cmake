@@ -1,12 +1,22 @@
-# Install rules: a tree a user runs from. bin/cadhost, its shared libraries in lib/, and the module
-# with its menu and help in lib/vantril/, where the module finds them beside its own file.
+# Install rules: a tree a user runs from. bin/cadhost, and in lib/vantril/ its shared libraries
+# (private to the programs: nothing else links them) with the module and its menu and help, where
+# the module finds them beside its own file.
 # Each rule names a target only once it exists, so the tree configures while parts are landing.
-set(VANTRIL_INSTALL_LIBDIR lib)
+set(VANTRIL_INSTALL_LIBDIR lib/vantril)
 set(VANTRIL_INSTALL_MODULEDIR lib/vantril)
 
 foreach(program IN ITEMS cadhost cadbatch cadbatch-worker)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
+# The manual pages and bash completions made from the option tables (cadhost/manual), for the
+# programs this build has.
+foreach(program IN ITEMS cadhost cadhost-gui cadbatch)
+  if(TARGET ${program} AND TARGET cadhost_manual)
+    install(FILES ${VANTRIL_MANUAL_DIR}/man1/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${VANTRIL_MANUAL_DIR}/completions/${program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   endif()
 endforeach()
 # The window: the program, a desktop entry that opens DXF drawings, and its icon.

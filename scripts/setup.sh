@@ -10,12 +10,14 @@ set -euo pipefail
 # surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
 # qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
 # drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
-# the installed desktop entry. libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
+# the installed desktop entry. man-db and bash-completion: the tests of the manual pages and the
+# completions; dpkg-dev (dpkg-shlibdeps) and appstream: the Debian package and its metadata.
+# libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels assimp-utils
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
-  libssl-dev)
+  libssl-dev man-db bash-completion dpkg-dev appstream)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(time valgrind bc util-linux)
 fi

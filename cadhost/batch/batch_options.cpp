@@ -276,7 +276,7 @@ cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
   };
   table.groups.push_back({"What each export does:", std::move(perExport)});
   table.groups.push_back({"How the batch runs:", std::move(howItRuns)});
-  table.notes =
+  table.exitStatusSummary =
       "Exit status: 0 when no drawing failed, timed out, crashed or was cancelled (a drawing\n"
       "without meshes is reported, not a failure, unless --strict); 1 otherwise; 2 for\n"
       "usage; 130, 143 or 129 when interrupted by Ctrl-C, SIGTERM or SIGHUP (cadbatch ends\n"

@@ -100,6 +100,7 @@ std::string usageText(const ProgramOptions& table) {
     }
   }
   appendParagraphs(out, table.notes);
+  appendParagraphs(out, table.exitStatusSummary);
   return out;
 }
 

@@ -47,6 +47,8 @@ struct ProgramOptions {
   std::string description;  // paragraphs after "Usage:", wrapped as printed
   std::vector<OptionGroup> groups;
   std::string notes;  // paragraphs after the options in --help, wrapped as printed; may be empty
+  // The exit statuses in short, last in --help; the manual page has the README's whole table.
+  std::string exitStatusSummary;
   ValueKind operandKind = ValueKind::Drawing;  // what a non-option argument is
   // Takes a non-option argument (also everything after "--"); returns the error, empty when
   // accepted.
@@ -58,7 +60,8 @@ struct ProgramOptions {
 // error, empty when every argument was taken.
 std::string parseArguments(const ProgramOptions& table, const std::vector<std::string>& args);
 
-// What --help prints: "Usage:", the description, the groups of options with their help, notes.
+// What --help prints: "Usage:", the description, the groups of options with their help, the
+// notes, the exit statuses.
 std::string usageText(const ProgramOptions& table);
 
 // "--jobs N" or "--quiet, -q": an option as help shows it.

@@ -123,18 +123,18 @@ cadoptions::ProgramOptions shellOptionTable(ShellOptions& o) {
                 " as an answer, or Ctrl-C on a terminal,\n"
                 "cancels the running prompt. In a script (--script, or input that is not a\n"
                 "terminal) a command that fails stops the script at its line, unless "
-                "--keep-going.\n"
-                "\n"
-                "Exit status:\n"
-                "  0    success: every command ran (always, for a session on a terminal)\n"
-                "  1    a command or the script failed (a module's \"Failure [...]\" or its box\n"
-                "       saying it needs an active drawing, an unknown command, a built-in's "
-                "error,\n"
-                "       an answer its prompt does not take, input that ended inside a prompt, a\n"
-                "       module that cannot be loaded, an unreadable script)\n"
-                "  2    usage: the command line is wrong\n"
-                "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
-                "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";
+                "--keep-going.\n";
+  table.exitStatusSummary =
+      "Exit status:\n"
+      "  0    success: every command ran (always, for a session on a terminal)\n"
+      "  1    a command or the script failed (a module's \"Failure [...]\" or its box\n"
+      "       saying it needs an active drawing, an unknown command, a built-in's "
+      "error,\n"
+      "       an answer its prompt does not take, input that ended inside a prompt, a\n"
+      "       module that cannot be loaded, an unreadable script)\n"
+      "  2    usage: the command line is wrong\n"
+      "  3    a drawing cannot be opened (DRAWING, or OPEN in the script)\n"
+      "  130  interrupted by Ctrl-C (cadhost ends by SIGINT)\n";
   return table;
 }
 

@@ -10,10 +10,13 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 module="$prefix/lib/vantril/Vantril_Bricscad_2.05_8.drx"
 for file in "$prefix/bin/cadhost" "$module" "$prefix/lib/vantril/Vantril.mnu" \
-            "$prefix/share/vantril/samples/sample.dxf" "$prefix/share/cadhost/startup.scr"; do
+            "$prefix/share/vantril/samples/sample.dxf" "$prefix/share/cadhost/startup.scr" \
+            "$prefix/share/man/man1/cadhost.1" "$prefix/share/man/man1/cadbatch.1" \
+            "$prefix/share/bash-completion/completions/cadhost" \
+            "$prefix/share/bash-completion/completions/cadbatch"; do
   [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
 done
-for file in "$prefix"/bin/* "$prefix"/lib/*.so "$module"; do
+for file in "$prefix"/bin/* "$prefix"/lib/vantril/*.so "$module"; do
   runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   if [[ $runpath == *"$build"* || $runpath == *::* || $runpath == :* || $runpath == *: ]]; then
     echo "install_test: $file has run path '$runpath'" >&2
