@@ -78,10 +78,10 @@ std::string pngPathOf(const std::string& obj) {
 
 namespace {
 
-// The picture of the drawing, from the south-east as 3D meshes show best, after what ran.
+// The picture of the drawing, which the worker draws after what ran, whatever it found.
 std::string pictureLines(const ExportChoices& c, const BatchDrawing& drawing) {
   if (!c.png) return "";
-  return "line\t-VIEW seiso\nline\tPNGOUT \"" + pngPathOf(drawing.obj) + "\"\n";
+  return "png\t" + pngPathOf(drawing.obj) + "\n";
 }
 
 }  // namespace

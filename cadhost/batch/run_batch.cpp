@@ -104,6 +104,8 @@ struct WorkerProcess {
   Clock::time_point started;
   bool timedOut = false;
   bool interrupted = false;
+  // What the worker said it read and wrote for the job: what a stamp keeps. Unsaid: no stamp.
+  std::optional<FileIdentity> read, wrote;
 };
 
 class Pool {
@@ -229,6 +231,8 @@ class Pool {
     w.job = static_cast<long>(index);
     w.started = Clock::now();
     w.timedOut = false;
+    w.read.reset();
+    w.wrote.reset();
     // A worker that died meanwhile shows as the end of its output, and the drawing as crashed.
     writeAll(w.in, jobRequest(choices_, drawings_[index]));
   }
@@ -240,12 +244,16 @@ class Pool {
     RemoveAbandonedTemporaries(outputs);
   }
 
-  void complete(size_t index, DrawingResult result, bool ran) {
+  // `read`: the drawing as the worker read it, when it stayed so while the job ran (else nothing
+  // is stamped and the drawing runs again next time); `wrote`: the OBJ as it was written.
+  void complete(size_t index, DrawingResult result, bool ran,
+                const std::optional<FileIdentity>& read = std::nullopt,
+                const std::optional<FileIdentity>& wrote = std::nullopt) {
     result.drawing = drawings_[index].path;
     result.done = true;
-    if (result.outcome == Outcome::Exported || result.outcome == Outcome::NoMeshes)
-      writeStamp(drawings_[index].path, drawings_[index].obj,
-                 {options_, result.outcome, result.meshes, result.faces});
+    if ((result.outcome == Outcome::Exported || result.outcome == Outcome::NoMeshes) && read)
+      writeStamp(drawings_[index].obj, {options_, result.outcome, result.meshes, result.faces},
+                 *read, wrote);
     results_[index] = result;
     progress_.finished(results_[index], sizes_[index], ran);
   }
@@ -259,6 +267,14 @@ class Pool {
     }
     if (line.starts_with("fatal\t")) {
       end_.fatal = "the host could not start: " + line.substr(6);
+      return;
+    }
+    if (line.starts_with("read\t") && w.job >= 0) {
+      w.read = parseIdentity(line.substr(5));
+      return;
+    }
+    if (line.starts_with("wrote\t") && w.job >= 0) {
+      w.wrote = parseIdentity(line.substr(6));
       return;
     }
     if (!line.starts_with("done\t") || w.job < 0) return;
@@ -279,7 +295,7 @@ class Pool {
     result.seconds = std::chrono::duration<double>(Clock::now() - w.started).count();
     const size_t index = static_cast<size_t>(w.job);
     w.job = -1;
-    complete(index, result, true);
+    complete(index, result, true, w.read, w.wrote);
     giveWork(w);
   }
 

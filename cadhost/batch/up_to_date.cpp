@@ -15,24 +15,8 @@
 namespace cadbatch {
 namespace {
 
-constexpr char kMagic[] = "cadbatch stamp 1";
-
-struct FileState {
-  long long size = 0;
-  long long mtimeNs = 0;
-};
-
-std::optional<FileState> stateOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileState{
-      static_cast<long long>(info.st_size),
-      static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-}
-
-std::string describe(const FileState& state) {
-  return std::to_string(state.size) + " " + std::to_string(state.mtimeNs);
-}
+// 2: the files' device and inode too, as the worker saw them.
+constexpr char kMagic[] = "cadbatch stamp 2";
 
 std::pair<std::string, std::string> splitFolder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -69,14 +53,15 @@ std::optional<Stamp> upToDate(const std::string& drawing, const std::string& obj
     return std::nullopt;
   std::string recordedOptions((std::istreambuf_iterator<char>(lines)), {});
   if (recordedOptions != options) return std::nullopt;
-  const auto drawingState = stateOf(drawing);
-  if (!drawingState || drawingLine != "drawing " + describe(*drawingState)) return std::nullopt;
+  const auto drawingState = identityOf(drawing);
+  if (!drawingState || drawingLine != "drawing " + describeIdentity(*drawingState))
+    return std::nullopt;
   Stamp stamp;
   stamp.options = options;
   if (!parseOutcome(outcome, stamp.outcome)) return std::nullopt;
   if (stamp.outcome == Outcome::Exported) {
-    const auto objState = stateOf(obj);
-    if (!objState || objLine != "obj " + describe(*objState) ||
+    const auto objState = identityOf(obj);
+    if (!objState || objLine != "obj " + describeIdentity(*objState) ||
         objState->mtimeNs <= drawingState->mtimeNs)
       return std::nullopt;
   } else if (stamp.outcome != Outcome::NoMeshes) {
@@ -87,17 +72,13 @@ std::optional<Stamp> upToDate(const std::string& drawing, const std::string& obj
   return stamp;
 }
 
-bool writeStamp(const std::string& drawing, const std::string& obj, const Stamp& stamp) {
-  const auto drawingState = stateOf(drawing);
-  if (!drawingState) return false;
-  std::string objLine = "obj -";
-  if (stamp.outcome == Outcome::Exported) {
-    const auto objState = stateOf(obj);
-    if (!objState) return false;
-    objLine = "obj " + describe(*objState);
-  }
+bool writeStamp(const std::string& obj, const Stamp& stamp, const FileIdentity& drawingRead,
+                const std::optional<FileIdentity>& objWritten) {
+  if (stamp.outcome == Outcome::Exported && !objWritten) return false;
+  const std::string objLine =
+      stamp.outcome == Outcome::Exported ? "obj " + describeIdentity(*objWritten) : "obj -";
   const std::string text = std::string(kMagic) + "\n" + std::string(outcomeName(stamp.outcome)) +
-                           "\ndrawing " + describe(*drawingState) + "\n" + objLine + "\n" +
+                           "\ndrawing " + describeIdentity(drawingRead) + "\n" + objLine + "\n" +
                            std::to_string(stamp.meshes) + " " + std::to_string(stamp.faces) + "\n" +
                            stamp.options;
   const std::string path = stampPathFor(obj);

@@ -2,8 +2,10 @@
 // the modules once, then for each job opens the drawing into a fresh database, runs the job's
 // script lines in the session (a failed command stops them, as in any script), says what became
 // of the drawing and closes it again. cadbatch replaces a worker that dies or hangs.
+#include "cadhost/batch/file_identity.h"
 #include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
+#include "cadhost/runtime/explode.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
@@ -30,7 +32,9 @@
 
 namespace {
 
+using cadbatch::describeIdentity;
 using cadbatch::flattenMessage;
+using cadbatch::identityOf;
 using cadbatch::Outcome;
 using cadbatch::outcomeName;
 
@@ -42,6 +46,7 @@ struct Job {
   std::string drawing;
   std::string obj;
   bool explode = false;
+  std::string png;  // the picture to draw after the lines; empty: none
   std::vector<std::string> lines;
   std::string scriptName = kJobScript;  // a person's own script keeps its name and line numbers
 };
@@ -110,6 +115,7 @@ class Worker {
       if (key == "drawing") job.drawing = value;
       if (key == "obj") job.obj = value;
       if (key == "explode") job.explode = true;
+      if (key == "png") job.png = value;
       if (key == "script") job.scriptName = value;
       if (key == "line") job.lines.push_back(value);
     }
@@ -128,23 +134,65 @@ class Worker {
     return !shell_->failed() && !shell_->interrupted();
   }
 
-  size_t countOfType(const char* type) const {
-    const cadrt::Database* db = shell_->drawing();
-    if (!db) return 0;
-    size_t count = 0;
-    for (const OdDbObjectId id : db->modelSpaceIds()) count += db->describe(id).dxfType == type;
-    return count;
+  std::vector<OdDbObjectId> idsOfType(const char* type) const {
+    std::vector<OdDbObjectId> ids;
+    if (const cadrt::Database* db = shell_->drawing())
+      for (const OdDbObjectId id : db->modelSpaceIds())
+        if (db->describe(id).dxfType == type) ids.push_back(id);
+    return ids;
   }
 
   // Every level of block references, then every MESH, as a person's script would explode them.
-  // Each round goes one level deeper; a drawing nests blocks a bounded number of levels (a block
-  // that holds itself is refused by EXPLODE).
-  bool explodeEverything() {
-    for (int level = 0; level < 256 && countOfType("INSERT") > 0; ++level)
+  // Each round goes one level deeper, until no reference is left; a round that leaves the very
+  // references it began with (EXPLODE refuses them: a block that holds itself) fails the drawing
+  // with `problem`, since its meshes would be missing from the OBJ.
+  bool explodeEverything(std::string& problem) {
+    for (std::vector<OdDbObjectId> inserts = idsOfType("INSERT"); !inserts.empty();) {
       if (!runLines({"EXPLODE", "type INSERT", ""}, kJobScript)) return false;
-    if (countOfType("MESH") > 0 && !runLines({"EXPLODE", "type MESH", ""}, kJobScript))
+      std::vector<OdDbObjectId> left = idsOfType("INSERT");
+      if (left == inserts) {
+        problem = "--explode leaves " +
+                  countOf(left.size(), "block reference", "block references") +
+                  " that EXPLODE refuses" + refusalSaid();
+        return false;
+      }
+      inserts = std::move(left);
+    }
+    if (!idsOfType("MESH").empty() && !runLines({"EXPLODE", "type MESH", ""}, kJobScript))
       return false;
     return true;
+  }
+
+  static std::string countOf(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  }
+
+  // ": <what EXPLODE said of the first it refused>", from the session's transcript.
+  std::string refusalSaid() const {
+    std::istringstream lines(transcript_.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("INSERT #") != std::string::npos)
+        return ": " + line.substr(line.find("INSERT #"));
+    return "";
+  }
+
+  // What the export does not see until it is exploded, for a drawing without meshes: "2 block
+  // references hold 5 mesh entities: --explode exports them"; empty when there is none.
+  std::string hiddenMeshesNote(const Job& job) const {
+    const cadrt::Database* db = shell_->drawing();
+    if (!db) return "";
+    const cadrt::HiddenMeshContent hidden = cadrt::findHiddenMeshContent(*db);
+    std::string note;
+    if (hidden.references > 0)
+      note = countOf(hidden.references, "block reference holds ", "block references hold ") +
+             countOf(hidden.meshEntities, "mesh entity", "mesh entities");
+    if (hidden.subDMeshes > 0)
+      note += (note.empty() ? "" : " and ") +
+              countOf(hidden.subDMeshes, "MESH entity holds ", "MESH entities hold ") +
+              countOf(hidden.subDMeshFaces, "face", "faces");
+    if (note.empty()) return "";
+    return note + (job.scriptName == kJobScript ? ": --explode exports them"
+                                                : ": EXPLODE them in the script to export them");
   }
 
   std::string failureMessage() const {
@@ -168,45 +216,82 @@ class Worker {
     cadrt::setVariable(u"EXPERT", u"2");
     struct stat before {};
     const bool existed = !job.obj.empty() && stat(job.obj.c_str(), &before) == 0;
+    // The drawing as it is when it is opened, held open for the whole job: a drawing saved over
+    // meanwhile (written and renamed) or written in place is then told apart from the one read.
+    const cadbatch::HeldFile read(job.drawing);
 
     Result result;
+    std::string explodeProblem;
+    std::string hidden;
     const bool opened = shell_->openDrawing(ConvertUtf8ToUtf16(job.drawing));
     if (opened) {
       const auto& warnings = shell_->drawing()->warnings();
       result.warnings = warnings.size();
       if (!warnings.empty()) result.message = warnings.front();
-      if (!job.explode || explodeEverything()) runLines(job.lines, job.scriptName);
+      if (!job.explode || explodeEverything(explodeProblem)) runLines(job.lines, job.scriptName);
+      if (!job.explode) hidden = hiddenMeshesNote(job);
+    }
+    settle(job, existed, before, explodeProblem, hidden, result);
+    // The picture of every drawing opened, whatever its export found.
+    bool pictured = job.png.empty();
+    if (opened && !pictured && result.outcome != Outcome::Cancelled) {
+      shell_->startAfresh();
+      pictured = runLines({"-VIEW seiso", "PNGOUT", job.png}, kJobScript);
+      if (!pictured && result.outcome != Outcome::Failed) {
+        const bool stopped = shell_->interrupted() || UserBreakRaised();
+        if (!stopped || result.outcome != Outcome::Exported) {
+          result.outcome = stopped ? Outcome::Cancelled : Outcome::Failed;
+          result.message = stopped ? "cancelled by Ctrl-C" : failureMessage();
+        }
+      }
     }
     shell_->closeDrawing();
-    if (shell_->interrupted() || UserBreakRaised()) {
+
+    const bool unchanged = read.unchanged();
+    const bool kept = result.outcome == Outcome::Exported || result.outcome == Outcome::NoMeshes;
+    if (kept && !unchanged)
+      result.message = "the drawing changed while it was exported; it runs again next time";
+    // What a stamp keeps, for a result that the same drawing and options would give again.
+    if (kept && unchanged && pictured) {
+      say("read\t" + describeIdentity(*read.opened()));
+      if (result.outcome == Outcome::Exported)
+        if (const auto wrote = identityOf(job.obj)) say("wrote\t" + describeIdentity(*wrote));
+    }
+    return result;
+  }
+
+  // The job's outcome from what the session did. An OBJ written whole by a job that nothing failed
+  // is exported, also when a Ctrl-C came as it was committed (the writer lets it finish).
+  void settle(const Job& job, bool existed, const struct stat& before,
+              const std::string& explodeProblem, const std::string& hidden, Result& result) {
+    struct stat after {};
+    const bool committed = !job.obj.empty() && stat(job.obj.c_str(), &after) == 0 &&
+                           !(existed && after.st_ino == before.st_ino &&
+                             after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                             after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+    if (!explodeProblem.empty()) {
+      result.outcome = Outcome::Failed;
+      result.message = explodeProblem;
+    } else if (!shell_->failed() && committed) {
+      result.outcome = Outcome::Exported;
+      readObjCounts(job.obj, result);
+    } else if (shell_->interrupted() || UserBreakRaised()) {
       result.outcome = Outcome::Cancelled;
       result.message = "cancelled by Ctrl-C";
-      return result;
-    }
-    if (shell_->failed()) {
+    } else if (shell_->failed()) {
       const auto& failure = shell_->firstFailure();
       // The export found nothing to write: the selection held no meshes, or nothing at all.
       const bool noMeshes =
           failure && failure->moduleReason && cadproduct::isNothingToExport(*failure->moduleReason);
       result.outcome = noMeshes ? Outcome::NoMeshes : Outcome::Failed;
       if (!noMeshes) result.message = failureMessage();
-      return result;
-    }
-    struct stat after {};
-    if (job.obj.empty()) {
+      if (noMeshes && !hidden.empty()) result.message = hidden;
+    } else if (job.obj.empty()) {
       result.outcome = Outcome::Exported;
-      return result;
-    }
-    if (stat(job.obj.c_str(), &after) != 0 || (existed && after.st_ino == before.st_ino &&
-                                               after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                                               after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)) {
+    } else {
       result.outcome = Outcome::Failed;
       result.message = "the script wrote no OBJ file to '" + job.obj + "'";
-      return result;
     }
-    result.outcome = Outcome::Exported;
-    readObjCounts(job.obj, result);
-    return result;
   }
 
   // The counts the OBJ writer puts in the file's first lines ("# meshes: 7", "# faces: 4123").

@@ -5,7 +5,11 @@
 //                        then "run": the job starts.
 //   worker -> cadbatch:  "ready" once the modules are loaded (or "fatal\t<why>" and the worker
 //                        ends), then per job
-//                        "done\t<outcome>\t<meshes>\t<faces>\t<warnings>\t<message>".
+//                        "done\t<outcome>\t<meshes>\t<faces>\t<warnings>\t<message>",
+//                        after "read\t<identity>" (the drawing as the worker opened it, said
+//                        only when it stayed so until the job ended) and "wrote\t<identity>"
+//                        (the OBJ it wrote), the file identities of file_identity.h that a
+//                        stamp keeps; a result without them is not stamped.
 //
 // A value holds no line break; the message holds no tab either (it is flattened).
 #pragma once

@@ -41,6 +41,23 @@ constexpr char kLineOnly[] =
     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
     "0\nEOF\n";
 
+// A drawing of these entities (and blocks), a 3D face, a block and a reference to a block.
+std::string dxf(const std::string& entities, const std::string& blocks = "") {
+  return (blocks.empty() ? "" : "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n") +
+         "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+std::string face() {
+  return "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n"
+         "13\n0\n23\n1\n33\n0\n";
+}
+std::string reference(const std::string& block) {
+  return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n0\n20\n0\n30\n1\n";
+}
+std::string block(const std::string& name, const std::string& entities) {
+  return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n" + entities +
+         "0\nENDBLK\n8\n0\n";
+}
+
 struct Row {
   std::string outcome;
   long long faces = 0;
@@ -222,6 +239,68 @@ TEST_F(Batch, ASecondRunSkipsEverythingAndForceOrOtherOptionsRedoIt) {
   EXPECT_EQ(report().at("in/a/house.dxf").outcome, "up-to-date");
 }
 
+TEST_F(Batch, ExplodeGoesDownEveryLevelOrFailsSayingWhy) {
+  // 300 levels, each block holding a face and a reference to the next.
+  const auto name = [](int i) {
+    std::string text(1, 'B');  // piece by piece: g++ 12 warns falsely on "literal" + string
+    text += std::to_string(i);
+    return text;
+  };
+  std::string nested;
+  for (int i = 0; i < 300; ++i)
+    nested += block(name(i), face() + (i + 1 < 300 ? reference(name(i + 1)) : ""));
+  put("in/deep.dxf", dxf(reference("B0"), nested));
+  put("in/loop.dxf", dxf(face() + reference("A"), block("A", face() + reference("B")) +
+                                                      block("B", face() + reference("A"))));
+  const ChildResult result = batch({"in", "--out", "objs", "--explode", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  const auto rows = report();
+  EXPECT_EQ(rows.at("in/deep.dxf").outcome, "exported") << rows.at("in/deep.dxf").message;
+  EXPECT_EQ(rows.at("in/deep.dxf").faces, 300);
+  EXPECT_EQ(rows.at("in/loop.dxf").outcome, "failed");
+  EXPECT_NE(rows.at("in/loop.dxf").message.find("references itself"), std::string::npos)
+      << rows.at("in/loop.dxf").message;
+  EXPECT_FALSE(fs::exists(path("objs/loop.obj")));
+}
+
+TEST_F(Batch, ADrawingWithoutMeshesSaysWhatExplodeWouldExportAndStillGetsItsPicture) {
+  put("in/blocks.dxf", dxf(reference("A") + reference("A"), block("A", face() + face())));
+  put("in/lines.dxf", kLineOnly);
+  const ChildResult result = batch({"in", "--out", "objs", "--png", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  const auto rows = report();
+  EXPECT_EQ(rows.at("in/blocks.dxf").outcome, "no-meshes");
+  EXPECT_EQ(rows.at("in/blocks.dxf").message,
+            "2 block references hold 4 mesh entities: --explode exports them");
+  EXPECT_EQ(rows.at("in/lines.dxf").outcome, "no-meshes");
+  EXPECT_EQ(rows.at("in/lines.dxf").message, "");
+  for (const char* png : {"objs/blocks.png", "objs/lines.png"})
+    EXPECT_TRUE(testsupport::readFile(path(png)).starts_with("\x89PNG")) << png;
+  EXPECT_NE(result.output.find("in/blocks.dxf: no meshes: 2 block references hold 4 mesh "
+                               "entities: --explode exports them\n"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST_F(Batch, NamesThatWouldBreakACommandLineAreTakenAsTheyAre) {
+  for (const char* name : {"in/say \"hi\".dxf", "in/{obj}.dxf", "in/ lead.dxf"})
+    copy(kSample, name);
+  put("own.scr", "Vantril\nall\n\n{obj}\nNo\nOK\n");
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "an own script" : "the export");
+    std::vector<std::string> args{"in",      "--out",    "objs",      "--png",
+                                  "--force", "--report", "report.tsv"};
+    if (own) args.insert(args.end(), {"--script", "own.scr"});
+    const ChildResult result = batch(args);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const std::string stem : {"say \"hi\"", "{obj}", " lead"}) {
+      EXPECT_EQ(report().at(fs::path("in") / (stem + ".dxf")).outcome, "exported") << stem;
+      EXPECT_TRUE(fs::exists(dir_.path() / "objs" / (stem + ".obj"))) << stem;
+      EXPECT_TRUE(fs::exists(dir_.path() / "objs" / (stem + ".png"))) << stem;
+    }
+  }
+}
+
 TEST_F(Batch, YUpDefaultsToTheStoredSettingWhichTheBatchLeavesAsItIs) {
   copy(kSample, "in/house.dxf");
   const std::string settings = "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n";
@@ -287,6 +366,18 @@ TEST_F(Batch, ACrashOrAHangIsThatDrawingsOutcomeAlone) {
                                "1 crashed\n"),
             std::string::npos)
       << result.output;
+}
+
+TEST_F(Batch, ADrawingSavedOverWhileItIsExportedIsExportedAgain) {
+  put("in/house-saved.dxf", "stand-in");
+  const auto outcome = [&] {
+    EXPECT_EQ(batch({"in", "--out", "objs", "--report", "report.tsv"}, true).status, 0);
+    return report().at("in/house-saved.dxf").outcome;
+  };
+  // Each run saves it over as it exports it: what the OBJ holds is never the drawing there.
+  EXPECT_EQ(outcome(), "exported");
+  EXPECT_EQ(outcome(), "exported");
+  EXPECT_FALSE(fs::exists(path("objs/.house-saved.obj.cadbatch")));
 }
 
 TEST_F(Batch, CtrlCCancelsTheRunningDrawingAndARunAfterItCompletes) {

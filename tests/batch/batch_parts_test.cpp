@@ -135,12 +135,17 @@ class Stamps : public ::testing::Test {
     const utimbuf times{seconds, seconds};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
   }
+  // Stamps `obj` as the worker would: the drawing as it is now, read, and the OBJ as written.
+  bool stampNow(const std::string& obj, const Stamp& stamp) const {
+    const auto drawing = identityOf(drawing_);
+    return drawing && writeStamp(obj, stamp, *drawing, identityOf(obj));
+  }
   testsupport::TempDir dir_{"cadbatch_stamps"};
   std::string drawing_, obj_;
 };
 
 TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
-  ASSERT_TRUE(writeStamp(drawing_, obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+  ASSERT_TRUE(stampNow(obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
   EXPECT_TRUE(fs::exists(dir_ / ".house.obj.cadbatch"));
   const auto stamp = upToDate(drawing_, obj_, "y-up=0\n");
   ASSERT_TRUE(stamp);
@@ -164,10 +169,57 @@ TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
   };
   for (const Change& change : changes) {
     SetUp();
-    ASSERT_TRUE(writeStamp(drawing_, obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+    ASSERT_TRUE(stampNow(obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
     change.make();
     EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=0\n")) << change.name;
   }
+}
+
+TEST_F(Stamps, TheDrawingIsTheOneTheWorkerRead) {
+  // Read by the worker, then saved over (written beside it and renamed) while the export ran:
+  // the stamp keeps the file that was read, and the file there now is another, even of the same
+  // size and time.
+  const auto read = identityOf(drawing_);
+  ASSERT_TRUE(read);
+  std::ofstream(dir_ / ".house.dxf.new") << "DRAWING";
+  setAge(dir_ / ".house.dxf.new", 1000);
+  fs::rename(dir_ / ".house.dxf.new", drawing_);
+  ASSERT_TRUE(writeStamp(obj_, {"k\n", Outcome::Exported, 1, 2}, *read, identityOf(obj_)));
+  EXPECT_FALSE(upToDate(drawing_, obj_, "k\n"));
+  // Stamped with the file there now, it is.
+  ASSERT_TRUE(stampNow(obj_, {"k\n", Outcome::Exported, 1, 2}));
+  EXPECT_TRUE(upToDate(drawing_, obj_, "k\n"));
+  // An export has an OBJ to stamp, or no stamp.
+  EXPECT_FALSE(writeStamp(obj_, {"k\n", Outcome::Exported, 1, 2}, *read, std::nullopt));
+}
+
+TEST_F(Stamps, ADrawingHeldWhileItIsReadTellsWhetherItChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"left alone", [] {}, true},
+      {"saved over: written beside it and renamed, of the same size and time",
+       [&] {
+         std::ofstream(dir_ / ".house.dxf.new") << "DRAWING";
+         setAge(dir_ / ".house.dxf.new", 1000);
+         fs::rename(dir_ / ".house.dxf.new", drawing_);
+       },
+       false},
+      {"written in place", [&] { std::ofstream(drawing_, std::ios::app) << "\n0\nEOF\n"; }, false},
+      {"removed", [&] { fs::remove(drawing_); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const HeldFile held(drawing_);
+    ASSERT_TRUE(held.opened());
+    c.change();
+    EXPECT_EQ(held.unchanged(), c.unchanged);
+  }
+  EXPECT_FALSE(HeldFile(dir_ / "missing.dxf").unchanged());
 }
 
 TEST_F(Stamps, AnOutputOfAnyNameLengthCanBeUpToDate) {
@@ -178,7 +230,7 @@ TEST_F(Stamps, AnOutputOfAnyNameLengthCanBeUpToDate) {
     const std::string obj = std::string(dir_ / std::string(length - 4, 'n')) + ".obj";
     std::ofstream(obj) << "obj";
     setAge(obj, 2000);
-    ASSERT_TRUE(writeStamp(drawing_, obj, {"k\n", Outcome::Exported, 1, 2}));
+    ASSERT_TRUE(stampNow(obj, {"k\n", Outcome::Exported, 1, 2}));
     EXPECT_TRUE(upToDate(drawing_, obj, "k\n"));
     EXPECT_LE(fs::path(stampPathFor(obj)).filename().string().size() + 7, 255u);
   }
@@ -189,7 +241,7 @@ TEST_F(Stamps, AnOutputOfAnyNameLengthCanBeUpToDate) {
 
 TEST_F(Stamps, ADrawingWithoutMeshesStaysSoWhileItIsUnchanged) {
   fs::remove(obj_);
-  ASSERT_TRUE(writeStamp(drawing_, obj_, {"k\n", Outcome::NoMeshes, 0, 0}));
+  ASSERT_TRUE(stampNow(obj_, {"k\n", Outcome::NoMeshes, 0, 0}));
   ASSERT_TRUE(upToDate(drawing_, obj_, "k\n"));
   EXPECT_EQ(upToDate(drawing_, obj_, "k\n")->outcome, Outcome::NoMeshes);
   std::ofstream(drawing_) << "now with a face";
@@ -346,20 +398,20 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
   EXPECT_EQ(jobRequest(a, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
             "line\t/out/house.obj\nline\tNo\nline\tOK\nrun\n");
-  // --png: the picture beside the OBJ after the export, or after the person's own script.
+  // --png: the picture beside the OBJ after the export, or after the person's own script, its
+  // path a value of its own.
   ExportChoices p = a;
   p.png = true;
   EXPECT_NE(optionsKey(a), optionsKey(p));
   EXPECT_EQ(jobRequest(p, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tVantril\nline\tall\nline\t\n"
-            "line\t/out/house.obj\nline\tNo\nline\tOK\nline\t-VIEW seiso\n"
-            "line\tPNGOUT \"/out/house.png\"\nrun\n");
+            "line\t/out/house.obj\nline\tNo\nline\tOK\npng\t/out/house.png\nrun\n");
   ExportChoices q = d;
   q.png = true;
   q.scriptPath = "mine.scr";
   EXPECT_EQ(jobRequest(q, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nscript\tmine.scr\nline\tVantril\n"
-            "line\tall\nline\t-VIEW seiso\nline\tPNGOUT \"/out/house.png\"\nrun\n");
+            "line\tall\npng\t/out/house.png\nrun\n");
   for (const auto& [obj, png] :
        {std::pair{"/out/a.b/house.obj", "/out/a.b/house.png"},
         std::pair{"/out/a.b/house", "/out/a.b/house.png"}, std::pair{"house.OBJ", "house.png"}})

@@ -5,7 +5,10 @@
 // does not stop), "nomesh" has no meshes, anything else is exported with one mesh
 // of two faces. Each writes its OBJ as the real writer does: a hidden temporary file beside it,
 // renamed when whole; "crash" and "hang" leave theirs half-written. With CADBATCH_DOUBLE_CALM set,
-// nothing crashes or hangs. Waiting, they write the file "hanging" in the OBJ's folder.
+// nothing crashes or hangs. Waiting, they write the file "hanging" in the OBJ's folder. As the
+// real host does, it says which drawing it read and which OBJ it wrote ("read", "wrote"), except
+// for a "saved" drawing, which it saves over (writes beside it and renames) as it exports it: the
+// real host then says nothing of what it read, since that is no longer the drawing.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +41,21 @@ std::string temporaryFor(const std::string& obj) {
     close(fd);
   }
   return name;
+}
+
+// "<device> <inode> <size> <mtime ns>" of the file, as the real host says it.
+std::string identityOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+         std::to_string(info.st_size) + " " +
+         std::to_string(info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec);
+}
+
+void saveOver(const std::string& drawing) {
+  const std::string saved = drawing + ".saving";
+  std::ofstream(saved) << "stand-in, saved again";
+  std::rename(saved.c_str(), drawing.c_str());
 }
 
 }  // namespace
@@ -69,7 +88,11 @@ int main() {
       say("done\tcancelled\t0\t0\t0\tcancelled by Ctrl-C");
       return 0;
     }
+    const bool saved = name.find("saved") != std::string::npos;
+    const std::string read = identityOf(drawing);
+    if (saved) saveOver(drawing);
     if (name.find("nomesh") != std::string::npos) {
+      if (!saved) say("read\t" + read);
       say("done\tno-meshes\t0\t0\t0\t");
       continue;
     }
@@ -77,6 +100,10 @@ int main() {
     std::ofstream(temporary) << "# meshes: 1\n# faces: 2\no mesh1\nv 0 0 0\nv 1 0 0\nv 1 1 0\n"
                                 "v 0 1 0\nf 1 2 3\nf 1 3 4\n";
     std::rename(temporary.c_str(), obj.c_str());
+    if (!saved) {
+      say("read\t" + read);
+      say("wrote\t" + identityOf(obj));
+    }
     say("done\texported\t1\t2\t0\t");
   }
   return 0;
