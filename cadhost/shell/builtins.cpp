@@ -6,16 +6,16 @@
 namespace cadshell {
 
 extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand, kSetVarCommand,
-    kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kPngOutCommand, kVpointCommand,
-    kViewCommand, kZoomCommand, kScriptCommand, kHelpCommand, kQuitCommand;
+    kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kObjOutCommand, kPngOutCommand,
+    kVpointCommand, kViewCommand, kZoomCommand, kScriptCommand, kHelpCommand, kQuitCommand;
 
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
-    &kOpenCommand,    &kListCommand,   &kMenuCommand,   &kMenuLoadCommand,
-    &kSetVarCommand,  &kGetVarCommand, &kLoadCommand,   &kUnloadCommand,
-    &kExplodeCommand, &kPngOutCommand, &kVpointCommand, &kViewCommand,
-    &kZoomCommand,    &kScriptCommand, &kHelpCommand,   &kQuitCommand,
+    &kOpenCommand,   &kListCommand,   &kMenuCommand,   &kMenuLoadCommand, &kSetVarCommand,
+    &kGetVarCommand, &kLoadCommand,   &kUnloadCommand, &kExplodeCommand,  &kObjOutCommand,
+    &kPngOutCommand, &kVpointCommand, &kViewCommand,   &kZoomCommand,     &kScriptCommand,
+    &kHelpCommand,   &kQuitCommand,
 };
 
 }  // namespace

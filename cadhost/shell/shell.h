@@ -65,6 +65,8 @@ class Shell final : public cadrt::HostServices {
   void setStartupScriptPath(std::optional<std::string> path) { startupScript_ = std::move(path); }
   // The presenter whose Save As choices are reported after each module command; may be null.
   void setPresenter(ShellPresenter* presenter) { presenter_ = presenter; }
+  // That presenter; may be null.
+  ShellPresenter* presenter() const { return presenter_; }
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();
