@@ -7,7 +7,10 @@ set -euo pipefail
 # latter from assimp-testmodels; assimp-utils' assimp and tinyobjloader read the OBJ and MTL files
 # of the structured export back (tests/shell).
 # The 3D view (cadhost/view): OpenGL and EGL through glvnd, Mesa's software renderer and its
-# surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader.
+# surfaceless EGL platform (PNGOUT and the view's tests need no display), glm, libpng, tinyobjloader;
+# its text: FreeType's glyph outlines, filled with GLU's tessellator, of fonts fontconfig finds
+# (DejaVu, and WenQuanYi Micro Hei for Chinese, Japanese and Korean).
+# libchm-dev: cadhost-gui's help window reads the module's .chm file.
 # qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
 # drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
 # the installed desktop entry. man-db and bash-completion: the tests of the manual pages and the
@@ -16,6 +19,7 @@ set -euo pipefail
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels assimp-utils
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
+  libfreetype-dev libfontconfig-dev libglu1-mesa-dev fonts-dejavu-core fonts-wqy-microhei libchm-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
   libssl-dev man-db bash-completion dpkg-dev appstream)
 if [[ "${1:-}" == "--bench" ]]; then

@@ -192,6 +192,8 @@ void finishText(EntityData& entity, RecordScratch& s) {
     t.text = s.decode(1);
   } else {
     t.text = s.decode(0);
+    // Aligned text without its second point is aligned to its first.
+    if (!s.has(11) && !s.has(21) && !s.has(31)) t.alignment = t.at;
   }
 }
 
@@ -343,15 +345,21 @@ const std::vector<KindGrammar> kKinds = [] {
                &kAttrib,
                insertHasAttributes,
                finishInsertWithAttributes});
-  k.push_back({{"TEXT"},
-               {entityCommon(), point(10, &Text::at), real(40, &Text::height), text(1, 0)},
-               startText,
-               finishText});
-  k.push_back({{"MTEXT"},
-               {entityCommon(), point(10, &Text::at), real(40, &Text::height), text(1, 0),
-                appendText(3, 1)},
-               startText,
-               finishText});
+  k.push_back(
+      {{"TEXT"},
+       {entityCommon(), point(10, &Text::at), point(11, &Text::alignment), real(40, &Text::height),
+        real(41, &Text::widthFactor), real(50, &Text::rotationDeg), real(51, &Text::obliqueDeg),
+        int16(71, &Text::generation), int16(72, &Text::horizontal), int16(73, &Text::vertical),
+        point(210, &Text::extrusion), text(1, 0)},
+       startText,
+       finishText});
+  k.push_back(
+      {{"MTEXT"},
+       {entityCommon(), point(10, &Text::at), point(11, &Text::direction), real(40, &Text::height),
+        real(41, &Text::width), real(44, &Text::lineSpacing), real(50, &Text::rotationDeg),
+        int16(71, &Text::attachment), point(210, &Text::extrusion), text(1, 0), appendText(3, 1)},
+       startText,
+       finishText});
   k.push_back({{"MESH"},
                {entityCommon(), int32(91, &SubDMesh::subdivisionLevel)},
                startRecord<SubDMesh>,

@@ -124,10 +124,23 @@ struct Insert {
   int attributeCount = 0;         // the ATTRIB records that followed (not kept)
 };
 
+// TEXT and MTEXT. A TEXT's points lie in its OCS (of extrusion), an MTEXT's in world coordinates.
 struct Text {
-  Point3 at;
-  double height = 0;
-  std::u16string_view text;
+  Point3 at;                  // 10: TEXT the start of its baseline, MTEXT its attachment point
+  Point3 alignment;           // 11 TEXT: the point it is aligned to, unless left on the baseline
+  Point3 direction;           // 11 MTEXT: the direction of its lines (none: from rotationDeg)
+  double height = 0;          // 40
+  double widthFactor = 1;     // 41 TEXT: widths scaled by it
+  double width = 0;           // 41 MTEXT: the width of its box, where lines wrap (0: no wrapping)
+  double rotationDeg = 0;     // 50 (MTEXT too: degrees, as writers write it)
+  double obliqueDeg = 0;      // 51 TEXT: slant of the letters from upright
+  double lineSpacing = 1;     // 44 MTEXT: a factor of the usual line distance
+  int horizontal = 0;         // 72 TEXT: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
+  int vertical = 0;           // 73 TEXT: 0 baseline, 1 bottom, 2 middle, 3 top
+  int attachment = 1;         // 71 MTEXT: 1 top left, 2 top centre ... 9 bottom right
+  int generation = 0;         // 71 TEXT: 2 mirrored left to right, 4 upside down
+  Point3 extrusion{0, 0, 1};  // 210
+  std::u16string_view text;   // MTEXT: with its formatting codes, as written
   bool isMText = false;
 };
 

@@ -335,10 +335,14 @@ void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::In
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::Text& text) {
-  s.texts.push_back(TextRecord{text.at, text.height, std::u16string(text.text)});
+  TextRecord record{text, std::u16string(text.text)};
+  record.data.text = {};
+  s.texts.push_back(std::move(record));
   addRecord(s, common, text.isMText ? Kind::MText : Kind::Text,
             static_cast<uint32_t>(s.texts.size() - 1));
-  if (counts(s, s.lastEntity)) grow(s, text.at);
+  // A TEXT's point is in its OCS, an MTEXT's in the world.
+  if (counts(s, s.lastEntity))
+    grow(s, text.isMText ? text.at : ocsToWorld(text.at, text.extrusion));
 }
 
 void storeEntity(DrawingStore& s, const cad::EntityCommon& common, const cad::SubDMesh& mesh) {

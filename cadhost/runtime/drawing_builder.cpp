@@ -217,8 +217,17 @@ OdDbObjectId DrawingBuilder::addSubDMesh(const std::vector<cad::Point3>& vertice
 }
 
 OdDbObjectId DrawingBuilder::addText(cad::Point3 at, std::u16string text, bool isMText) {
+  cad::Text t;
+  t.at = at;
+  t.height = 1;
+  t.text = text;
+  t.isMText = isMText;
+  return addText(t);
+}
+
+OdDbObjectId DrawingBuilder::addText(const cad::Text& text) {
   LayerReset reset{m_layer};
-  m_db->addEntity(nextCommon(isMText ? "MTEXT" : "TEXT"), cad::Text{at, 1, text, isMText});
+  m_db->addEntity(nextCommon(text.isMText ? "MTEXT" : "TEXT"), text);
   return m_db->lastEntityId();
 }
 

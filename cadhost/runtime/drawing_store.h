@@ -88,8 +88,7 @@ struct InsertRecord {
 };
 
 struct TextRecord {
-  cad::Point3 at;
-  double height = 0;
+  cad::Text data;  // text of data is not kept (views end with the call)
   std::u16string text;
 };
 

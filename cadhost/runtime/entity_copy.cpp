@@ -6,6 +6,7 @@
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/stored_entities.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -118,12 +119,8 @@ void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLaye
     case Kind::MInsert:
       return copyInsert(r, m, layer);
     case Kind::Text:
-    case Kind::MText: {
-      const TextRecord text = s.texts[r.data];
-      const double height = text.height * length(m.applyToVector({0, 1, 0}));
-      return m_db.addEntity(common(r.kind == Kind::MText ? "MTEXT" : "TEXT", layer),
-                            cad::Text{m.apply(text.at), height, text.text, r.kind == Kind::MText});
-    }
+    case Kind::MText:
+      return copyText(r, m, layer);
     case Kind::SubDMesh: {
       const SubDMeshRecord mesh = StoredSubDMesh::of(s, r);
       m_points.clear();
@@ -152,6 +149,57 @@ void EntityCopier::copySolid(const EntityRecord& r, const Affine& m, uint16_t la
   solid.thickness = StoredSolid::thickness(s, r) * dot(placed.col[2], n);
   solid.isTrace = r.kind == Kind::Trace;
   m_db.addEntity(common(solid.isTrace ? "TRACE" : "SOLID", layer), solid);
+}
+
+// A text placed by m: its points where m puts them, its height and widths scaled as m stretches
+// its up and along directions, its plane and direction turned with it.
+void EntityCopier::copyText(const EntityRecord& r, const Affine& m, uint16_t layer) {
+  const TextRecord record = StoredText::of(m_db.store(), r);  // appending may move the storage
+  cad::Text t = record.data;
+  t.text = record.text;
+  const Vec3 n = normalised(t.extrusion);
+  const Affine frame = ocsFrame(n);
+  const double turn = std::isfinite(t.rotationDeg) ? t.rotationDeg / kDegrees : 0;
+  Vec3 along = add(scaled(frame.col[0], std::cos(turn)), scaled(frame.col[1], std::sin(turn)));
+  const Vec3& d = t.direction;
+  if (t.isMText && (d.x != 0 || d.y != 0 || d.z != 0))
+    along = normalised(add(d, scaled(n, -dot(d, n))), along);
+  const Vec3 up = cross(n, along);
+  const Vec3 placedAlong = m.applyToVector(along), placedUp = m.applyToVector(up);
+  const double stretchAlong = length(placedAlong), stretchUp = length(placedUp);
+  const Vec3 placed =
+      placedNormal(Affine{{placedAlong, placedUp, {0, 0, 1}}, {}}, m.applyToVector(n));
+  const Affine placedFrame = ocsFrame(placed);
+  const double placedTurn =
+      std::atan2(dot(placedAlong, placedFrame.col[1]), dot(placedAlong, placedFrame.col[0]));
+  if (stretchUp > 0 && std::isfinite(stretchUp)) t.height *= stretchUp;
+  std::u16string stretched;
+  if (t.isMText) {
+    t.at = m.apply(t.at);
+    if (d.x != 0 || d.y != 0 || d.z != 0) t.direction = normalised(placedAlong, d);
+    if (stretchAlong > 0 && std::isfinite(stretchAlong)) t.width *= stretchAlong;
+    // An MTEXT has no width factor of its own: a stretch along its lines becomes a width code
+    // around its content.
+    const double factor = stretchUp > 0 ? stretchAlong / stretchUp : 1;
+    if (std::isfinite(factor) && factor > 0 && std::abs(factor - 1) > 1e-9) {
+      char number[32];
+      const auto end = std::to_chars(number, number + sizeof number, factor).ptr;
+      stretched = u"{\\W";
+      for (const char* c = number; c != end; ++c) stretched.push_back(char16_t(*c));
+      stretched += u"x;";
+      stretched += record.text;
+      stretched += u"}";
+      t.text = stretched;
+    }
+  } else {
+    t.at = worldToOcs(m.apply(ocsToWorld(t.at, t.extrusion)), placed);
+    t.alignment = worldToOcs(m.apply(ocsToWorld(t.alignment, t.extrusion)), placed);
+    if (stretchAlong > 0 && stretchUp > 0 && std::isfinite(stretchAlong / stretchUp))
+      t.widthFactor *= stretchAlong / stretchUp;
+  }
+  t.rotationDeg = placedTurn * kDegrees;
+  t.extrusion = placed;
+  m_db.addEntity(common(t.isMText ? "MTEXT" : "TEXT", layer), t);
 }
 
 void EntityCopier::copyPolyline(const EntityRecord& r, const Affine& m, uint16_t layer) {

@@ -40,6 +40,7 @@ class EntityCopier {
   cad::EntityCommon common(std::string_view dxfType, uint16_t layer);
   // The kinds whose copy takes more than a few lines.
   void copySolid(const EntityRecord& r, const Affine& m, uint16_t layer);
+  void copyText(const EntityRecord& r, const Affine& m, uint16_t layer);
   void copyPolyline(const EntityRecord& r, const Affine& m, uint16_t layer);
   void copyLwPolyline(const EntityRecord& r, const Affine& m, uint16_t layer);
   void copyInsert(const EntityRecord& r, const Affine& m, uint16_t layer);

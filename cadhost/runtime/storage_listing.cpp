@@ -56,7 +56,11 @@ std::string listStorage(const Database& db) {
              (i.outer ? " placed" : "")));
   }
   for (const TextRecord& t : s.texts)
-    line(cat("text ", point(t.at), " ", bits(t.height), " ", utf8(t.text)));
+    line(cat("text ", point(t.data.at), " ", point(t.data.alignment), " ", point(t.data.direction),
+             " ", bits(t.data.height), " ", bits(t.data.widthFactor), " ", bits(t.data.width), " ",
+             bits(t.data.rotationDeg), " ", bits(t.data.obliqueDeg), " ", bits(t.data.lineSpacing),
+             " ", num(t.data.horizontal), " ", num(t.data.vertical), " ", num(t.data.attachment),
+             " ", num(t.data.generation), " ", point(t.data.extrusion), " ", utf8(t.text)));
   for (const SubDMeshRecord& m : s.subDMeshes) {
     std::string faces;
     for (int32_t v : m.faceList) faces += cat(" ", num(v));

@@ -228,6 +228,13 @@ struct StoredPoly {
   }
 };
 
+// TEXT and MTEXT: a TextRecord (its placement as read, and its characters).
+struct StoredText {
+  static const TextRecord& of(const DrawingStore& s, const EntityRecord& r) {
+    return s.texts[r.data];
+  }
+};
+
 // MESH: its vertices from `firstCoord`, three coordinates each.
 struct StoredSubDMesh {
   static const SubDMeshRecord& of(const DrawingStore& s, const EntityRecord& r) {

@@ -62,6 +62,8 @@ class DrawingBuilder {
   OdDbObjectId addSubDMesh(const std::vector<cad::Point3>& vertices,
                            const std::vector<int32_t>& faceList, int subdivisionLevel = 0);
   OdDbObjectId addText(cad::Point3 at, std::u16string text, bool isMText = false);
+  // A TEXT or MTEXT with every field of its record.
+  OdDbObjectId addText(const cad::Text& text);
   OdDbObjectId addInsert(std::u16string blockName, cad::Point3 at, int columns = 1, int rows = 1);
   // A reference with every field of its record; attributes: the ATTRIB records that follow it.
   OdDbObjectId addInsert(const cad::Insert& data, uint32_t attributes = 0);

@@ -5,6 +5,7 @@
 #include "cadhost/product/exported_kinds.h"
 #include "cadhost/runtime/stored_entities.h"
 #include "cadhost/view/aci_colours.h"
+#include "cadhost/view/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +23,16 @@ using cadrt::StoredPointEntity;
 using cadrt::StoredPoly;
 using cadrt::StoredSolid;
 using cadrt::StoredSubDMesh;
+using cadrt::StoredText;
 using glm::dvec3;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180;
 // Deeper nesting than this is drawn no further (real drawings nest a few levels).
 constexpr int kMaxDepth = 32;
+// Text whose letters would be fewer than this many tolerances high is drawn as a line through
+// each of its lines (as CAD programs draw text too small to read), not letter by letter.
+constexpr double kLettersFrom = 3;
 
 dvec3 toGlm(const cad::Point3& p) { return {p.x, p.y, p.z}; }
 cad::Point3 toPoint(const dvec3& p) { return {p.x, p.y, p.z}; }
@@ -384,8 +389,34 @@ void DrawingWalker::walkEntity(uint32_t entity, const Context& context, Primitiv
       return;
     case Kind::Text:
     case Kind::MText:
+      walkText(StoredText::of(s, r), context, st, sink);
+      return;
     case Kind::Other:
       return;
+  }
+}
+
+void DrawingWalker::walkText(const cadrt::TextRecord& text, const Context& context, Style style,
+                             PrimitiveSink& sink) const {
+  const LaidOutText laid = layOutText(text.data, text.text);
+  auto at = [&](const glm::dvec2& p) { return context.apply(laid.world(p)); };
+  double tallest = 0;
+  for (const LaidOutText::Line& line : laid.lines) tallest = std::max(tallest, line.height);
+  if (tallest * context.scale < kLettersFrom * m_tolerance) {
+    for (const LaidOutText::Line& line : laid.lines)
+      if (line.x1 > line.x0)
+        sink.segment(at({line.x0, line.y + line.height / 2}),
+                     at({line.x1, line.y + line.height / 2}), style);
+    return;
+  }
+  style.flags |= style::kFlat | style::kHiddenEdges;
+  for (const LaidOutText::Glyph& g : laid.glyphs) {
+    const std::vector<glm::vec2>& t = g.shape->triangles;
+    auto corner = [&](const glm::vec2& p) {
+      return at({g.at.x + g.width * (p.x + laid.slant * p.y), g.at.y + g.height * p.y});
+    };
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+      sink.triangle(corner(t[i]), corner(t[i + 1]), corner(t[i + 2]), style);
   }
 }
 

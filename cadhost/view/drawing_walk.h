@@ -53,7 +53,7 @@ class DrawingWalker {
   uint32_t entityCount() const { return static_cast<uint32_t>(m_store.records.size()); }
   bool inModelSpace(uint32_t entity) const { return m_store.inModelSpace(entity); }
   // Feeds the primitives of a model-space entity to sink; nothing for entities that are hidden
-  // (off or frozen layers), not drawn (texts, unknown types) or not in model space.
+  // (off or frozen layers), not drawn (unknown types) or not in model space.
   void walk(uint32_t entity, PrimitiveSink& sink) const;
 
  private:
@@ -70,6 +70,8 @@ class DrawingWalker {
                  double start, double sweep, const Context& context, Style style,
                  PrimitiveSink& sink) const;
   int segmentsFor(double radius, double sweep, const Context& context) const;
+  void walkText(const cadrt::TextRecord& text, const Context& context, Style style,
+                PrimitiveSink& sink) const;
   bool blockHoldsMesh(uint32_t block) const { return m_blockMesh[block] != 0; }
 
   const cadrt::Database& m_db;

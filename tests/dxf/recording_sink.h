@@ -128,7 +128,26 @@ class RecordingSink : public DrawingSink {
   }
   std::string describe(const Text& t) {
     texts.emplace_back(t.text);
-    return pt(t.at) + " h " + num(t.height) + " \"" + ConvertUtf16ToUtf8(t.text) + "\"";
+    // What a plain text has goes without saying.
+    std::string s = pt(t.at) + " h " + num(t.height) + " \"" + ConvertUtf16ToUtf8(t.text) + "\"";
+    if (t.rotationDeg != 0) s += " rot " + num(t.rotationDeg);
+    if (t.isMText) {
+      if (t.direction.x != 0 || t.direction.y != 0 || t.direction.z != 0)
+        s += " dir " + pt(t.direction);
+      if (t.width != 0) s += " width " + num(t.width);
+      if (t.lineSpacing != 1) s += " spacing " + num(t.lineSpacing);
+      if (t.attachment != 1) s += " attach " + std::to_string(t.attachment);
+    } else {
+      if (t.widthFactor != 1) s += " wf " + num(t.widthFactor);
+      if (t.obliqueDeg != 0) s += " oblique " + num(t.obliqueDeg);
+      if (t.generation != 0) s += " gen " + std::to_string(t.generation);
+      if (t.horizontal != 0 || t.vertical != 0)
+        s += " align " + std::to_string(t.horizontal) + "/" + std::to_string(t.vertical) + " " +
+             pt(t.alignment);
+    }
+    if (t.extrusion.x != 0 || t.extrusion.y != 0 || t.extrusion.z != 1)
+      s += " n " + pt(t.extrusion);
+    return s;
   }
   std::string describe(const SubDMesh& m) {
     std::string s;
