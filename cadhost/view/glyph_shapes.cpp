@@ -82,7 +82,7 @@ struct Filler {
     f->out->push_back({float(p[0] * f->scale), float(p[1] * f->scale)});
   }
   static void GLAPIENTRY edgeFlag(GLboolean, void*) {}
-  static void GLAPIENTRY combine(GLdouble coords[3], void*[4], GLfloat[4], void** result,
+  static void GLAPIENTRY combine(GLdouble coords[3], void* [4], GLfloat[4], void** result,
                                  void* self) {
     auto* f = static_cast<Filler*>(self);
     f->made.push_back({coords[0], coords[1], coords[2]});
@@ -101,8 +101,7 @@ std::vector<glm::vec2> fill(const std::vector<Contour>& contours, double scale) 
   gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
   gluTessNormal(tess, 0, 0, 1);
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&Filler::vertex));
-  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
-                  reinterpret_cast<_GLUfuncptr>(&Filler::edgeFlag));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&Filler::edgeFlag));
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&Filler::combine));
   gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&Filler::error));
   // The tessellator keeps pointers to the coordinates until the polygon ends.
@@ -231,8 +230,12 @@ class Fonts {
     GlyphShape g;
     g.advance = double(face->glyph->metrics.horiAdvance) * scale;
     OutlineReader reader;
-    const FT_Outline_Funcs funcs{&OutlineReader::moveTo, &OutlineReader::lineTo,
-                                 &OutlineReader::conicTo, &OutlineReader::cubicTo, 0, 0};
+    const FT_Outline_Funcs funcs{&OutlineReader::moveTo,
+                                 &OutlineReader::lineTo,
+                                 &OutlineReader::conicTo,
+                                 &OutlineReader::cubicTo,
+                                 0,
+                                 0};
     if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &reader) != 0) return boxShape();
     g.triangles = fill(reader.contours, scale);
     return g;

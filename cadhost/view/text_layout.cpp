@@ -58,7 +58,10 @@ std::u32string readTextCodes(std::u16string_view content) {
     }
     const char32_t code = lower(s[i + 2]);
     if (code == 'd' || code == 'p' || code == 'c' || code == '%') {
-      out.push_back(code == 'd' ? U'\u00B0' : code == 'p' ? U'\u00B1' : code == 'c' ? U'\u2300' : U'%');
+      out.push_back(code == 'd'   ? U'\u00B0'
+                    : code == 'p' ? U'\u00B1'
+                    : code == 'c' ? U'\u2300'
+                                  : U'%');
       i += 2;
     } else if (code == 'u' || code == 'o' || code == 'k') {
       i += 2;
@@ -220,8 +223,7 @@ std::vector<size_t> placeLines(const std::vector<Line>& lines, double height, do
     for (const Char& ch : lines[n]) {
       const double h = heightOf(ch, height);
       const double w = h * widthFactor * ch.width;
-      if (ch.c > 0x20 && ch.c != U'\u00A0')
-        out.glyphs.push_back({&glyphShape(ch.c), {x, y}, w, h});
+      if (ch.c > 0x20 && ch.c != U'\u00A0') out.glyphs.push_back({&glyphShape(ch.c), {x, y}, w, h});
       x += advanceOf(ch.c) * w;
     }
     out.lines.push_back({0, x, y, tallest});
@@ -339,8 +341,8 @@ LaidOutText layOutPlainText(const cad::Text& t, std::u16string_view content) {
   }
   placeLines({line}, height, widthFactor, 0, out);
   shiftLine(out, 0, 0, out.glyphs.size(), shiftX, shiftY);
-  out.slant = std::isfinite(t.obliqueDeg) ? std::tan(std::clamp(t.obliqueDeg, -85.0, 85.0) * kDegree)
-                                          : 0;
+  out.slant =
+      std::isfinite(t.obliqueDeg) ? std::tan(std::clamp(t.obliqueDeg, -85.0, 85.0) * kDegree) : 0;
   const glm::dvec3 f0 = toGlm(f.col[0]), f1 = toGlm(f.col[1]);
   out.origin = toGlm(cadrt::ocsToWorld(anchor, t.extrusion));
   out.xAxis = std::cos(rotation) * f0 + std::sin(rotation) * f1;

@@ -207,8 +207,8 @@ TEST(TextPicture, MTextAttachmentAndDirection) {
   Page page;
   cad::Text t = text(u"HHHH", {30, 20, 0}, 5);
   t.isMText = true;
-  t.attachment = 9;          // bottom right
-  t.direction = {0, 1, 0};   // lines run up the Y axis
+  t.attachment = 9;         // bottom right
+  t.direction = {0, 1, 0};  // lines run up the Y axis
   page.builder.addText(t);
   const Shot shot = page.shoot();
   const Ink ink = inkIn(shot, {-15, -15}, {75, 55});
@@ -240,7 +240,8 @@ TEST(TextPicture, TrueColourAndLayerColourOfText) {
   // Text is drawn flat, in its colour exactly: the middle of an H's bar.
   bool found = false;
   for (int y = 0; y < shot.picture.height && !found; ++y)
-    for (int x = 0; x < shot.picture.width && !found; ++x) found = shot.at(x, y) == Rgb{0x30, 0xC0, 0x60};
+    for (int x = 0; x < shot.picture.width && !found; ++x)
+      found = shot.at(x, y) == Rgb{0x30, 0xC0, 0x60};
   EXPECT_TRUE(found);
 }
 
@@ -320,8 +321,8 @@ TEST(TextPicture, ChineseJapaneseAndKoreanHaveTheirLetters) {
   EXPECT_EQ(box, 24u);
   for (const char32_t c : {U'中', U'語', U'한', U'A'}) {
     const cadview::GlyphShape& g = cadview::glyphShape(c);
-    EXPECT_GT(g.triangles.size(), box) << "U+" << std::hex << uint32_t(c)
-                                       << ": drawn from a font (scripts/setup.sh installs one)";
+    EXPECT_GT(g.triangles.size(), box)
+        << "U+" << std::hex << uint32_t(c) << ": drawn from a font (scripts/setup.sh installs one)";
     EXPECT_GT(g.advance, 0.5);
   }
   EXPECT_TRUE(cadview::glyphShape(U' ').triangles.empty());
