@@ -855,6 +855,10 @@ void Parser::readHeaderVariable() {
                "unknown code page " + quotedForMessage(page) + ", text read as ANSI_1252");
         decoder_.decode(page, text16);
         sink_.setTextVariable(var, text16);
+      } else if (var == "$CLAYER" && g_.code == 8) {
+        // The current layer, which -LAYER does not freeze.
+        decoder_.decode(trimmed(g_.text), text16);
+        sink_.setTextVariable(var, text16);
       } else if (var == "$INSUNITS" && g_.code == 70) {
         sink_.setIntVariable(var, int16Value(g_));
       } else if ((var == "$EXTMIN" || var == "$EXTMAX") &&

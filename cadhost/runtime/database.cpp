@@ -635,6 +635,12 @@ const std::map<std::string, HeaderValue>& Database::headerVariables() const {
   return m_store->header;
 }
 const std::vector<LayerInfo>& Database::layers() const { return m_store->layers; }
+
+void Database::setLayerState(size_t index, bool off, bool frozen) {
+  if (index >= m_store->layers.size()) throw OdError(eInvalidInput);
+  m_store->layers[index].off = off;
+  m_store->layers[index].frozen = frozen;
+}
 const std::vector<BlockInfo>& Database::blocks() const { return m_store->blocks; }
 
 size_t Database::storageBytes() const {

@@ -91,6 +91,9 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   const std::vector<std::string>& warnings() const;
   const std::map<std::string, HeaderValue>& headerVariables() const;
   const std::vector<LayerInfo>& layers() const;
+  // Turns the layer at `index` of layers() on or off, freezes or thaws it (-LAYER); the views
+  // walk the drawing again to show it.
+  void setLayerState(size_t index, bool off, bool frozen);
   const std::vector<BlockInfo>& blocks() const;
   // Bytes held by the entity storage (records, coordinates, sub-entities); for benchmarks.
   size_t storageBytes() const;

@@ -7,15 +7,16 @@ namespace cadshell {
 
 extern const Builtin kOpenCommand, kListCommand, kMenuCommand, kMenuLoadCommand, kSetVarCommand,
     kGetVarCommand, kLoadCommand, kUnloadCommand, kExplodeCommand, kObjOutCommand, kPngOutCommand,
-    kVpointCommand, kViewCommand, kZoomCommand, kScriptCommand, kHelpCommand, kQuitCommand;
+    kVpointCommand, kViewCommand, kZoomCommand, kScriptCommand, kHelpCommand, kQuitCommand,
+    kLayerCommand;
 
 namespace {
 
 constinit const Builtin* const kBuiltins[] = {
     &kOpenCommand,   &kListCommand,   &kMenuCommand,   &kMenuLoadCommand, &kSetVarCommand,
     &kGetVarCommand, &kLoadCommand,   &kUnloadCommand, &kExplodeCommand,  &kObjOutCommand,
-    &kPngOutCommand, &kVpointCommand, &kViewCommand,   &kZoomCommand,     &kScriptCommand,
-    &kHelpCommand,   &kQuitCommand,
+    &kPngOutCommand, &kVpointCommand, &kViewCommand,   &kZoomCommand,     &kLayerCommand,
+    &kScriptCommand, &kHelpCommand,   &kQuitCommand,
 };
 
 }  // namespace

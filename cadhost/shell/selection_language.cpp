@@ -90,6 +90,10 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
 }
 
 void SelectionBuilder::take(size_t index, Added& added) {
+  if (!table_.selectable(index)) {
+    ++added.frozen;
+    return;
+  }
   ++added.found;
   if (index >= taken_.size()) taken_.resize(std::max(table_.size(), index + 1));
   if (!taken_[index]) {
@@ -115,7 +119,7 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
   Added added;
   const size_t count = table_.size();
   if (std::holds_alternative<SelectAll>(answer)) {
-    if (selected_.empty()) {
+    if (selected_.empty() && table_.allSelectable()) {
       // The usual answer, first and alone: every entity in table order, with nothing to look up or
       // to skip. A million-entity drawing is selected without a check an entity.
       // Fresh memory of 8 bytes an entity, faulted in on the worker threads before it is filled.
@@ -132,7 +136,7 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     for (size_t i = 0; i < count; ++i) {
       if (EqualsIgnoringAsciiCase(table_.entity(i).layer, layer->name)) take(i, added);
     }
-    if (added.found == 0) {
+    if (added.found == 0 && added.frozen == 0) {
       added.emptyLayer = layer->name;
       added.layerExists = table_.hasLayer(layer->name);
     }
@@ -188,6 +192,10 @@ std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total)
                 ? u"no layer " + Quoted(*added.emptyLayer) + u" in the drawing\n"
                 : u"layer " + Quoted(*added.emptyLayer) + u" holds nothing in model space\n";
   }
+  if (added.frozen != 0)
+    text += toU16(static_cast<long long>(added.frozen)) +
+            (added.frozen == 1 ? u" is on a frozen layer, not selected\n"
+                               : u" are on frozen layers, not selected\n");
   if (added.removing)
     return text + toU16(static_cast<long long>(added.found)) + u" removed, " +
            toU16(static_cast<long long>(total)) + u" total";

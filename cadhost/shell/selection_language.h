@@ -33,6 +33,14 @@ class EntityTable {
     (void)name;
     return std::nullopt;
   }
+  // Whether the entity may be selected at all: one on a frozen layer never is (one on a layer
+  // that is off is, by any answer that names it, "all" too).
+  virtual bool selectable(size_t index) const {
+    (void)index;
+    return true;
+  }
+  // Every entity is selectable (no layer is frozen).
+  virtual bool allSelectable() const { return true; }
 };
 
 struct SelectAll {};
@@ -67,6 +75,7 @@ class SelectionBuilder {
   struct Added {
     size_t found = 0;       // entities the answer named
     size_t duplicates = 0;  // of those, already selected
+    size_t frozen = 0;      // named, but on a frozen layer: not taken
     std::vector<uint64_t> unknownHandles;
     // The names of a type answer that matched nothing in model space.
     std::vector<std::u16string> absentTypes;

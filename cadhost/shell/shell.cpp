@@ -40,8 +40,18 @@ using Args = std::vector<std::u16string>;
 // The model space of a drawing as the selection language sees it.
 class ModelSpaceTable final : public EntityTable {
  public:
-  explicit ModelSpaceTable(const cadrt::Database& db) : db_(db), ids_(db.modelSpaceIds()) {}
+  explicit ModelSpaceTable(const cadrt::Database& db) : db_(db), ids_(db.modelSpaceIds()) {
+    for (const cadrt::LayerInfo& layer : db.layers())
+      if (layer.frozen) frozenLayers_.push_back(layer.name);
+  }
   size_t size() const override { return ids_.size(); }
+  bool selectable(size_t index) const override {
+    if (frozenLayers_.empty()) return true;
+    const std::u16string layer = db_.describe(ids_[index]).layer;
+    return std::none_of(frozenLayers_.begin(), frozenLayers_.end(),
+                        [&](const std::u16string& f) { return EqualsIgnoringAsciiCase(f, layer); });
+  }
+  bool allSelectable() const override { return frozenLayers_.empty(); }
   SelectableEntity entity(size_t index) const override {
     const cadrt::EntityInfo info = db_.describe(ids_[index]);
     return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle};
@@ -58,6 +68,7 @@ class ModelSpaceTable final : public EntityTable {
  private:
   const cadrt::Database& db_;
   std::vector<OdDbObjectId> ids_;
+  std::vector<std::u16string> frozenLayers_;
 };
 
 // The ids at the indices `picked`, in that order. Picked in the table's own order and most of it
