@@ -121,10 +121,19 @@ int main(int argc, char** argv) {
   for (const std::string& warning : found.warnings)
     std::cerr << "cadbatch: warning: " << warning << "\n";
   std::vector<BatchDrawing> drawings = std::move(found.drawings);
-  if (o.out) placeOutputs(drawings, fs::absolute(*o.out).lexically_normal().string());
+  std::string outFolder;
+  if (o.out) {
+    outFolder = fs::absolute(*o.out).lexically_normal().string();
+    while (outFolder.size() > 1 && outFolder.back() == '/') outFolder.pop_back();
+    placeOutputs(drawings, outFolder);
+  }
   drawings = takeShard(drawings, o.shardIndex, o.shardCount);
   if (o.list) {
-    for (const BatchDrawing& drawing : drawings) std::cout << drawing.path << "\n";
+    for (const BatchDrawing& drawing : drawings) {
+      std::cout << drawing.path << "\n";
+      if (!drawing.refused.empty())
+        std::cerr << "cadbatch: warning: " << drawing.path << ": " << drawing.refused << "\n";
+    }
     return outputArrived() ? 0 : 1;
   }
   if (o.report) {
@@ -238,6 +247,18 @@ int main(int argc, char** argv) {
     }
     if ((d.path + d.obj).find_first_of("\n\r") != std::string::npos) {
       settle(Outcome::Failed, "a path with a line break cannot be given to the host");
+      continue;
+    }
+    // A link in the output tree (one that came with the drawings, when --out is inside their
+    // tree) would take the OBJ or its picture out of it, over whatever it names.
+    std::string link = linkOnTheWay(outFolder, d.obj);
+    if (link.empty() && o.png) link = linkOnTheWay(outFolder, pngPathOf(d.obj));
+    if (!link.empty()) {
+      std::error_code ignored;
+      settle(Outcome::Failed, "not exported: '" + link + "' is a symbolic link (to '" +
+                                  fs::read_symlink(link, ignored).string() +
+                                  "'); cadbatch writes nothing through a link: remove it, or "
+                                  "choose another --out");
       continue;
     }
     if (!o.force) {

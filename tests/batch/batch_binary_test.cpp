@@ -301,6 +301,50 @@ TEST_F(Batch, NamesThatWouldBreakACommandLineAreTakenAsTheyAre) {
   }
 }
 
+TEST_F(Batch, NothingIsWrittenThroughALinkInTheOutputTree) {
+  copy(kSample, "tree/house.dxf");
+  copy(kSample, "tree/shed.dxf");
+  put("victim/notes.txt", "notes");
+  // --out inside the input tree, where the drawings came with links beside them.
+  fs::create_directories(path("tree/objs"));
+  fs::create_symlink("../../victim/notes.txt", path("tree/objs/house.obj"));
+  fs::create_symlink("../../victim/notes.txt", path("tree/objs/shed.png"));
+  const ChildResult result =
+      batch({"tree", "--out", "tree/objs", "--png", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(testsupport::readFile(path("victim/notes.txt")), "notes");
+  const auto rows = report();
+  for (const char* drawing : {"tree/house.dxf", "tree/shed.dxf"}) {
+    EXPECT_EQ(rows.at(drawing).outcome, "failed") << drawing;
+    EXPECT_NE(rows.at(drawing).message.find("is a symbolic link (to '../../victim/notes.txt'); "
+                                            "cadbatch writes nothing through a link"),
+              std::string::npos)
+        << rows.at(drawing).message;
+  }
+  EXPECT_TRUE(fs::is_symlink(path("tree/objs/house.obj")));
+}
+
+TEST_F(Batch, DrawingsThatCannotBeReadFailTheBatchAndLinksMergeIntoTheFirstPath) {
+  copy(kSample, "in/real/house.dxf");
+  fs::create_symlink("real/house.dxf", path("in/b.dxf"));
+  fs::create_symlink(path("in/nowhere.dxf"), path("in/dangling.dxf"));
+  ASSERT_EQ(mkfifo(path("in/pipe.dxf").c_str(), 0644), 0);
+  const ChildResult listed = batch({"in", "--list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("cadbatch: warning: 'in/real/house.dxf' is the same file as "
+                               "'in/b.dxf', which is exported once, as 'in/b.dxf'\n"),
+            std::string::npos)
+      << listed.output;
+  const ChildResult result = batch({"in", "--out", "objs", "--report", "report.tsv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  const auto rows = report();
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.at("in/b.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/dangling.dxf").outcome, "failed");
+  EXPECT_EQ(rows.at("in/pipe.dxf").message, "not read: a FIFO, not a drawing file");
+  EXPECT_TRUE(fs::exists(path("objs/b.obj")));
+}
+
 TEST_F(Batch, YUpDefaultsToTheStoredSettingWhichTheBatchLeavesAsItIs) {
   copy(kSample, "in/house.dxf");
   const std::string settings = "[Software\\TELVANO\\Vantril for IntelliCAD]\nY Up=1\n";

@@ -7,6 +7,7 @@
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/up_to_date.h"
 #include "platform/files/replace_file.h"
+#include "testsupport/child_process.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -103,6 +105,65 @@ TEST(DrawingList, FoldersAreSearchedForDxfInAnyCaseInAStableOrder) {
   EXPECT_EQ(relative, (std::vector<std::string>{"A.DXF", "b.dxf", "z/deep/c.Dxf"}));
   EXPECT_EQ(found.drawings[0].path, dir / "in/A.DXF");
   EXPECT_EQ(findDrawings({dir / "missing"}).errors.size(), 1u);
+}
+
+TEST(DrawingList, WhatCannotBeReadIsSaidAndLinksToOneDrawingGiveTheFirstPath) {
+  testsupport::TempDir dir("cadbatch_list");
+  const fs::path in = dir.path() / "in";
+  fs::create_directories(in / "locked");
+  fs::create_directories(in / "z");
+  std::ofstream(in / "locked/hidden.dxf") << "x";
+  fs::create_directories(in / "m");
+  std::ofstream(in / "m/real.dxf") << "x";
+  // Links to one drawing: whichever the folder lists first, the path that sorts first is kept.
+  fs::create_symlink(in / "m/real.dxf", in / "z/link.dxf");
+  fs::create_symlink("../m/real.dxf", in / "z/a-link.dxf");
+  fs::create_symlink(in / "gone.dxf", in / "dangling.dxf");
+  ASSERT_EQ(mkfifo((in / "pipe.dxf").c_str(), 0644), 0);
+  fs::create_symlink(in / "pipe.dxf", in / "to-pipe.dxf");
+  fs::create_directory_symlink(in / "m", in / "folder.dxf");  // not followed, as folder links
+  for (const fs::path& folder : {dir.path(), in, in / "m", in / "z"}) chmod(folder.c_str(), 0755);
+  chmod((in / "locked").c_str(), 0);
+  // Root reads any folder: the walk is done as an ordinary user.
+  const testsupport::ChildResult walked = testsupport::runForked([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 1;
+    const FoundDrawings found = findDrawings({in.string()});
+    for (const BatchDrawing& d : found.drawings)
+      std::printf("%s | %s\n", fs::path(d.path).lexically_relative(in).c_str(), d.refused.c_str());
+    for (const std::string& warning : found.warnings) std::printf("warning: %s\n", warning.c_str());
+    return found.errors.empty() ? 0 : 2;
+  });
+  chmod((in / "locked").c_str(), 0755);
+  ASSERT_EQ(walked.status, 0) << walked.output;
+  const std::string i = in.string();
+  EXPECT_EQ(
+      walked.output,
+      "dangling.dxf | not read: a link to '" + i +
+          "/gone.dxf': No such file or directory\n"
+          "locked/ | cannot read the folder: Permission denied; the drawings in it are left out\n"
+          "m/real.dxf | \n"
+          "pipe.dxf | not read: a FIFO, not a drawing file\n"
+          "to-pipe.dxf | not read: a link to '" +
+          i +
+          "/pipe.dxf', a FIFO, not a drawing file\n"
+          "warning: '" +
+          i + "/z/a-link.dxf' and '" + i + "/z/link.dxf' are the same file as '" + i +
+          "/m/real.dxf', which is exported once, as '" + i + "/m/real.dxf'\n");
+}
+
+TEST(DrawingList, NoLinkIsFollowedOutOfTheOutputTree) {
+  testsupport::TempDir dir("cadbatch_links");
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out / "real");
+  fs::create_directories(dir.path() / "victim");
+  std::ofstream(dir.path() / "victim/notes.txt") << "notes";
+  fs::create_symlink("../victim/notes.txt", out / "house.obj");
+  fs::create_directory_symlink(dir.path() / "victim", out / "sub");
+  const std::string o = out.string();
+  EXPECT_EQ(linkOnTheWay(o, o + "/house.obj"), o + "/house.obj");
+  EXPECT_EQ(linkOnTheWay(o, o + "/sub/deeper/shed.obj"), o + "/sub");
+  EXPECT_EQ(linkOnTheWay(o, o + "/real/shed.obj"), "");
+  EXPECT_EQ(linkOnTheWay(o, o + "/new/folder/shed.obj"), "");
 }
 
 TEST(DrawingList, TheShardsOfABatchTakeEveryDrawingOnce) {
