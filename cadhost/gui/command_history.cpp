@@ -1,8 +1,10 @@
 // The command window's command history, kept in the terminal's history file.
 #include "cadhost/gui/command_history.h"
 
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include <fcntl.h>
@@ -10,6 +12,9 @@
 
 namespace cadgui {
 namespace {
+
+// A thousand commands of the longest a line may be is far less.
+constexpr uint64_t kMaxHistoryBytes = 16u << 20;
 
 bool isTimeStamp(const std::string& line) {
   return line.size() > 1 && line[0] == '#' &&
@@ -23,6 +28,14 @@ bool isBlank(const std::string& line) {
 }  // namespace
 
 CommandHistory::CommandHistory(std::optional<std::string> file) : file_(std::move(file)) {
+  // A history that is no regular file (a FIFO would hang the start, a link to /dev/zero read
+  // without end) is neither read nor written.
+  FileReadError refused;
+  if (file_ && !IsMissingOrRegularFile(*file_, kMaxHistoryBytes, refused)) {
+    std::fprintf(stderr, "warning: cannot read the history '%s': %s; commands are not kept\n",
+                 file_->c_str(), refused.reason.c_str());
+    file_.reset();
+  }
   if (file_) {
     std::ifstream in(*file_, std::ios::binary);
     for (std::string line; std::getline(in, line);) {

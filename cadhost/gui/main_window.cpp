@@ -3,6 +3,7 @@
 
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/options.h"
+#include "platform/files/read_file.h"
 #include "platform/userbreak/progress.h"
 
 #include <QAbstractSpinBox>
@@ -23,11 +24,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace cadgui {
 namespace {
@@ -35,8 +39,27 @@ namespace {
 constexpr int kRecentFiles = 8;
 constexpr int kStatusMessageMs = 5000;
 
+// The window's settings are small: a few geometry blobs and the recent files.
+constexpr uint64_t kMaxWindowSettingsBytes = 1u << 20;
+
 QSettings windowSettings() {
-  // $XDG_CONFIG_HOME/cadhost/cadhost-gui.ini
+  // $XDG_CONFIG_HOME/cadhost/cadhost-gui.ini. A file (or a link to one) that is no regular file
+  // is neither read (a FIFO would hang the start, /dev/zero fill the memory) nor written (Qt's
+  // save renames over the link's target, the device node itself): the settings then live only in
+  // this session, which is said once.
+  const std::string file =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+      "/cadhost/cadhost-gui.ini";
+  FileReadError refused;
+  if (!IsMissingOrRegularFile(file, kMaxWindowSettingsBytes, refused)) {
+    static bool said = false;
+    if (!std::exchange(said, true))
+      std::fprintf(stderr,
+                   "warning: cannot use the window's settings '%s': %s; they are neither read nor "
+                   "saved\n",
+                   file.c_str(), refused.reason.c_str());
+    return QSettings(QString(), QSettings::IniFormat);
+  }
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cadhost"),
                    QStringLiteral("cadhost-gui"));
 }

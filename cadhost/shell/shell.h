@@ -175,7 +175,7 @@ class Shell final : public cadrt::HostServices {
   void endModule(std::unique_ptr<LoadedModule> module);
   // Takes the menu groups that the module at `modulePath` loaded out of the menu bar.
   void removeModuleMenuGroups(const std::string& modulePath);
-  void noteModuleCommands(const LoadedModule& module) const;
+  void noteModuleCommands(const LoadedModule& module);
   // False, with an error naming the chain of scripts that ran each other, when one more script
   // would nest deeper than kMaxScriptNesting.
   bool mayNestScript(const std::string& path);
@@ -214,6 +214,7 @@ class Shell final : public cadrt::HostServices {
   bool quit_ = false;
   bool interrupted_ = false;  // a script ended by Ctrl-C
   std::optional<std::string> knownCommandsFile_;
+  bool knownCommandsUnreadableSaid_ = false;  // said once a session
   std::optional<std::string> startupScript_;
   std::set<std::string> unloaded_;           // paths of the modules unloaded in this session
   std::u16string lastCommand_;               // what Enter at the prompt runs again

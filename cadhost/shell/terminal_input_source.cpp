@@ -4,6 +4,7 @@
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/user_files.h"
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/utf_convert.h"
@@ -149,6 +150,8 @@ int onCtrlCKey(int, int) {
 }
 
 constexpr int kKeptCommands = 1000;
+// A thousand commands of the longest a line may be is far less.
+constexpr uint64_t kMaxHistoryBytes = 16u << 20;
 
 class TerminalInputSource : public InputSource {
  public:
@@ -169,6 +172,14 @@ class TerminalInputSource : public InputSource {
     rl_filename_quote_characters = " \t";
     rl_variable_bind("completion-ignore-case", "on");
     stifle_history(kKeptCommands);
+    // A history that is no regular file (a FIFO would hang the start, a link to /dev/zero read
+    // without end) is neither read nor written.
+    FileReadError refused;
+    if (historyFile_ && !IsMissingOrRegularFile(*historyFile_, kMaxHistoryBytes, refused)) {
+      std::fprintf(stderr, "warning: cannot read the history '%s': %s; commands are not kept\n",
+                   historyFile_->c_str(), refused.reason.c_str());
+      historyFile_.reset();
+    }
     if (historyFile_) read_history(historyFile_->c_str());
   }
 

@@ -3,14 +3,17 @@
 // the nearest known name.
 #include "cadhost/shell/shell.h"
 #include "cadhost/shell/text.h"
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -33,10 +36,22 @@ size_t editDistance(const std::string& a, const std::string& b) {
   return d[a.size()][b.size()];
 }
 
-// The known-commands file: one "NAME<tab>MODULE PATH" line a command.
-std::map<std::u16string, std::u16string> readKnownCommands(const std::string& file) {
+// The known-commands file holds a line a command of the modules loaded: far less than this.
+constexpr uint64_t kMaxKnownCommandsBytes = 4u << 20;
+
+// The known-commands file: one "NAME<tab>MODULE PATH" line a command. Nothing when it is missing;
+// nullopt with `problem` when it cannot be read (a folder, a FIFO, a link to /dev/zero, too large).
+std::optional<std::map<std::u16string, std::u16string>> readKnownCommands(const std::string& file,
+                                                                          std::string& problem) {
   std::map<std::u16string, std::u16string> known;
-  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  FileReadError refused;
+  if (!ReadRegularFile(file, kMaxKnownCommandsBytes, text, refused)) {
+    if (refused.code == ENOENT) return known;
+    problem = refused.reason;
+    return std::nullopt;
+  }
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos || tab == 0) continue;
@@ -51,7 +66,9 @@ std::map<std::u16string, std::u16string> readKnownCommands(const std::string& fi
 std::u16string Shell::unknownCommandText(std::u16string_view name) const {
   std::u16string text = u"unknown command " + Quoted(name);
   if (knownCommandsFile_) {
-    const auto known = readKnownCommands(*knownCommandsFile_);
+    std::string problem;
+    const auto known = readKnownCommands(*knownCommandsFile_, problem)
+                           .value_or(std::map<std::u16string, std::u16string>{});
     if (const auto it = known.find(ToUpperAscii(name)); it != known.end()) {
       const std::u16string& module = it->second;
       struct stat info {};
@@ -94,9 +111,21 @@ std::u16string Shell::unknownCommandText(std::u16string_view name) const {
   return text + u"; HELP lists the commands";
 }
 
-void Shell::noteModuleCommands(const LoadedModule& module) const {
+void Shell::noteModuleCommands(const LoadedModule& module) {
   if (!knownCommandsFile_) return;
-  auto known = readKnownCommands(*knownCommandsFile_);
+  std::string problem;
+  auto read = readKnownCommands(*knownCommandsFile_, problem);
+  if (!read) {
+    // Left as it is: what it is, a link to a device say, is not for the shell to replace.
+    if (!knownCommandsUnreadableSaid_) {
+      knownCommandsUnreadableSaid_ = true;
+      report({Severity::Warning, u"cannot read " + QuotedAsUtf16(*knownCommandsFile_) + u": " +
+                                     ConvertUtf8ToUtf16(problem) +
+                                     u"; the commands of the modules loaded are not noted"});
+    }
+    return;
+  }
+  auto& known = *read;
   const std::u16string path = ConvertUtf8ToUtf16(module.path);
   bool changed = false;
   for (const std::u16string& name : commandsOfModule(module)) {
@@ -104,7 +133,6 @@ void Shell::noteModuleCommands(const LoadedModule& module) const {
     changed = changed || entry != path;
     entry = path;
   }
-  std::string problem;
   if (!changed || !CreateParentFolders(*knownCommandsFile_, problem)) return;
   std::string text;
   for (const auto& [name, modulePath] : known)

@@ -2,12 +2,16 @@
 // reader's entities do.
 #include "cadhost/view/obj_drawing.h"
 
+#include "platform/files/read_file.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/utf_convert.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <tiny_obj_loader.h>
 
@@ -17,24 +21,101 @@ bool isObjPath(const std::string& path) {
   return ToLowerAscii(std::filesystem::path(path).extension().string()) == ".obj";
 }
 
+namespace {
+
+// The whole text is held while it is parsed, and several times its size after: a larger file is
+// refused rather than read until memory runs out.
+constexpr uint64_t kMaxObjBytes = 2ull << 30;
+
+// tinyobjloader counts a face's corners in a byte: a face of more than 255 wraps round, and the
+// faces after it would take the wrong corners. The counts of its "f" lines, read here, mend that:
+// for each face it kept (three corners or more) the count in the file, when taken modulo 256 they
+// are the reader's counts; nullopt when they are not (a file this scan reads otherwise than it).
+std::optional<std::vector<size_t>> faceCornerCounts(const std::string& text,
+                                                    const tinyobj::ObjReader& reader) {
+  std::vector<size_t> counts;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line.size() < first + 2 || line[first] != 'f' ||
+        (line[first + 1] != ' ' && line[first + 1] != '\t'))
+      continue;
+    line.remove_prefix(first + 1);
+    if (const size_t comment = line.find('#'); comment != std::string_view::npos)
+      line = line.substr(0, comment);
+    size_t corners = 0;
+    for (size_t i = 0; i < line.size();) {
+      const size_t word = line.find_first_not_of(" \t\r", i);
+      if (word == std::string_view::npos) break;
+      ++corners;
+      i = line.find_first_of(" \t\r", word);
+      if (i == std::string_view::npos) break;
+    }
+    if (corners >= 3) counts.push_back(corners);
+  }
+  size_t k = 0;
+  for (const tinyobj::shape_t& shape : reader.GetShapes())
+    for (const unsigned char n : shape.mesh.num_face_vertices)
+      if (k >= counts.size() || counts[k++] % 256 != n) return std::nullopt;
+  if (k != counts.size()) return std::nullopt;
+  return counts;
+}
+
+bool countsWrapped(const tinyobj::ObjReader& reader) {
+  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    size_t corners = 0;
+    for (const unsigned char n : shape.mesh.num_face_vertices) corners += n;
+    if (corners != shape.mesh.indices.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": error: cannot open the file";
+  std::string text;
+  FileReadError refused;
+  if (!ReadRegularFile(path, kMaxObjBytes, text, refused)) {
+    error = path + ": error: " +
+            (refused.code == EISDIR ? "a folder, not a drawing file"
+             : refused.code == ENODEV || refused.code == EFBIG
+                 ? refused.reason
+                 : "cannot open the file: " + refused.reason);
     return nullptr;
   }
+  return readObjText(text, path, error);
+}
+
+std::unique_ptr<cadrt::Database> readObjText(const std::string& text, const std::string& path,
+                                             std::string& error) {
   tinyobj::ObjReader reader;
   tinyobj::ObjReaderConfig config;
   config.triangulate = false;  // quads stay quads; larger polygons are fanned below
   config.vertex_color = false;
   config.mtl_search_path = "";  // materials are not looked for: colours are by layer
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!reader.ParseFromString(text, "", config)) {
     error =
         path + ": error: " + (reader.Error().empty() ? "not a Wavefront OBJ file" : reader.Error());
     while (!error.empty() && error.back() == '\n') error.pop_back();
     return nullptr;
   }
+  // The corner count of each face, in file order, where a face of more than 255 corners made the
+  // reader's own counts wrap.
+  std::optional<std::vector<size_t>> trueCounts;
+  if (countsWrapped(reader)) {
+    trueCounts = faceCornerCounts(text, reader);
+    if (!trueCounts) {
+      error = path +
+              ": error: a face has more than 255 corners, and the faces could not be told "
+              "apart; not read";
+      return nullptr;
+    }
+  }
+  size_t face = 0;
   auto db = std::make_unique<cadrt::Database>(path);
   const std::vector<float>& v = reader.GetAttrib().vertices;
   const size_t vertexCount = v.size() / 3;
@@ -52,11 +133,13 @@ std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::st
     common.dxfType = "3DFACE";
     common.layer = layer;
     size_t at = 0;
-    for (const unsigned char n : shape.mesh.num_face_vertices) {
+    for (const unsigned char stored : shape.mesh.num_face_vertices) {
+      const size_t n = trueCounts ? (*trueCounts)[face] : stored;
+      ++face;
       const auto* index = &shape.mesh.indices[at];
       at += n;
       bool valid = n >= 3;
-      for (unsigned k = 0; k < n && valid; ++k)
+      for (size_t k = 0; k < n && valid; ++k)
         valid = index[k].vertex_index >= 0 && size_t(index[k].vertex_index) < vertexCount;
       if (!valid) {
         ++skipped;
@@ -74,7 +157,7 @@ std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::st
         continue;
       }
       // A fan: the polygon's outline shows, the fan's inner edges do not.
-      for (unsigned k = 1; k + 1 < n; ++k) {
+      for (size_t k = 1; k + 1 < n; ++k) {
         const cad::Point3 c[4] = {corner(index[0].vertex_index), corner(index[k].vertex_index),
                                   corner(index[k + 1].vertex_index),
                                   corner(index[k + 1].vertex_index)};

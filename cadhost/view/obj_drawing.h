@@ -13,7 +13,12 @@ namespace cadview {
 // Whether the path names an OBJ file (by its extension, in any case).
 bool isObjPath(const std::string& path);
 
-// Null with error ("house.obj: error: ...") when the file cannot be read.
+// Null with error ("house.obj: error: ...") when the file cannot be read: not a regular file
+// (a folder, a FIFO, /dev/zero), larger than 2 GiB, or not OBJ.
 std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::string& error);
+
+// The OBJ text `text` as a drawing named `path`, as readObjDrawing reads the file's text.
+std::unique_ptr<cadrt::Database> readObjText(const std::string& text, const std::string& path,
+                                             std::string& error);
 
 }  // namespace cadview

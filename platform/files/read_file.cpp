@@ -81,6 +81,17 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& co
   return true;
 }
 
+bool IsMissingOrRegularFile(const std::string& path, uint64_t maxBytes, FileReadError& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (isNotRegular(info, error)) return false;
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    setError(error, EFBIG, "larger than " + std::to_string(maxBytes) + " bytes");
+    return false;
+  }
+  return true;
+}
+
 bool IsUnreadableAsStream(const std::string& path, FileReadError& error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return false;

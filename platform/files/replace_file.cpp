@@ -32,6 +32,12 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
     error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);
     return false;
   }
+  // A FIFO, a device or a socket (or a link to one, /dev/zero) is not a file to replace: renamed
+  // over, the node itself would be gone.
+  if (exists && !S_ISREG(existing.st_mode)) {
+    error = "cannot replace " + Quoted(path) + ": not a regular file";
+    return false;
+  }
 
   std::string temp_path;
   const int fd = CreateTemporary(directory, name, new_file_mode, temp_path);

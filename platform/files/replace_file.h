@@ -17,13 +17,14 @@
 // (platform/userbreak), which a forced end of the process removes.
 //
 // A new file gets `new_file_mode` less the umask; a replaced file keeps its permission bits. A
-// path that is a symbolic link to a file replaces that file and keeps the link.
+// path that is a symbolic link to a file replaces that file and keeps the link. A path that is (or
+// links to) anything but a regular file or nothing, a FIFO or a device, is never replaced.
 //
 // Returns true on success; false with `error` naming `path` as given, one of
 // "cannot create '<path>': <reason>" (no temporary, or `path` is a folder),
 // "write to '<path>' failed: <reason>" (writing or flushing), "write to '<path>' cancelled by the
 // user" (`write` returned ECANCELED, its answer to a user break) and
-// "cannot replace '<path>': <reason>" (the rename).
+// "cannot replace '<path>': <reason>" (the rename; "not a regular file" for a FIFO or device).
 bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
                            const std::function<int(int fd)>& write, std::string& error);
 

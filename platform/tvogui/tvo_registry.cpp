@@ -1,6 +1,7 @@
 // TVORegistry over the settings file: locked, atomic rewrites that keep everything else.
 #include "platform/tvogui/tvo_registry.h"
 
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 #include "platform/tvogui/settings_file.h"
 
@@ -36,29 +37,17 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 
 void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-// Reads the whole file; a missing file is empty text.
+// A settings file holds a few keys: far more than that is no settings file.
+constexpr uint64_t kMaxSettingsBytes = 1u << 20;
+
+// Reads the whole file; a missing file is empty text. A folder, a FIFO, a device (a link to
+// /dev/zero) or a file past the bound is refused without waiting or reading without end.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-  text.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    error = "cannot read '" + path + "': " + ErrnoText(errno);
-    return false;
-  }
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read '" + path + "': " + ErrnoText(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return true;
+  FileReadError refused;
+  if (ReadRegularFile(path, kMaxSettingsBytes, text, refused)) return true;
+  if (refused.code == ENOENT) return true;
+  error = "cannot read '" + path + "': " + refused.reason;
+  return false;
 }
 
 // Holds an exclusive lock on "<path>.lock" for its lifetime.
@@ -102,6 +91,14 @@ using Edit = void (*)(SettingsDocument&, const std::string&, const std::string&,
 // diagnostic on stderr when any step fails; the file is then as it was.
 bool UpdateSettings(const std::string& key, const std::string& name, const std::string& value,
                     Edit edit) {
+  // A settings file that is (or links to) no regular file, a FIFO or /dev/zero, is not written,
+  // nor is a lock made beside the link's target.
+  FileReadError refused;
+  if (!IsMissingOrRegularFile(TVORegistry::SettingsPath(), kMaxSettingsBytes, refused)) {
+    Report("settings: error: cannot read '" + TVORegistry::SettingsPath() + "': " + refused.reason +
+           "; setting not saved");
+    return false;
+  }
   const std::string path = ResolveSymbolicLink(TVORegistry::SettingsPath());
   std::string error;
   if (!CreateParentFolders(path, error)) {

@@ -50,7 +50,19 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
   };
   std::vector<Case> cases = {
       {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); },
-       "Is a directory"},
+       "it is a folder"},
+      // Neither waits for a writer nor reads without end, and the node is not replaced.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a regular file"},
+      {"a file past the bound",
+       [](const std::string& p) {
+         std::ofstream(p) << "[" << kKey << "]\nY Up=1\n";
+         ASSERT_EQ(truncate(p.c_str(), 2 << 20), 0);
+       },
+       "larger than 1048576 bytes"},
   };
   if (geteuid() != 0) {
     cases.push_back({"no read permission",
@@ -67,7 +79,9 @@ TEST_F(SettingsFaults, AnUnreadableFileIsReportedAndTheExportGoesOn) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(settingsPath());
     c.make(settingsPath());
+    const auto kind = std::filesystem::symlink_status(settingsPath()).type();
     const ChildResult result = exportOnce("x.obj", true);
+    EXPECT_EQ(std::filesystem::symlink_status(settingsPath()).type(), kind);
     EXPECT_EQ(result.status, 0) << result.output;
     // The dialog opened with the default; the stored value could not be written, and says why.
     EXPECT_NE(result.output.find("Y axis points upwards [Yes/No] <No>: Yes\n"), std::string::npos)

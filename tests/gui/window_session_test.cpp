@@ -19,9 +19,11 @@
 #include <QSettings>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -241,6 +243,27 @@ TEST_F(WindowSessionTest, TheWindowsSizeAndPlaceAreRemembered) {
   start(withSampleAndModule());
   EXPECT_EQ(window_->size(), QSize(777, 555));
   ASSERT_TRUE(waitFor("Command:"));
+}
+
+// A settings file or history that is no regular file (a FIFO hung the start; a link to a device
+// node was replaced by a regular file at the close) is neither read nor written, and stays.
+TEST_F(WindowSessionTest, SettingsAndHistoryThatAreNoRegularFilesAreLeftAlone) {
+  std::filesystem::create_directories(dir_ / "config/cadhost");
+  std::filesystem::create_directories(dir_ / "state");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir_ / "fifo", dir_ / "config/cadhost/cadhost-gui.ini");
+  ASSERT_EQ(mkfifo((dir_ / "state/history").c_str(), 0600), 0);
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  window_->runCommand(QStringLiteral("LIST"));
+  ASSERT_TRUE(waitFor("Command:"));
+  window_->close();
+  ASSERT_TRUE(waitForEnd());
+  window_.reset();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "config/cadhost/cadhost-gui.ini"));
+  EXPECT_EQ(std::filesystem::status(dir_ / "fifo").type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::status(dir_ / "state/history").type(),
+            std::filesystem::file_type::fifo);
 }
 
 TEST_F(WindowSessionTest, TheWindowsOwnMenusRunTheirCommandsThroughTheCommandLine) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -126,4 +127,40 @@ TEST(PlatformReplaceFile, OnlyADeadWritersTemporaryIsAbandoned) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.obj"});
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "v 0 0 0\n");
+}
+
+// A FIFO, or a link to one or to a device, is no file to replace: renamed over, the node itself
+// would go (a link to /dev/zero run as root replaced /dev/zero). A link to a regular file replaces
+// that file and stays a link.
+TEST(PlatformReplaceFile, ANodeThatIsNoRegularFileIsNeverReplaced) {
+  const testsupport::TempDir dir("replace_node");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "to-fifo");
+  fs::create_symlink("/dev/zero", dir / "to-zero");
+  std::ofstream(dir / "plain") << "old";
+  fs::create_symlink(dir / "plain", dir / "to-plain");
+  struct Case {
+    const char* name;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"fifo", false}, {"to-fifo", false}, {"to-zero", false}, {"to-plain", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto kind = fs::symlink_status(dir / c.name).type();
+    std::string error;
+    const bool ok = ReplaceFileAtomically(
+        dir / c.name, 0600, [](int fd) { return WriteAll(fd, "new"); }, error);
+    EXPECT_EQ(ok, c.replaced) << error;
+    if (!c.replaced) {
+      EXPECT_EQ(error, "cannot replace '" + (dir / c.name) + "': not a regular file");
+    }
+    EXPECT_EQ(fs::symlink_status(dir / c.name).type(), kind);
+  }
+  EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status("/dev/zero").type(), fs::file_type::character);
+  std::ifstream plain(dir / "plain");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), "new");
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"fifo", "plain", "to-fifo", "to-plain", "to-zero"}));
 }

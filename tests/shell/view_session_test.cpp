@@ -2,10 +2,13 @@
 // set, with its size, without a display; wrong answers fail the script and write nothing.
 #include "session_fixture.h"
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -218,13 +221,58 @@ TEST_F(ViewSession, AnObjFileOpensForLookingAtTurnedYUp) {
 }
 
 TEST_F(ViewSession, AnObjFileThatCannotBeReadSaysWhere) {
+  std::filesystem::create_directory(path("folder.obj"));
+  ASSERT_EQ(mkfifo(path("fifo.obj").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", path("zero.obj"));
+  struct Case {
+    std::string name;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"missing.obj", "cannot open the file"},
+      {"folder.obj", "a folder, not a drawing file"},
+      // Neither waits for a writer nor reads without end.
+      {"fifo.obj", "not a regular file"},
+      {"zero.obj", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    cadshell::ShellOptions options;
+    options.drawing = path(c.name);
+    const auto result = run("", options);
+    EXPECT_NE(result.status, 0) << c.name;
+    EXPECT_NE(result.out.find(path(c.name) + ": error: " + c.said), std::string::npos)
+        << result.out;
+  }
+}
+
+// The reader counts a face's corners in a byte: a face of 300 corners is still one face of 300
+// (a fan of 298), and the faces after it keep their own corners.
+TEST_F(ViewSession, AnObjFaceOfMoreThan255CornersOpensWhole) {
+  std::string text;
+  constexpr int kCorners = 300;
+  for (int k = 0; k < kCorners; ++k) {
+    const double angle = 2 * std::numbers::pi * k / kCorners;
+    text.append("v ").append(std::to_string(std::cos(angle)));
+    text.append(" ").append(std::to_string(std::sin(angle))).append(" 0\n");
+  }
+  text += "v 5 0 0\nv 6 0 0\nv 6 1 0\nv 5 1 0\nf";
+  for (int k = 1; k <= kCorners; ++k) text.append(" ").append(std::to_string(k));
+  text += "\nf 301 302 303 304\nf 301 302 303\n";
   cadshell::ShellOptions options;
-  options.drawing = path("missing.obj");
-  const auto result = run("", options);
-  EXPECT_NE(result.status, 0);
-  EXPECT_NE(result.out.find(path("missing.obj") + ": error: cannot open the file"),
-            std::string::npos)
-      << result.out;
+  options.drawing = file("round.obj", text);
+  const auto result =
+      run("-VIEW Orthographic Front\nPNGOUT " + path("front.png") + " 140 40\n", options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find(": 300 entities in model space\n"), std::string::npos) << result.out;
+  // From the front (the file's Y up) the disc (x -1 to 1) is whole, its centre lit (a fan of
+  // its first 44 corners alone, 300 taken modulo 256, would leave the centre dark), and the square
+  // (x 5 to 6, y 0 to 1) beside it keeps its own corners.
+  const auto front = readPng(path("front.png"));
+  ASSERT_TRUE(front);
+  EXPECT_TRUE(front->lit(22, 20));
+  EXPECT_TRUE(front->lit(127, 10));
+  EXPECT_FALSE(front->lit(127, 30));
+  EXPECT_FALSE(front->lit(80, 20));
 }
 
 }  // namespace
