@@ -32,16 +32,34 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The DWG reader (cadhost/dwg) runs under Node.js 20 or newer, with npm to install its package.
+# Debian's nodejs and npm when there is no node at all; a Node.js from elsewhere (NodeSource's
+# carries npm) is left as it is.
+command -v node >/dev/null || command -v nodejs >/dev/null || missing+=(nodejs npm)
+command -v npm >/dev/null || [[ " ${missing[*]} " == *" npm "* ]] || missing+=(npm)
 
-echo "setup: installing ${missing[*]}" >&2
-sudo_cmd=()
-[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-# Optional extras (help compiler, fuzzing) must not stop the build when a mirror lacks them.
-if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
-  for p in "${missing[@]}"; do
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" || echo "setup: could not install $p" >&2
-  done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "setup: installing ${missing[*]}" >&2
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  # Optional extras (help compiler, fuzzing) must not stop the build when a mirror lacks them.
+  if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    for p in "${missing[@]}"; do
+      "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" || echo "setup: could not install $p" >&2
+    done
+  fi
+fi
+
+# The DWG reader's npm package (LibreDWG compiled to WebAssembly, GPL-3.0), exactly as
+# cadhost/dwg/package-lock.json pins it: installed here, never when a drawing is read. Again only
+# when the lock file changed since.
+dwg_dir=$(cd "$(dirname "$0")/../cadhost/dwg" && pwd)
+if command -v npm >/dev/null &&
+  { [[ ! -f "$dwg_dir/node_modules/.package-lock.json" ]] ||
+    [[ "$dwg_dir/package-lock.json" -nt "$dwg_dir/node_modules/.package-lock.json" ]]; }; then
+  echo "setup: npm ci in cadhost/dwg (the DWG reader's package)" >&2
+  (cd "$dwg_dir" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "setup: could not install the DWG reader's package: DWG drawings will not open" >&2
 fi

@@ -631,6 +631,8 @@ std::map<std::u16string, size_t> Database::countByLayer() const {
 
 std::optional<Extents> Database::extents() const { return m_store->extents; }
 const std::vector<std::string>& Database::warnings() const { return m_store->warnings; }
+const std::string& Database::fileFormat() const { return m_store->fileFormat; }
+void Database::setFileFormat(std::string format) { m_store->fileFormat = std::move(format); }
 const std::map<std::string, HeaderValue>& Database::headerVariables() const {
   return m_store->header;
 }

@@ -132,6 +132,7 @@ struct DrawingStore {
   std::vector<BlockInfo> blocks;
   std::map<std::string, HeaderValue> header;
   std::vector<std::string> warnings;
+  std::string fileFormat = "DXF";  // "DWG" for a drawing read through the DWG reader
   std::optional<Extents> extents;
   // Entities exploded and so removed from model space; entities past the end are not erased.
   std::vector<bool> erased;

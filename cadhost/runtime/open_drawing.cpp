@@ -1,12 +1,50 @@
-// openDrawing: a database filled by the DXF reader (and the same for bytes in memory, for tests).
+// openDrawing: a database filled by the DXF reader, from a DXF file or from the DXF that the DWG
+// reader makes of a DWG file (and the same for DXF bytes in memory, for tests).
+#include "cadhost/dwg/dwg_reader.h"
+#include "cadhost/dwg/dwg_version.h"
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/runtime/runtime.h"
 #include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
+#include <fstream>
+
 namespace cadrt {
+namespace {
+
+bool startsLikeDwg(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char head[6] = {};
+  file.read(head, sizeof head);
+  return cad::dwg::dwgVersionOf(std::string_view(head, static_cast<size_t>(file.gcount())))
+      .has_value();
+}
+
+std::unique_ptr<Database> openDwg(const std::string& path, std::string& error) {
+  cad::dwg::DwgAsDxf converted;
+  if (const auto failure = cad::dwg::readDwgAsDxf(
+          path, {.stopRequested = [] { return UserBreakRaised(); }}, converted)) {
+    error = failure->message;
+    return nullptr;
+  }
+  auto db = std::make_unique<Database>(path);
+  db->setFileFormat("DWG");
+  for (const std::string& warning : converted.warnings) db->addWarning(warning);
+  // The places in the DXF reader's messages are lines of the DXF made of the drawing.
+  const std::optional<cad::ReadError> failure = cad::readDxfBytes(
+      converted.dxf, path + " (as DXF)", *db, {.stopRequested = [] { return UserBreakRaised(); }});
+  if (failure) {
+    error = failure->message();
+    return nullptr;
+  }
+  db->compact();
+  return db;
+}
+
+}  // namespace
 
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error) {
+  if (startsLikeDwg(path)) return openDwg(path, error);
   auto db = std::make_unique<Database>(path);
   // Ctrl-C stops the read; the drawing open before stays.
   const cad::ReadOptions options{

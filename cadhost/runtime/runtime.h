@@ -89,6 +89,10 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // nullopt when model space holds no geometry.
   std::optional<Extents> extents() const;
   const std::vector<std::string>& warnings() const;
+  // The format of the file the drawing was read from: "DXF" (also for drawings built in code) or
+  // "DWG".
+  const std::string& fileFormat() const;
+  void setFileFormat(std::string format);
   const std::map<std::string, HeaderValue>& headerVariables() const;
   const std::vector<LayerInfo>& layers() const;
   // Turns the layer at `index` of layers() on or off, freezes or thaws it (-LAYER); the views
@@ -144,8 +148,9 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   std::unique_ptr<DrawingStore> m_store;
 };
 
-// Reads the DXF file into a new database. On failure returns null and sets error to the reader's
-// diagnostic ("house.dxf:4711: error: ...").
+// Reads the drawing into a new database: a DXF file, or a DWG file (known by its first bytes)
+// through the DWG reader program. On failure returns null and sets error to the reader's
+// diagnostic ("house.dxf:4711: error: ...", "house.dwg: error: ...").
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error);
 // Tests: reads DXF bytes into `db` with that many reader threads and pieces of that size (0: the
 // reader's defaults), as openDrawing reads a file, compacting what was read; false and the

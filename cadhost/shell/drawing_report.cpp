@@ -32,6 +32,19 @@ std::u16string padRight(std::u16string text, size_t width) {
   return text;
 }
 
+// "  DWG drawing, version AC1018, code page ANSI_1252": what the DWG reader found in its header.
+std::u16string describeDwgFile(const cadrt::Database& db) {
+  const auto textOf = [&](const char* name) -> std::u16string {
+    const auto found = db.headerVariables().find(name);
+    const auto* text =
+        found == db.headerVariables().end() ? nullptr : std::get_if<std::u16string>(&found->second);
+    return text && !text->empty() ? *text : u"unknown";
+  };
+  std::u16string text = u"  DWG drawing, version ";
+  appendAll(text, textOf("$ACADVER"), u", code page ", textOf("$DWGCODEPAGE"), u"\n");
+  return text;
+}
+
 }  // namespace
 
 std::u16string describeHiddenMeshes(const cadrt::Database& db, std::u16string_view indent) {
@@ -73,6 +86,7 @@ std::u16string describeDrawing(const cadrt::Database& db) {
   appendAll(text, u"Drawing ", ConvertUtf8ToUtf16(db.name()), u"\n");
   appendAll(text, u"  ", plural(db.modelSpaceCount(), u"entity", u"entities"),
             u" in model space\n");
+  if (db.fileFormat() == "DWG") text += describeDwgFile(db);
 
   const auto byType = db.countByType();
   const auto byLayer = db.countByLayer();

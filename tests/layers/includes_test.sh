@@ -8,6 +8,7 @@ cd "$1"
 rules=(
   "convert:export module"
   "export:module"
+  "cadhost/dwg:cadhost/dxf cadhost/runtime cadhost/product cadhost/view cadhost/shell host platform"
   "cadhost/dxf:cadhost/runtime cadhost/product cadhost/view cadhost/shell host platform/mfc platform/tvogui"
   "cadhost/runtime:cadhost/product cadhost/view cadhost/shell platform/mfc platform/tvogui platform/mosk"
   "cadhost/product:cadhost/dxf cadhost/view cadhost/viewwidget cadhost/shell cadhost/gui cadhost/batch platform"

@@ -332,8 +332,9 @@ const ScriptCase kScriptCases[] = {
      "sub: error: a folder, not a drawing file\n{script}:1: error: OPEN failed: cannot open "
      "'sub'\n",
      nullptr},
-    {"a DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 3,
-     "house.dwg:1: error: this is a DWG drawing (version AC1027), not a DXF file\n", nullptr},
+    // What the DWG reader says of the damage depends on whether it is installed (tests/dwg).
+    {"a damaged DWG drawing to OPEN", false, "OPEN house.dwg\nQUIT\n", 3,
+     "house.dwg: error: ", nullptr},
     {"a folder that does not exist", false, "Vantril\nall\n\nnone/out.obj\nNo\nOK\nQUIT\n", 1,
      "{script}:4: error: 'none/out.obj' is not an answer to \"Save As\": the folder '{dir}/none' "
      "does not exist\nFailure [Command cancelled]\n",
