@@ -1,6 +1,15 @@
 // readDwgAsDxf: the DWG reader program in a process of its own, watched for its time and memory.
 #include "cadhost/dwg/dwg_reader.h"
 
+#include "cadhost/dwg/dwg_version.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,15 +18,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <climits>
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-
-#include "cadhost/dwg/dwg_version.h"
 
 namespace cad::dwg {
 namespace {
@@ -28,12 +28,12 @@ constexpr std::string_view kPackage = "@mlightcad/libredwg-web";
 constexpr size_t kMaxStderrBytes = 64 * 1024;  // what is kept of the reader's messages
 
 bool isExecutable(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 bool exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -153,6 +153,20 @@ std::vector<std::string> linesStartingWith(const std::string& text, std::string_
 
 }  // namespace
 
+std::optional<std::string> dwgVersionOfFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  char head[6] = {};
+  ssize_t got = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while ((got = pread(fd, head, sizeof head, 0)) < 0 && errno == EINTR) {
+    }
+  }
+  close(fd);
+  return got > 0 ? dwgVersionOf(std::string_view(head, static_cast<size_t>(got))) : std::nullopt;
+}
+
 std::string dwgReaderScript() {
   if (const char* given = std::getenv("CADHOST_DWG_READER"); given && *given) return given;
   Dl_info info{};
@@ -167,17 +181,11 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
   const auto failure = [&](const std::string& text, bool stopped = false) {
     return std::optional<DwgReadFailure>(DwgReadFailure{path + ": error: " + text, stopped});
   };
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return failure(std::string("cannot open the file: ") + std::strerror(errno));
-  char head[6] = {};
-  file.read(head, sizeof head);
-  const std::optional<std::string> version =
-      dwgVersionOf(std::string_view(head, static_cast<size_t>(file.gcount())));
+  const std::optional<std::string> version = dwgVersionOfFile(path);
   if (!version) return failure("this is not a DWG drawing (no DWG version at its start)");
   if (const std::optional<std::string> why = unreadDwgVersion(*version)) return failure(*why);
-  file.seekg(0, std::ios::end);
-  const uint64_t fileBytes = static_cast<uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
-  file.close();
+  struct stat st {};
+  const uint64_t fileBytes = stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 
   const std::string node = findNode();
   if (node.empty())
@@ -199,9 +207,9 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
   const auto timeLimit =
       options.timeLimit.count() > 0
           ? options.timeLimit
-          : std::chrono::milliseconds(
-                1000 * numberFromEnvironment("CADHOST_DWG_TIME_LIMIT",
-                                             60 + 10 * (fileBytes / (1024 * 1024))));
+          : std::chrono::milliseconds(1000 *
+                                      numberFromEnvironment("CADHOST_DWG_TIME_LIMIT",
+                                                            60 + 10 * (fileBytes / (1024 * 1024))));
   const uint64_t memoryLimit =
       options.memoryLimitBytes > 0
           ? options.memoryLimitBytes
@@ -260,8 +268,8 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
       break;
     }
     if (now > deadline) {
-      stopReason = "the DWG reader took longer than " +
-                   std::to_string(timeLimit.count() / 1000) + " s and was stopped";
+      stopReason = "the DWG reader took longer than " + std::to_string(timeLimit.count() / 1000) +
+                   " s and was stopped";
       break;
     }
     if (now >= nextMemoryCheck) {
@@ -292,8 +300,8 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
     return failure("the DWG reader could not be started (" + node + ")");
   if (WIFSIGNALED(status))
-    return failure("the DWG reader was ended by signal " + std::to_string(WTERMSIG(status)) +
-                   " (" + strsignal(WTERMSIG(status)) + ")");
+    return failure("the DWG reader was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   strsignal(WTERMSIG(status)) + ")");
   return failure("the DWG reader ended with status " + std::to_string(WEXITSTATUS(status)));
 }
 

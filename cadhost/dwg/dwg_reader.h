@@ -26,9 +26,13 @@ struct DwgAsDxf {
 };
 
 struct DwgReadFailure {
-  std::string message;  // "house.dwg: error: ..." as users see it
+  std::string message;   // "house.dwg: error: ..." as users see it
   bool stopped = false;  // stopRequested said so
 };
+
+// The version of the DWG file at `path` ("AC1032"); nullopt when it is no regular file (a folder, a
+// named pipe: nothing waits for a writer) or does not start with a DWG signature.
+std::optional<std::string> dwgVersionOfFile(const std::string& path);
 
 // Reads the DWG file at `path` into `out`. Nothing when it was read; else why not, naming `path`:
 // a version not read, a file the reader cannot read (truncated, damaged, a trap in LibreDWG), a

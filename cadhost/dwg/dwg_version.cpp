@@ -19,8 +19,7 @@ std::optional<std::string> unreadDwgVersion(std::string_view version) {
   // Version codes "AC1001" to "AC1032" compare as text; the oldest ones ("AC1.50", "AC2.10") have
   // a dot instead and would sort among them by their digits.
   const bool dotted = version.find('.') != std::string_view::npos;
-  if (dotted || version < "AC1012")
-    return std::string(version) + ": DWG before R13 is not read";
+  if (dotted || version < "AC1012") return std::string(version) + ": DWG before R13 is not read";
   if (version > "AC1032")
     return std::string(version) + ": DWG newer than 2018 (AC1032) is not read";
   return std::nullopt;

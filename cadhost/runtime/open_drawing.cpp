@@ -1,24 +1,13 @@
 // openDrawing: a database filled by the DXF reader, from a DXF file or from the DXF that the DWG
 // reader makes of a DWG file (and the same for DXF bytes in memory, for tests).
 #include "cadhost/dwg/dwg_reader.h"
-#include "cadhost/dwg/dwg_version.h"
 #include "cadhost/dxf/dxf_reader.h"
 #include "cadhost/runtime/runtime.h"
 #include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
-#include <fstream>
-
 namespace cadrt {
 namespace {
-
-bool startsLikeDwg(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  char head[6] = {};
-  file.read(head, sizeof head);
-  return cad::dwg::dwgVersionOf(std::string_view(head, static_cast<size_t>(file.gcount())))
-      .has_value();
-}
 
 std::unique_ptr<Database> openDwg(const std::string& path, std::string& error) {
   cad::dwg::DwgAsDxf converted;
@@ -44,7 +33,9 @@ std::unique_ptr<Database> openDwg(const std::string& path, std::string& error) {
 }  // namespace
 
 std::unique_ptr<Database> openDrawing(const std::string& path, std::string& error) {
-  if (startsLikeDwg(path)) return openDwg(path, error);
+  // A DWG by its first bytes, whatever its name; anything else (folders and pipes too) is the DXF
+  // reader's to read or refuse.
+  if (cad::dwg::dwgVersionOfFile(path)) return openDwg(path, error);
   auto db = std::make_unique<Database>(path);
   // Ctrl-C stops the read; the drawing open before stays.
   const cad::ReadOptions options{

@@ -1,15 +1,15 @@
 // Damaged DWG files made from the samples (cut short, bytes flipped, random bytes behind a DWG
 // signature, versions not read): each is refused with "FILE: error: ..." or, where LibreDWG reads
 // past the damage, opens; nothing crashes or hangs.
-#include <gtest/gtest.h>
+#include "dwg_test_support.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 
 #include <fstream>
 #include <functional>
 #include <random>
 
-#include "dwg_test_support.h"
-#include "testsupport/files.h"
-#include "testsupport/temp_dir.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -59,8 +59,7 @@ const DamageCase kDamageCases[] = {
      "the drawing cannot be read: LibreDWG error 2048 (not a valid DWG file)"},
     {"random bytes behind a 2018 signature", [] { return randomAfter("AC1032", 40000); },
      "the drawing cannot be read: LibreDWG error 2048 (not a valid DWG file)"},
-    {"random bytes behind an R13 signature", [] { return randomAfter("AC1012", 40000); },
-     nullptr},
+    {"random bytes behind an R13 signature", [] { return randomAfter("AC1012", 40000); }, nullptr},
     {"an R12 drawing", [] { return randomAfter("AC1009", 2000); },
      "AC1009: DWG before R13 is not read"},
     {"an R2.10 drawing", [] { return randomAfter("AC2.10", 2000); },
@@ -80,8 +79,8 @@ class DwgDamageTest : public testing::TestWithParam<DamageCase> {};
 TEST_P(DwgDamageTest, RefusedWithAClearErrorOrRead) {
   const DamageCase& c = GetParam();
   // The versions not read are refused before the reader would start.
-  const bool needsReader = !c.error || std::string_view(c.error).find(" is not read") ==
-                                           std::string_view::npos;
+  const bool needsReader =
+      !c.error || std::string_view(c.error).find(" is not read") == std::string_view::npos;
   if (needsReader) SKIP_WITHOUT_DWG_READER();
   testsupport::TempDir dir("vantril_dwg_damage");
   const std::string path = dir / "damaged.dwg";
@@ -96,8 +95,9 @@ TEST_P(DwgDamageTest, RefusedWithAClearErrorOrRead) {
     return;
   }
   // Or the DXF that LibreDWG made of the damage does not read: "FILE (as DXF):LINE: error: ...".
-  EXPECT_TRUE(o.error.starts_with(path + ": error: ") ||
-              (o.error.starts_with(path + " (as DXF):") && o.error.find(": error: ") != std::string::npos))
+  EXPECT_TRUE(
+      o.error.starts_with(path + ": error: ") ||
+      (o.error.starts_with(path + " (as DXF):") && o.error.find(": error: ") != std::string::npos))
       << o.error;
 }
 

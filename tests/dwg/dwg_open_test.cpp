@@ -1,19 +1,19 @@
 // Real DWG drawings opened through the reader program: what reaches the database.
-#include <gtest/gtest.h>
+#include "cadhost/runtime/drawing_store.h"
+#include "cadhost/runtime/testing.h"
+#include "dwg_test_support.h"
+#include "platform/text/utf_convert.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "cadhost/runtime/drawing_store.h"
-#include "cadhost/runtime/testing.h"
-#include "platform/text/utf_convert.h"
-#include "dwg_test_support.h"
-#include "testsupport/child_process.h"
-#include "testsupport/temp_dir.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -63,12 +63,14 @@ std::vector<std::string> withoutLeftOut(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     bool leftOut = false;
-    for (const char* kind : {" ACAD_TABLE ", " MULTILEADER ", " IMAGE ", " PDFUNDERLAY ", " WIPEOUT "})
+    for (const char* kind :
+         {" ACAD_TABLE ", " MULTILEADER ", " IMAGE ", " PDFUNDERLAY ", " WIPEOUT "})
       leftOut = leftOut || line.find(kind) != std::string::npos;
     // Known and harmless: the colour number nearest to a layer's true colour (125, 33, 79) is 245
     // by distance, 247 for the twin's program; LibreDWG names an anonymous block of a dynamic
     // block by the dynamic block.
-    for (const char* known : {"layer color_125_33_79 colour ", "block *U17 ", "block my-dynamic-block "})
+    for (const char* known :
+         {"layer color_125_33_79 colour ", "block *U17 ", "block my-dynamic-block "})
       leftOut = leftOut || line.starts_with(known);
     if (!leftOut) lines.push_back(line);
   }
@@ -80,8 +82,8 @@ std::string differences(std::vector<std::string> mine, std::vector<std::string> 
   std::string first;
   for (size_t i = 0; i < std::min(mine.size(), theirs.size()) && first.empty(); ++i)
     if (mine[i] != theirs[i])
-      first = "first difference, line " + std::to_string(i + 1) + ": " + mine[i] + "\n  twin: " +
-              theirs[i] + "\n";
+      first = "first difference, line " + std::to_string(i + 1) + ": " + mine[i] +
+              "\n  twin: " + theirs[i] + "\n";
   std::sort(mine.begin(), mine.end());
   std::sort(theirs.begin(), theirs.end());
   std::vector<std::string> onlyMine, onlyTheirs;
@@ -128,8 +130,9 @@ TEST(DwgOpen, ListNamesTheVersionAndCodePage) {
   SKIP_WITHOUT_DWG_READER();
   testsupport::TempDir dir("vantril_dwg_list");
   std::ofstream(dir / "list.scr") << "LIST\nQUIT\n";
-  const testsupport::ChildResult r = dwgtest::runProgram({CADHOST_PROGRAM, "--no-startup", "--script", dir / "list.scr",
-                samplePath("sample_AC1015.dwg")});
+  const testsupport::ChildResult r =
+      dwgtest::runProgram({CADHOST_PROGRAM, "--no-startup", "--script", dir / "list.scr",
+                           samplePath("sample_AC1015.dwg")});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("  DWG drawing, version AC1015, code page ANSI_1252\n"),
             std::string::npos)

@@ -1,18 +1,18 @@
 // The reader program missing, hanging, crashing or growing past its memory limit: each a clear
 // "FILE: error: ..." and nothing left running; the drawing open before stays open.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "cadhost/dwg/dwg_reader.h"
+#include "dwg_test_support.h"
+#include "platform/userbreak/user_break.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "cadhost/dwg/dwg_reader.h"
-#include "dwg_test_support.h"
-#include "platform/userbreak/user_break.h"
-#include "testsupport/child_process.h"
-#include "testsupport/temp_dir.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,8 +21,7 @@ using dwgtest::samplePath;
 using dwgtest::ScopedEnv;
 
 bool nodeInstalled() {
-  return dwgtest::runProgram({"/bin/sh", "-c", "command -v node || command -v nodejs"})
-             .status == 0;
+  return dwgtest::runProgram({"/bin/sh", "-c", "command -v node || command -v nodejs"}).status == 0;
 }
 
 // A reader program of the test's own (`body` is its JavaScript) in a folder with a stand-in for
@@ -44,20 +43,22 @@ class FakeReader {
 
 struct FaultCase {
   const char* name;
-  const char* script;    // the fake reader's JavaScript
-  const char* timeLimit;  // CADHOST_DWG_TIME_LIMIT
+  const char* script;       // the fake reader's JavaScript
+  const char* timeLimit;    // CADHOST_DWG_TIME_LIMIT
   const char* memoryLimit;  // CADHOST_DWG_MEMORY_LIMIT
-  const char* error;     // after "FILE: error: "
+  const char* error;        // after "FILE: error: "
 };
 
 const FaultCase kFaultCases[] = {
     {"a reader that hangs", "setInterval(() => {}, 1000);\n", "1", nullptr,
      "the DWG reader took longer than 1 s and was stopped"},
     {"a reader that hangs with its output open",
-     "import fs from 'node:fs';\nfs.writeSync(3, '  0\\nSECTION\\n');\nsetInterval(() => {}, 1000);\n",
+     "import fs from 'node:fs';\nfs.writeSync(3, '  0\\nSECTION\\n');\nsetInterval(() => {}, "
+     "1000);\n",
      "1", nullptr, "the DWG reader took longer than 1 s and was stopped"},
-    {"a reader that grows", "const kept = [];\nsetInterval(() => kept.push(Buffer.alloc(50e6, 1)), 10);\n",
-     "60", "100", "the DWG reader used more than 100 MB of memory and was stopped"},
+    {"a reader that grows",
+     "const kept = [];\nsetInterval(() => kept.push(Buffer.alloc(50e6, 1)), 10);\n", "60", "100",
+     "the DWG reader used more than 100 MB of memory and was stopped"},
     {"a reader that crashes", "process.kill(process.pid, 'SIGSEGV');\n", nullptr, nullptr,
      "the DWG reader was ended by signal 11 (Segmentation fault)"},
     {"a reader that fails without a word", "process.exit(5);\n", nullptr, nullptr,
@@ -92,10 +93,11 @@ TEST(DwgReaderMissing, NodeNotInstalledSaysHowToInstallIt) {
   testsupport::TempDir dir("vantril_dwg_nonode");
   ScopedEnv node("CADHOST_NODE", dir / "node");
   const std::string drawing = samplePath("sample_base_empty.dwg");
-  EXPECT_EQ(openFile(drawing).error,
-            drawing +
-                ": error: reading DWG needs Node.js 20 or newer, which is not installed: install it "
-                "(apt-get install nodejs npm, or the project's scripts/setup.sh)");
+  EXPECT_EQ(
+      openFile(drawing).error,
+      drawing +
+          ": error: reading DWG needs Node.js 20 or newer, which is not installed: install it "
+          "(apt-get install nodejs npm, or the project's scripts/setup.sh)");
 }
 
 TEST(DwgReaderMissing, ProgramNotInstalled) {
@@ -112,11 +114,11 @@ TEST(DwgReaderMissing, PackageNotInstalledSaysHowToInstallIt) {
   std::ofstream(dir / "dwg_reader.mjs") << "";
   ScopedEnv script("CADHOST_DWG_READER", dir / "dwg_reader.mjs");
   const std::string drawing = samplePath("sample_base_empty.dwg");
-  EXPECT_EQ(openFile(drawing).error,
-            drawing +
-                ": error: the DWG reader's npm package @mlightcad/libredwg-web is not installed in " +
-                dir.path().string() +
-                "/node_modules: run scripts/setup.sh (npm ci in cadhost/dwg)");
+  EXPECT_EQ(
+      openFile(drawing).error,
+      drawing +
+          ": error: the DWG reader's npm package @mlightcad/libredwg-web is not installed in " +
+          dir.path().string() + "/node_modules: run scripts/setup.sh (npm ci in cadhost/dwg)");
 }
 
 // Ctrl-C while the reader runs stops it: the open fails as a cancelled read does.
@@ -143,8 +145,9 @@ TEST(DwgReaderShell, TheOpenDrawingStaysOpen) {
   testsupport::TempDir dir("vantril_dwg_shell");
   std::ofstream(dir / "bad.dwg", std::ios::binary) << std::string("AC1032\0\0\0\0\0\0", 12);
   std::ofstream(dir / "open.scr") << "OPEN " << (dir / "bad.dwg") << "\nLIST\nQUIT\n";
-  const testsupport::ChildResult r = dwgtest::runProgram({CADHOST_PROGRAM, "--no-startup", "--keep-going", "--script", dir / "open.scr",
-                samplePath("dynamic-blocks_BLOCKXYPARAMETER.dwg")});
+  const testsupport::ChildResult r =
+      dwgtest::runProgram({CADHOST_PROGRAM, "--no-startup", "--keep-going", "--script",
+                           dir / "open.scr", samplePath("dynamic-blocks_BLOCKXYPARAMETER.dwg")});
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 3) << r.output;
   EXPECT_NE(r.output.find(dir / "bad.dwg" + ": error: the drawing cannot be read"),

@@ -2,8 +2,8 @@
 // and environment variables set for one test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
+#include "cadhost/runtime/runtime.h"
+#include "testsupport/child_process.h"
 
 #include <filesystem>
 #include <memory>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "cadhost/runtime/runtime.h"
-#include "testsupport/child_process.h"
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 namespace dwgtest {
 
@@ -59,8 +59,8 @@ inline std::optional<std::string> readerMissing() {
   return missing;
 }
 
-#define SKIP_WITHOUT_DWG_READER()                                        \
-  do {                                                                   \
+#define SKIP_WITHOUT_DWG_READER()                                          \
+  do {                                                                     \
     if (const auto why = ::dwgtest::readerMissing()) GTEST_SKIP() << *why; \
   } while (false)
 
