@@ -1,6 +1,7 @@
 // What the host does with each drawing.
 #include "cadhost/batch/job_script.h"
 
+#include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
 
 #include <cstdint>
@@ -76,28 +77,22 @@ std::string pngPathOf(const std::string& obj) {
   return (extension ? obj.substr(0, dot) : obj) + ".png";
 }
 
-namespace {
-
-// The picture of the drawing, which the worker draws after what ran, whatever it found.
-std::string pictureLines(const ExportChoices& c, const BatchDrawing& drawing) {
-  if (!c.png) return "";
-  return "png\t" + pngPathOf(drawing.obj) + "\n";
-}
-
-}  // namespace
-
 std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
-  std::string request = "drawing\t" + drawing.path + "\nobj\t" + drawing.obj + "\n";
+  JobRequest job;
+  job.drawing = drawing.path;
+  job.obj = drawing.obj;
   if (c.script) {
-    request += "script\t" + c.scriptPath + "\n";
-    for (const std::string& line : *c.script) request += "line\t" + fillIn(line, drawing) + "\n";
-    return request + pictureLines(c, drawing) + "run\n";
+    job.scriptName = c.scriptPath;
+    for (const std::string& line : *c.script) job.lines.push_back(fillIn(line, drawing));
+  } else {
+    job.explode = c.explode;
+    job.lines.emplace_back(cadproduct::kExportCommand);
+    for (const std::string& answer : cadproduct::exportAnswers(c.selections, drawing.obj, c.yUp))
+      job.lines.push_back(answer);
   }
-  if (c.explode) request += "explode\n";
-  request += "line\t" + std::string(cadproduct::kExportCommand) + "\n";
-  for (const std::string& answer : cadproduct::exportAnswers(c.selections, drawing.obj, c.yUp))
-    request += "line\t" + answer + "\n";
-  return request + pictureLines(c, drawing) + "run\n";
+  // The picture of the drawing, which the worker draws after what ran, whatever it found.
+  if (c.png) job.png = pngPathOf(drawing.obj);
+  return formatJobRequest(job);
 }
 
 }  // namespace cadbatch

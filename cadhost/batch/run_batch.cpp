@@ -14,7 +14,6 @@
 #include <deque>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -259,37 +258,36 @@ class Pool {
   }
 
   void onLine(WorkerProcess& w, const std::string& line) {
-    if (line == "ready") {
-      w.ready = true;
-      failedStarts_ = 0;
-      giveWork(w);
-      return;
+    const WorkerLine said = parseWorkerLine(line);
+    switch (said.kind) {
+      case WorkerLine::Kind::Ready:
+        w.ready = true;
+        failedStarts_ = 0;
+        giveWork(w);
+        return;
+      case WorkerLine::Kind::Fatal:
+        end_.fatal = "the host could not start: " + said.fatal;
+        return;
+      case WorkerLine::Kind::Read:
+        if (w.job >= 0) w.read = said.identity;
+        return;
+      case WorkerLine::Kind::Wrote:
+        if (w.job >= 0) w.wrote = said.identity;
+        return;
+      case WorkerLine::Kind::Done:
+        break;
+      case WorkerLine::Kind::Unknown:
+        return;
     }
-    if (line.starts_with("fatal\t")) {
-      end_.fatal = "the host could not start: " + line.substr(6);
-      return;
-    }
-    if (line.starts_with("read\t") && w.job >= 0) {
-      w.read = parseIdentity(line.substr(5));
-      return;
-    }
-    if (line.starts_with("wrote\t") && w.job >= 0) {
-      w.wrote = parseIdentity(line.substr(6));
-      return;
-    }
-    if (!line.starts_with("done\t") || w.job < 0) return;
-    std::vector<std::string> fields;
-    std::istringstream in(line.substr(5));
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (w.job < 0) return;
+    const JobResult& done = said.result;
     DrawingResult result;
-    if (fields.empty() || !parseOutcome(fields[0], result.outcome))
-      result.outcome = Outcome::Failed;
-    if (fields.size() > 1) result.meshes = std::atoll(fields[1].c_str());
-    if (fields.size() > 2) result.faces = std::atoll(fields[2].c_str());
-    if (fields.size() > 3) result.warnings = std::atoll(fields[3].c_str());
-    if (fields.size() > 4) result.message = fields[4];
-    if (result.outcome == Outcome::Failed &&
-        result.message.find("bad_alloc") != std::string::npos && launch_.memoryBytes > 0)
+    result.outcome = done.outcome;
+    result.meshes = done.meshes;
+    result.faces = done.faces;
+    result.warnings = done.warnings;
+    result.message = done.message;
+    if (result.outcome == Outcome::Failed && done.outOfMemory && launch_.memoryBytes > 0)
       result.message = "out of memory within the limit of " + sizeText(launch_.memoryBytes) +
                        " a host process (--memory SIZE sets it): " + result.message;
     result.seconds = std::chrono::duration<double>(Clock::now() - w.started).count();

@@ -20,7 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -32,32 +32,14 @@
 
 namespace {
 
-using cadbatch::describeIdentity;
-using cadbatch::flattenMessage;
 using cadbatch::identityOf;
+using cadbatch::JobRequest;
+using cadbatch::JobResult;
 using cadbatch::Outcome;
-using cadbatch::outcomeName;
 
 // The name under which the lines cadbatch makes up are run; their line numbers mean nothing to a
-// person, so messages lose the prefix.
+// person, so messages lose the place. A person's own script keeps its name and line numbers.
 constexpr char kJobScript[] = "<job>";
-
-struct Job {
-  std::string drawing;
-  std::string obj;
-  bool explode = false;
-  std::string png;  // the picture to draw after the lines; empty: none
-  std::vector<std::string> lines;
-  std::string scriptName = kJobScript;  // a person's own script keeps its name and line numbers
-};
-
-struct Result {
-  Outcome outcome = Outcome::Failed;
-  long long meshes = 0;
-  long long faces = 0;
-  size_t warnings = 0;
-  std::string message;
-};
 
 class Worker {
  public:
@@ -75,16 +57,14 @@ class Worker {
       shell_ = &shell;
       for (const std::string& module : modules) {
         if (!shell.loadModule(ConvertUtf8ToUtf16(module))) {
-          say("fatal\t" + flattenMessage(transcript_.str()));
+          say(cadbatch::formatFatal(transcript_.str()));
           return 1;
         }
       }
-      say("ready");
-      for (Job job; readJob(job); job = Job{}) {
-        const Result result = runJob(job);
-        say("done\t" + std::string(outcomeName(result.outcome)) + "\t" +
-            std::to_string(result.meshes) + "\t" + std::to_string(result.faces) + "\t" +
-            std::to_string(result.warnings) + "\t" + flattenMessage(result.message));
+      say(cadbatch::formatReady());
+      for (JobRequest job; readJob(job); job = JobRequest{}) {
+        const JobResult result = runJob(job);
+        say(cadbatch::formatDone(result));
         if (result.outcome == Outcome::Cancelled) break;  // cadbatch stops: so does the worker
       }
       shell.close();
@@ -106,20 +86,15 @@ class Worker {
     }
   }
 
-  static bool readJob(Job& job) {
-    for (std::string line; std::getline(std::cin, line);) {
-      const size_t tab = line.find('\t');
-      const std::string key = line.substr(0, tab);
-      const std::string value = tab == std::string::npos ? "" : line.substr(tab + 1);
-      if (key == "run") return true;
-      if (key == "drawing") job.drawing = value;
-      if (key == "obj") job.obj = value;
-      if (key == "explode") job.explode = true;
-      if (key == "png") job.png = value;
-      if (key == "script") job.scriptName = value;
-      if (key == "line") job.lines.push_back(value);
-    }
+  static bool readJob(JobRequest& job) {
+    for (std::string line; std::getline(std::cin, line);)
+      if (cadbatch::readJobRequestLine(line, job)) return true;
     return false;
+  }
+
+  // The name the job's lines run under.
+  static std::string scriptOf(const JobRequest& job) {
+    return job.scriptName.empty() ? kJobScript : job.scriptName;
   }
 
   // Runs `lines` as a script named `name` in the session; false when a command failed.
@@ -167,18 +142,15 @@ class Worker {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   }
 
-  // ": <what EXPLODE said of the first it refused>", from the session's transcript.
+  // ": <the first warning of the last EXPLODE>", from its outcome.
   std::string refusalSaid() const {
-    std::istringstream lines(transcript_.str());
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("INSERT #") != std::string::npos)
-        return ": " + line.substr(line.find("INSERT #"));
-    return "";
+    const std::vector<std::u16string>& warnings = shell_->lastOutcome().warnings;
+    return warnings.empty() ? "" : ": " + ConvertUtf16ToUtf8(warnings.front());
   }
 
   // What the export does not see until it is exploded, for a drawing without meshes: "2 block
   // references hold 5 mesh entities: --explode exports them"; empty when there is none.
-  std::string hiddenMeshesNote(const Job& job) const {
+  std::string hiddenMeshesNote(const JobRequest& job) const {
     const cadrt::Database* db = shell_->drawing();
     if (!db) return "";
     const cadrt::HiddenMeshContent hidden = cadrt::findHiddenMeshContent(*db);
@@ -191,23 +163,33 @@ class Worker {
               countOf(hidden.subDMeshes, "MESH entity holds ", "MESH entities hold ") +
               countOf(hidden.subDMeshFaces, "face", "faces");
     if (note.empty()) return "";
-    return note + (job.scriptName == kJobScript ? ": --explode exports them"
-                                                : ": EXPLODE them in the script to export them");
+    return note + (scriptOf(job) == kJobScript ? ": --explode exports them"
+                                               : ": EXPLODE them in the script to export them");
   }
 
+  // What failed: in cadbatch's own lines without their place, in a person's script as said there.
   std::string failureMessage() const {
     const auto& failure = shell_->firstFailure();
-    std::string text = failure ? ConvertUtf16ToUtf8(failure->line) : "the script failed";
-    const std::string prefix = std::string(kJobScript) + ":";
-    if (text.starts_with(prefix)) {
-      const size_t at = text.find(": ", prefix.size());
-      if (at != std::string::npos) text.erase(0, at + 2);
-    }
-    if (text.starts_with("error: ")) text.erase(0, 7);
-    return text;
+    if (!failure) return "the script failed";
+    const bool ownLines =
+        failure->position.empty() || failure->position.starts_with(std::string(kJobScript) + ":");
+    return ConvertUtf16ToUtf8(ownLines ? failure->message : failure->said);
   }
 
-  Result runJob(const Job& job) {
+  // The counts of the OBJ file the job's commands wrote at `obj`, as the writer library gave them.
+  void takeObjCounts(const std::string& obj, JobResult& result) const {
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(obj, ec);
+    for (const cadshell::WrittenFile& file : shell_->writtenFiles()) {
+      const std::filesystem::path path =
+          std::filesystem::weakly_canonical(ConvertUtf16ToUtf8(file.path), ec);
+      if (!file.counted || path != wanted) continue;
+      result.meshes = file.meshes;
+      result.faces = file.faces;
+    }
+  }
+
+  JobResult runJob(const JobRequest& job) {
     transcript_.str("");
     transcript_.clear();
     shell_->startAfresh();
@@ -220,15 +202,15 @@ class Worker {
     // meanwhile (written and renamed) or written in place is then told apart from the one read.
     const cadbatch::HeldFile read(job.drawing);
 
-    Result result;
+    JobResult result;
     std::string explodeProblem;
     std::string hidden;
     const bool opened = shell_->openDrawing(ConvertUtf8ToUtf16(job.drawing));
     if (opened) {
       const auto& warnings = shell_->drawing()->warnings();
-      result.warnings = warnings.size();
+      result.warnings = static_cast<long long>(warnings.size());
       if (!warnings.empty()) result.message = warnings.front();
-      if (!job.explode || explodeEverything(explodeProblem)) runLines(job.lines, job.scriptName);
+      if (!job.explode || explodeEverything(explodeProblem)) runLines(job.lines, scriptOf(job));
       if (!job.explode) hidden = hiddenMeshesNote(job);
     }
     settle(job, existed, before, explodeProblem, hidden, result);
@@ -253,17 +235,17 @@ class Worker {
       result.message = "the drawing changed while it was exported; it runs again next time";
     // What a stamp keeps, for a result that the same drawing and options would give again.
     if (kept && unchanged && pictured) {
-      say("read\t" + describeIdentity(*read.opened()));
+      say(cadbatch::formatRead(*read.opened()));
       if (result.outcome == Outcome::Exported)
-        if (const auto wrote = identityOf(job.obj)) say("wrote\t" + describeIdentity(*wrote));
+        if (const auto wrote = identityOf(job.obj)) say(cadbatch::formatWrote(*wrote));
     }
     return result;
   }
 
   // The job's outcome from what the session did. An OBJ written whole by a job that nothing failed
   // is exported, also when a Ctrl-C came as it was committed (the writer lets it finish).
-  void settle(const Job& job, bool existed, const struct stat& before,
-              const std::string& explodeProblem, const std::string& hidden, Result& result) {
+  void settle(const JobRequest& job, bool existed, const struct stat& before,
+              const std::string& explodeProblem, const std::string& hidden, JobResult& result) {
     struct stat after {};
     const bool committed = !job.obj.empty() && stat(job.obj.c_str(), &after) == 0 &&
                            !(existed && after.st_ino == before.st_ino &&
@@ -274,7 +256,7 @@ class Worker {
       result.message = explodeProblem;
     } else if (!shell_->failed() && committed) {
       result.outcome = Outcome::Exported;
-      readObjCounts(job.obj, result);
+      takeObjCounts(job.obj, result);
     } else if (shell_->interrupted() || UserBreakRaised()) {
       result.outcome = Outcome::Cancelled;
       result.message = "cancelled by Ctrl-C";
@@ -284,6 +266,7 @@ class Worker {
       const bool noMeshes =
           failure && failure->moduleReason && cadproduct::isNothingToExport(*failure->moduleReason);
       result.outcome = noMeshes ? Outcome::NoMeshes : Outcome::Failed;
+      result.outOfMemory = failure && failure->outOfMemory;
       if (!noMeshes) result.message = failureMessage();
       if (noMeshes && !hidden.empty()) result.message = hidden;
     } else if (job.obj.empty()) {
@@ -291,16 +274,6 @@ class Worker {
     } else {
       result.outcome = Outcome::Failed;
       result.message = "the script wrote no OBJ file to '" + job.obj + "'";
-    }
-  }
-
-  // The counts the OBJ writer puts in the file's first lines ("# meshes: 7", "# faces: 4123").
-  static void readObjCounts(const std::string& path, Result& result) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 8 && std::getline(in, line) && line.starts_with("#"); ++i) {
-      if (line.starts_with("# meshes: ")) result.meshes = std::atoll(line.c_str() + 10);
-      if (line.starts_with("# faces: ")) result.faces = std::atoll(line.c_str() + 9);
     }
   }
 

@@ -10,9 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace cadgui {
 namespace {
@@ -28,21 +27,21 @@ struct PaneState {
   cadview::ModelView* view = nullptr;
   SessionSnapshot shown;  // of the last prompt shown; its pointers only while it waits
   bool selecting = false;
-  int historySeen = 0;  // characters of the command history looked at for exports
   QPushButton* showExport = nullptr;
+  QString writtenObj;  // the last OBJ file written by the command that runs
   QAction* perspective = nullptr;
 };
 
-// After a command wrote an OBJ file ("wrote '/home/me/house.obj' (629 bytes)"), the window offers
-// to open it for looking at.
-void offerExportedFile(PaneState& s, MainWindow& window) {
-  const QString history = window.commandWindow()->history()->toPlainText();
-  const QString added = history.mid(std::min<int>(s.historySeen, int(history.size())));
-  s.historySeen = int(history.size());
-  static const QRegularExpression wrote(QStringLiteral("wrote '(.+\\.[oO][bB][jJ])' \\("));
-  QString path;
-  for (auto it = wrote.globalMatch(added); it.hasNext();) path = it.next().captured(1);
-  if (path.isEmpty()) return;
+// After a command wrote an OBJ file (the shell's outcome of it names the files written), the
+// window offers to open it for looking at, once the command has ended.
+void offerExportedFile(PaneState& s, MainWindow& window, const SessionSnapshot& snapshot,
+                       bool commandEnded) {
+  for (const cadshell::WrittenFile& file : snapshot.writtenFiles) {
+    const QString written = QString::fromStdU16String(file.path);
+    if (written.endsWith(QStringLiteral(".obj"), Qt::CaseInsensitive)) s.writtenObj = written;
+  }
+  if (!commandEnded || s.writtenObj.isEmpty()) return;
+  const QString path = std::exchange(s.writtenObj, QString());
   if (!s.showExport) {
     s.showExport = new QPushButton(&window);
     s.showExport->setObjectName(QStringLiteral("showExportButton"));
@@ -119,7 +118,7 @@ void attachModelView(MainWindow& window) {
   window.addPromptListener(
       [state, &window](const QString&, cadshell::PromptKind kind, const SessionSnapshot& snapshot) {
         PaneState& s = *state;
-        if (kind == cadshell::PromptKind::Command) offerExportedFile(s, window);
+        offerExportedFile(s, window, snapshot, kind == cadshell::PromptKind::Command);
         s.shown = snapshot;
         // EXPLODE adds parts: the count of stored entities tells that the drawing changed; the
         // view state's count of drawings tells a drawing opened in place of another (which may

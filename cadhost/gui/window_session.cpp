@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <utility>
@@ -140,7 +141,7 @@ class WindowSession::Input final : public cadshell::InputSource {
     out_.flush();
   }
 
-  SessionSnapshot takeSnapshot() const {
+  SessionSnapshot takeSnapshot() {
     SessionSnapshot snapshot;
     if (names_)
       for (const std::string& name : names_())
@@ -149,6 +150,11 @@ class WindowSession::Input final : public cadshell::InputSource {
     snapshot.shell = shell_;
     snapshot.pullDowns = placedPullDowns(shell_->menuBar());
     snapshot.modulePaths = shell_->modulePaths();
+    const std::vector<cadshell::WrittenFile>& written = shell_->writtenFiles();
+    if (filesHanded_ > written.size()) filesHanded_ = 0;  // the session started afresh
+    snapshot.writtenFiles.assign(written.begin() + static_cast<std::ptrdiff_t>(filesHanded_),
+                                 written.end());
+    filesHanded_ = written.size();
     if (const cadrt::Database* drawing = shell_->drawing()) {
       snapshot.drawing = drawing;
       snapshot.drawingName = drawing->name();
@@ -162,6 +168,7 @@ class WindowSession::Input final : public cadshell::InputSource {
   std::ostream& out_;
   cadshell::Shell* shell_ = nullptr;
   std::function<std::vector<std::string>()> names_;
+  size_t filesHanded_ = 0;  // of the shell's written files, those given to earlier prompts
 };
 
 // The presenter installed for the module: the window's widgets, reached on the window's thread,

@@ -5,6 +5,7 @@
 
 #include "cadhost/gui/module_menus.h"
 #include "cadhost/gui/widget_presenter.h"
+#include "cadhost/shell/command_outcome.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/options.h"
 
@@ -41,6 +42,8 @@ struct SessionSnapshot {
   std::string drawingName;               // the open drawing's path; empty: none is open
   std::size_t entityCount = 0;           // in model space
   std::vector<std::string> warnings;     // the reader's
+  // The files the commands wrote since the prompt before this one, in the order written.
+  std::vector<cadshell::WrittenFile> writtenFiles;
   QStringList commandNames;
   // The open drawing, for views: it may be read on the window's thread only while the prompt
   // this snapshot came with waits (the session's thread is then stopped at it); once the prompt

@@ -115,19 +115,22 @@ bool CommandLine::refuseAnswer(std::u16string_view answer, std::u16string_view q
     printLine(text);
     return true;
   }
-  std::u16string text;
-  if (!lastAnswerQueued_) appendAll(text, ConvertUtf8ToUtf16(source_->position()), u": ");
-  appendAll(text, u"error: '", answer, u"' is not an answer to \"", question, u"\"");
+  std::u16string said;
+  appendAll(said, u"'", answer, u"' is not an answer to \"", question, u"\"");
   if (!why.empty()) {
     // A reason written to be shown on its own starts with a capital; after a colon it does not.
     std::u16string reason(why);
     if (reason.size() > 1 && reason[0] >= u'A' && reason[0] <= u'Z' &&
         !(reason[1] >= u'A' && reason[1] <= u'Z'))
       reason[0] = static_cast<char16_t>(reason[0] - u'A' + u'a');
-    appendAll(text, u": ", reason);
+    appendAll(said, u": ", reason);
   }
+  std::u16string text;
+  if (!lastAnswerQueued_) appendAll(text, ConvertUtf8ToUtf16(source_->position()), u": ");
+  appendAll(text, u"error: ", said);
   printLine(text);
   refusal_ = text;
+  refusalReason_ = std::move(said);
   endOfInput_ = true;
   inputEndedInsidePrompt_ = true;
   queued_.clear();

@@ -65,11 +65,14 @@ class CommandLine {
   void printLine(std::u16string_view text);
 
   bool inputEndedInsidePrompt() const { return inputEndedInsidePrompt_; }
-  // The line that refused the last answer a script gave (refuseAnswer), empty when none was.
+  // The line that refused the last answer a script gave (refuseAnswer), empty when none was; and
+  // the same without the script's place and the "error: " before it.
   const std::u16string& refusal() const { return refusal_; }
+  const std::u16string& refusalReason() const { return refusalReason_; }
   void forgetInputEndedInsidePrompt() {
     inputEndedInsidePrompt_ = false;
     refusal_.clear();
+    refusalReason_.clear();
   }
   // Where the line last read came from ("build.scr:5"); empty on a terminal.
   std::string position() const { return source_->position(); }
@@ -91,6 +94,7 @@ class CommandLine {
   bool endOfInput_ = false;
   bool inputEndedInsidePrompt_ = false;
   std::u16string refusal_;
+  std::u16string refusalReason_;
   std::function<bool(std::u16string_view line)> transparent_;
 };
 

@@ -60,7 +60,7 @@ void explodeCommand(Shell& shell, const std::vector<std::u16string>&) {
   for (const std::string& refusal : result.refused)
     shell.error(ConvertUtf8ToUtf16(refusal) + u"; not exploded");
   for (const std::string& warning : result.warnings)
-    commandLine.printLine(u"warning: " + ConvertUtf8ToUtf16(warning));
+    shell.report({Severity::Warning, ConvertUtf8ToUtf16(warning)});
   commandLine.printLine(summary(result));
   // Selecting what has no parts is no failure: a script may explode `all` safely.
   if (!result.notExplodable.empty()) commandLine.printLine(notExplodable(result));

@@ -62,8 +62,8 @@ void ShellPresenter::noteFileChosen(const FileDialogRequest& request, const std:
   chosen_.push_back(std::move(chosen));
 }
 
-size_t ShellPresenter::reportWrittenFiles() {
-  size_t written = 0;
+std::vector<WrittenFile> ShellPresenter::reportWrittenFiles() {
+  std::vector<WrittenFile> written;
   for (const Chosen& chosen : chosen_) {
     struct stat info {};
     if (!statFile(chosen.path, info)) continue;
@@ -74,7 +74,7 @@ size_t ShellPresenter::reportWrittenFiles() {
     appendAll(line, Quoted(chosen.path), u" (", toU16(static_cast<long long>(info.st_size)),
               u" bytes)");
     commandLine_.printLine(line);
-    ++written;
+    written.push_back({chosen.path, static_cast<unsigned long long>(info.st_size)});
   }
   chosen_.clear();
   return written;

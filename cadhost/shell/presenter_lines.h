@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadhost/shell/command_line.h"
+#include "cadhost/shell/command_outcome.h"
 #include "platform/mfc/terminal_presenter.h"
 
 #include <optional>
@@ -43,8 +44,8 @@ class ShellPresenter final : public TerminalPresenter {
 
   // After a command: names each file chosen in a Save As dialog that the command then wrote,
   // "wrote '/home/me/house.obj' (48213 bytes)", since the module's own text does not say where.
-  // Returns how many it named.
-  size_t reportWrittenFiles();
+  // Returns the files it named.
+  std::vector<WrittenFile> reportWrittenFiles();
 
  private:
   struct Chosen {

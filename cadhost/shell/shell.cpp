@@ -17,6 +17,7 @@
 #include "platform/mfc/file_dialog.h"
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/wnd.h"
+#include "platform/mosk/obj_file.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
@@ -28,6 +29,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <ostream>
 
 #include <unistd.h>
@@ -148,7 +150,7 @@ int Shell::exitStatus() const {
   if (scriptExitStatus_) return *scriptExitStatus_;
   if (interrupted_) return kInterruptedStatus;
   if (commandLine_.interactive() || !failed()) return 0;
-  return firstFailure_ && firstFailure_->drawing ? kDrawingStatus : kFailedStatus;
+  return firstFailure_ && firstFailure_->drawingFailed ? kDrawingStatus : kFailedStatus;
 }
 
 void Shell::startAfresh() {
@@ -156,30 +158,68 @@ void Shell::startAfresh() {
   quit_ = false;
   interrupted_ = false;
   firstFailure_.reset();
+  outcome_ = CommandOutcome{};
+  writtenFiles_.clear();
   commandLine_.forgetInputEndedInsidePrompt();
 }
 
 std::u16string Shell::scriptPlace() const {
-  if (commandLine_.interactive() || commandPosition_.empty()) return {};
-  return ConvertUtf8ToUtf16(commandPosition_) + u": ";
+  if (commandLine_.interactive() || outcome_.position.empty()) return {};
+  return ConvertUtf8ToUtf16(outcome_.position) + u": ";
 }
 
-void Shell::noteFailure(std::u16string line, std::u16string reason, bool drawing,
-                        std::optional<std::u16string> moduleReason) {
+void Shell::noteFailure(CommandOutcome failure) {
   failed_ = true;
-  if (!commandFailed_) {
-    commandFailed_ = true;
-    commandFailureReason_ = std::move(reason);
+  outcome_.outOfMemory = outcome_.outOfMemory || failure.outOfMemory;
+  // The first failure of a command is its outcome; what went wrong after it follows from it.
+  if (!outcome_.failed()) {
+    outcome_.status = CommandOutcome::Status::Failed;
+    outcome_.said = failure.said;
+    outcome_.message = failure.message;
+    outcome_.reason = failure.reason;
+    outcome_.moduleReason = failure.moduleReason;
+    outcome_.drawingFailed = failure.drawingFailed;
   }
-  if (!firstFailure_) firstFailure_ = Failure{std::move(line), std::move(moduleReason), drawing};
+  if (!firstFailure_) {
+    failure.command = outcome_.command;
+    failure.position = outcome_.position;
+    failure.status = CommandOutcome::Status::Failed;
+    firstFailure_ = std::move(failure);
+  }
 }
 
-void Shell::report(const Diagnostic& diagnostic) {
+void Shell::noteWrittenFiles(std::vector<WrittenFile> files) {
+  // The writer library notes every OBJ file it wrote: the counts come from it, not from the file.
+  const std::vector<ObjFileWritten> counted = TakeObjFilesWritten();
+  for (WrittenFile& file : files) {
+    const std::string path = ConvertUtf16ToUtf8(file.path);
+    for (auto it = counted.rbegin(); it != counted.rend(); ++it) {
+      if (it->path != path) continue;
+      file.counted = true;
+      file.meshes = it->meshes;
+      file.faces = it->faces;
+      break;
+    }
+    outcome_.files.push_back(file);
+    writtenFiles_.push_back(std::move(file));
+  }
+}
+
+void Shell::report(const Diagnostic& diagnostic) { report(diagnostic, false); }
+
+void Shell::report(const Diagnostic& diagnostic, bool outOfMemory) {
   // In a script an error names the line of the command that met it.
   const std::u16string line =
       (diagnostic.severity == Severity::Error ? scriptPlace() : u"") + formatDiagnostic(diagnostic);
   commandLine_.printLine(line);
-  if (diagnostic.severity == Severity::Error) noteFailure(line);
+  if (diagnostic.severity == Severity::Warning) outcome_.warnings.push_back(diagnostic.message);
+  if (diagnostic.severity == Severity::Error) {
+    CommandOutcome failure;
+    failure.said = line;
+    failure.message = diagnostic.message;
+    failure.outOfMemory = outOfMemory;
+    noteFailure(std::move(failure));
+  }
 }
 
 void Shell::error(std::u16string_view message) {
@@ -192,7 +232,12 @@ void Shell::reportEscapedException() {
   } catch (const OdEdCancel&) {
     // A cancel that nothing caught ends the command; in a script that is a failure too.
     commandLine_.printLine(u"*Cancel*");
-    noteFailure(u"*Cancel*", u"cancelled");
+    CommandOutcome failure;
+    failure.said = failure.message = u"*Cancel*";
+    failure.reason = u"cancelled";
+    noteFailure(std::move(failure));
+  } catch (const std::bad_alloc&) {
+    report({Severity::Error, describeCurrentException()}, true);
   } catch (...) {
     error(describeCurrentException());
   }
@@ -321,8 +366,16 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   // The module's own "Error displaying help file" does not say why; the host does.
   if (const std::optional<std::u16string> problem = TakeOpenProblem())
     commandLine_.printLine(*problem);
-  if (presenter_ && presenter_->reportWrittenFiles() > 0 && drawing_) {
-    if (const auto note = describePrecisionLoss(*drawing_)) commandLine_.printLine(*note);
+  if (presenter_) {
+    std::vector<WrittenFile> written = presenter_->reportWrittenFiles();
+    const bool wrote = !written.empty();
+    noteWrittenFiles(std::move(written));
+    if (wrote && drawing_) {
+      if (const auto note = describePrecisionLoss(*drawing_)) {
+        commandLine_.printLine(*note);
+        outcome_.warnings.push_back(*note);
+      }
+    }
   }
   // The module says its outcome in its own words ("Failure [No meshes selected]"); the host
   // reads that line so that a script does not go on as if the command had worked.
@@ -331,7 +384,12 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   // did nothing, which a script must not take for success either.
   std::optional<std::u16string> warning = presenter_ ? presenter_->takeWarning() : std::nullopt;
   if (!reason && warning && isNoDrawingRefusal(*warning)) reason = std::move(warning);
-  if (reason) noteFailure({}, *reason, false, *reason);
+  if (reason) {
+    CommandOutcome failure;
+    failure.reason = *reason;
+    failure.moduleReason = std::move(reason);
+    noteFailure(std::move(failure));
+  }
 }
 
 void Shell::run() {
@@ -358,15 +416,14 @@ void Shell::run() {
       commandLine_.printLine(lastCommand_);
       line = lastCommand_;
     }
-    commandPosition_ = commandLine_.position();
-    commandName_ = std::u16string(commandName(splitFirstWord(line).first));
-    if (const Builtin* builtin = findBuiltin(commandName_)) {
-      commandName_ = builtin->name;
-    } else if (OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(commandName_))) {
-      commandName_ = command->globalName().str();
+    outcome_ = CommandOutcome{};
+    outcome_.position = commandLine_.position();
+    outcome_.command = std::u16string(commandName(splitFirstWord(line).first));
+    if (const Builtin* builtin = findBuiltin(outcome_.command)) {
+      outcome_.command = builtin->name;
+    } else if (OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(outcome_.command))) {
+      outcome_.command = command->globalName().str();
     }
-    commandFailed_ = false;
-    commandFailureReason_.clear();
     const bool endedInsidePrompt = commandLine_.inputEndedInsidePrompt();
     const bool hadFailed = firstFailure_.has_value();
     runCommandLine(line);
@@ -380,26 +437,41 @@ void Shell::run() {
       interrupted_ = true;
       break;
     }
-    if (!commandFailed_ && !endedInsidePrompt && commandLine_.inputEndedInsidePrompt())
-      noteFailure({}, u"the input ended inside its prompts");
-    if (!commandFailed_ || commandLine_.interactive()) continue;
+    if (!outcome_.failed() && !endedInsidePrompt && commandLine_.inputEndedInsidePrompt()) {
+      CommandOutcome failure;
+      failure.reason = u"the input ended inside its prompts";
+      noteFailure(std::move(failure));
+    }
+    if (!outcome_.failed() || commandLine_.interactive()) {
+      if (!hadFailed && outcome_.failed()) firstFailure_ = outcome_;
+      continue;
+    }
     if (!endedInsidePrompt && !commandLine_.refusal().empty()) {
       // The line that refused the answer named the place already.
-      if (!hadFailed) firstFailure_->line = commandLine_.refusal();
-    } else if (!commandFailureReason_.empty()) {
-      const std::u16string said =
-          scriptPlace() + u"error: " + commandName_ + u" failed: " + commandFailureReason_;
+      outcome_.said = commandLine_.refusal();
+      outcome_.message = commandLine_.refusalReason();
+    } else if (!outcome_.reason.empty()) {
+      const std::u16string message = outcome_.command + u" failed: " + outcome_.reason;
+      const std::u16string said = scriptPlace() + u"error: " + message;
       commandLine_.printLine(said);
-      if (firstFailure_ && firstFailure_->line.empty()) firstFailure_->line = said;
+      if (outcome_.said.empty()) {
+        outcome_.said = said;
+        outcome_.message = message;
+      }
+      if (hadFailed && firstFailure_ && firstFailure_->said.empty()) {
+        firstFailure_->said = said;
+        firstFailure_->message = message;
+      }
     }
-    commandPosition_.clear();
+    if (!hadFailed) firstFailure_ = outcome_;
+    outcome_.position.clear();
     // The lines after a failed command were written for what should have happened.
     if (!keepGoing_) {
       scriptStoppedByFailure_ = true;
       break;
     }
   }
-  commandPosition_.clear();
+  outcome_.position.clear();
 }
 
 std::optional<std::u16string> Shell::argument(const Args& args, size_t index,
@@ -453,8 +525,12 @@ bool Shell::openDrawing(const std::u16string& path) {
     // The reader's diagnostic names the file and the place ("house.dxf:4711: error: ...").
     const std::u16string said = ConvertUtf8ToUtf16(problem);
     commandLine_.printLine(said);
+    CommandOutcome failure;
     // In a script the line after it names the script's line too.
-    noteFailure(scriptPlace().empty() ? said : u"", u"cannot open " + Quoted(path), true);
+    if (scriptPlace().empty()) failure.said = failure.message = said;
+    failure.reason = u"cannot open " + Quoted(path);
+    failure.drawingFailed = true;
+    noteFailure(std::move(failure));
     return false;
   }
   drawing_ = std::move(db);

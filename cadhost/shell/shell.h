@@ -5,6 +5,7 @@
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/builtin.h"
 #include "cadhost/shell/command_line.h"
+#include "cadhost/shell/command_outcome.h"
 #include "cadhost/shell/diagnostic.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/menu_bar.h"
@@ -92,17 +93,17 @@ class Shell final : public cadrt::HostServices {
   // what should have happened); with keepGoing the script runs on. A session on a terminal always
   // goes on.
   void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
-  // The first failure since the session started (or since startAfresh): the line that said it,
-  // as printed ("export.scr:1: error: Vantril failed: No meshes selected", or the reader's
-  // "house.dxf:4: error: ..."), and the module's own reason when a module's failure line said it.
-  struct Failure {
-    std::u16string line;
-    std::optional<std::u16string> moduleReason;
-    bool drawing = false;  // a drawing could not be opened
-  };
-  const std::optional<Failure>& firstFailure() const { return firstFailure_; }
-  // Forgets the failures, an interruption and a QUIT, for a session that runs one script after
-  // another (cadbatch's worker).
+  // The outcome of the command that runs now, or of the last one run (command_outcome.h).
+  const CommandOutcome& lastOutcome() const { return outcome_; }
+  // The outcome of the first command that failed since the session started (or since
+  // startAfresh); a failure outside a command line (a drawing or module given as an option) is
+  // one too.
+  const std::optional<CommandOutcome>& firstFailure() const { return firstFailure_; }
+  // Every file the session's commands wrote, in the order written (the window offers the last OBJ
+  // for looking at).
+  const std::vector<WrittenFile>& writtenFiles() const { return writtenFiles_; }
+  // Forgets the failures, an interruption, a QUIT and the files written, for a session that runs
+  // one script after another (cadbatch's worker).
   void startAfresh();
   // Closes the open drawing (nothing is open afterwards).
   void closeDrawing();
@@ -161,12 +162,17 @@ class Shell final : public cadrt::HostServices {
   void runMenuCommand(std::u16string_view text) override;
 
  private:
+  // report(); `outOfMemory`: the error is that memory ran out.
+  void report(const Diagnostic& diagnostic, bool outOfMemory);
   // Inside a catch block: says what escaped (a cancel as "*Cancel*") and marks the session failed.
   void reportEscapedException();
-  // The running command failed; `line` says so as printed, or (empty) the failure is said after the
-  // command as "<script>:<line>: error: NAME failed: <reason>".
-  void noteFailure(std::u16string line, std::u16string reason = {}, bool drawing = false,
-                   std::optional<std::u16string> moduleReason = std::nullopt);
+  // The running command failed. `failure` holds `said` and `message` when a line said so as it
+  // failed, or (both empty) its `reason`, said after the command as
+  // "<script>:<line>: error: NAME failed: <reason>"; and what else is known of it.
+  void noteFailure(CommandOutcome failure);
+  // The running command wrote these files (ShellPresenter::reportWrittenFiles), with the counts
+  // the writer library noted.
+  void noteWrittenFiles(std::vector<WrittenFile> files);
   // Where the running command's line came from in a script ("export.scr:4: "); empty otherwise.
   std::u16string scriptPlace() const;
   void runBuiltin(const Builtin& builtin, const std::vector<std::u16string>& args);
@@ -204,12 +210,9 @@ class Shell final : public cadrt::HostServices {
   MenuBar menuBar_;
   bool failed_ = false;
   bool keepGoing_ = false;
-  std::optional<Failure> firstFailure_;
-  // The command that runs now: where its line came from, its name, whether it failed and why.
-  std::string commandPosition_;
-  std::u16string commandName_;
-  bool commandFailed_ = false;
-  std::u16string commandFailureReason_;  // said after the command; empty when already said
+  CommandOutcome outcome_;  // of the command that runs now
+  std::optional<CommandOutcome> firstFailure_;
+  std::vector<WrittenFile> writtenFiles_;
   ModuleFailureWatch moduleFailure_;
   bool quit_ = false;
   bool interrupted_ = false;  // a script ended by Ctrl-C

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -280,12 +282,44 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan,
 
 }  // namespace
 
+namespace {
+
+// The files written and not yet taken, behind a lock: the writer may be called on any thread.
+std::mutex& FilesWrittenLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<ObjFileWritten>& FilesWritten() {
+  static std::vector<ObjFileWritten> files;
+  return files;
+}
+
+void NoteFileWritten(ObjFileWritten written) {
+  const std::lock_guard<std::mutex> hold(FilesWrittenLock());
+  std::vector<ObjFileWritten>& files = FilesWritten();
+  if (files.size() >= kMaxObjFilesNoted) files.erase(files.begin());
+  files.push_back(std::move(written));
+}
+
+}  // namespace
+
+std::vector<ObjFileWritten> TakeObjFilesWritten() {
+  const std::lock_guard<std::mutex> hold(FilesWrittenLock());
+  std::vector<ObjFileWritten> taken;
+  taken.swap(FilesWritten());
+  return taken;
+}
+
 bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                   std::string& error) {
   if (ObjAssembly* assembly = AssemblyRoutedAt(utf8Path)) return assembly->append(meshes, error);
   const int threads = GetWorkerThreadCount();
   ObjRecordPlan plan;
   if (!PlanObjRecords(meshes, utf8Path, threads, 1, plan, error)) return false;
-  return ReplaceFileAtomically(
-      utf8Path, 0666, [&](int fd) { return WriteMeshes(meshes, plan, threads, fd); }, error);
+  if (!ReplaceFileAtomically(
+          utf8Path, 0666, [&](int fd) { return WriteMeshes(meshes, plan, threads, fd); }, error))
+    return false;
+  NoteFileWritten({utf8Path, meshes.Count(), plan.vertices, plan.faces});
+  return true;
 }

@@ -4,7 +4,9 @@
 #include "nurbs/on_mesh.h"
 #include "platform/mosk/mosk_api.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Writes `meshes` to the OBJ file at `utf8Path`: a comment header with the writer's name and the
 // counts, then per mesh in list order an object "o meshN" (N from 1) with its vertices ("v x y z",
@@ -29,6 +31,19 @@
 // "write to '/x/y.obj' failed: No space left on device".
 MOSK_API bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8Path,
                            std::string& error);
+
+// What WriteObjFile wrote, for the host that runs its caller: the host learns what a command
+// wrote from these values, not from the file's header or the command's printed words.
+struct ObjFileWritten {
+  std::string path;  // as given to WriteObjFile
+  long long meshes = 0;
+  long long vertices = 0;
+  long long faces = 0;
+};
+// The OBJ files written in full since the last call, in the order written (the latest
+// kMaxObjFilesNoted when more went unasked for); the list is empty afterwards.
+MOSK_API std::vector<ObjFileWritten> TakeObjFilesWritten();
+inline constexpr std::size_t kMaxObjFilesNoted = 64;
 
 // The records (lines after the header) that make one piece of formatting work. The cut depends on
 // the meshes alone, never on the thread count; tests place meshes across it.

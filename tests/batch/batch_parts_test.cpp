@@ -6,6 +6,7 @@
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/up_to_date.h"
+#include "cadhost/batch/worker_protocol.h"
 #include "platform/files/replace_file.h"
 #include "testsupport/child_process.h"
 #include "testsupport/files.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -477,6 +479,52 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
        {std::pair{"/out/a.b/house.obj", "/out/a.b/house.png"},
         std::pair{"/out/a.b/house", "/out/a.b/house.png"}, std::pair{"house.OBJ", "house.png"}})
     EXPECT_EQ(pngPathOf(obj), png);
+}
+
+TEST(WorkerProtocol, WhatOneSideWritesTheOtherReadsBack) {
+  JobRequest job;
+  job.drawing = "plans/house one.dxf";
+  job.obj = "/out/house one.obj";
+  job.scriptName = "mine.scr";
+  job.explode = true;
+  job.lines = {"Vantril", "", "all", "PNGOUT \"/out/house one.png\""};
+  JobRequest read;
+  std::istringstream request(formatJobRequest(job));
+  bool ran = false;
+  for (std::string line; !ran && std::getline(request, line);) ran = readJobRequestLine(line, read);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(read.drawing, job.drawing);
+  EXPECT_EQ(read.obj, job.obj);
+  EXPECT_EQ(read.scriptName, job.scriptName);
+  EXPECT_TRUE(read.explode);
+  EXPECT_EQ(read.lines, job.lines);
+
+  const JobResult results[] = {
+      {Outcome::Exported, 7, 4123, 2, "unknown group code 999 skipped", false},
+      {Outcome::NoMeshes, 0, 0, 0, "", false},
+      {Outcome::Failed, 0, 0, 0, "Vantril failed: std::bad_alloc", true},
+      {Outcome::Cancelled, 0, 0, 0, "cancelled by Ctrl-C", false},
+  };
+  for (const JobResult& r : results) {
+    const WorkerLine said = parseWorkerLine(formatDone(r));
+    ASSERT_EQ(said.kind, WorkerLine::Kind::Done) << formatDone(r);
+    EXPECT_EQ(said.result.outcome, r.outcome);
+    EXPECT_EQ(said.result.meshes, r.meshes);
+    EXPECT_EQ(said.result.faces, r.faces);
+    EXPECT_EQ(said.result.warnings, r.warnings);
+    EXPECT_EQ(said.result.message, r.message);
+    EXPECT_EQ(said.result.outOfMemory, r.outOfMemory);
+  }
+  // A message is one line without tabs; a line without the memory field reads as enough memory.
+  JobResult multiline{Outcome::Failed, 0, 0, 0, "one\ttwo\nthree", false};
+  EXPECT_EQ(parseWorkerLine(formatDone(multiline)).result.message, "one two three");
+  EXPECT_FALSE(parseWorkerLine("done\tfailed\t0\t0\t0\twhy").result.outOfMemory);
+  EXPECT_EQ(parseWorkerLine("done\tnonsense").result.outcome, Outcome::Failed);
+  EXPECT_EQ(parseWorkerLine(formatReady()).kind, WorkerLine::Kind::Ready);
+  const WorkerLine fatal = parseWorkerLine(formatFatal("cannot load\nthe module"));
+  EXPECT_EQ(fatal.kind, WorkerLine::Kind::Fatal);
+  EXPECT_EQ(fatal.fatal, "cannot load the module");
+  EXPECT_EQ(parseWorkerLine("something else").kind, WorkerLine::Kind::Unknown);
 }
 
 }  // namespace

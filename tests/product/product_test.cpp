@@ -182,6 +182,14 @@ TEST_F(ProductTest, TheAnswersReachTheSaveAsAndOptionsDialogsInTheirOrder) {
     const std::string obj = temp / (yUp ? "up.obj" : "flat.obj");
     runExport(drawing, obj, yUp);
     ASSERT_FALSE(shell->failed()) << transcript.str();
+    // The outcome names the file with the writer's counts: one mesh of one quad.
+    const cadshell::CommandOutcome& outcome = shell->lastOutcome();
+    EXPECT_EQ(ConvertUtf16ToUtf8(outcome.command), cadproduct::kExportCommand);
+    ASSERT_EQ(outcome.files.size(), 1u) << transcript.str();
+    EXPECT_EQ(ConvertUtf16ToUtf8(outcome.files[0].path), obj);
+    EXPECT_TRUE(outcome.files[0].counted);
+    EXPECT_EQ(outcome.files[0].meshes, 1);
+    EXPECT_EQ(outcome.files[0].faces, 1);
     std::ifstream in(obj);
     std::stringstream text;
     text << in.rdbuf();
@@ -195,6 +203,9 @@ TEST_F(ProductTest, NothingSelectedIsNothingToExport) {
   const auto& failure = shell->firstFailure();
   ASSERT_TRUE(failure && failure->moduleReason) << transcript.str();
   EXPECT_TRUE(cadproduct::isNothingToExport(*failure->moduleReason));
+  EXPECT_EQ(failure->said, u"export.scr:1: error: Vantril failed: " + *failure->moduleReason);
+  EXPECT_EQ(failure->message, u"Vantril failed: " + *failure->moduleReason);
+  EXPECT_TRUE(failure->files.empty());
 }
 
 TEST_F(ProductTest, WithoutADrawingTheExportRefusesInTheBoxTheHostsKnow) {

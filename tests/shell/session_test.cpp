@@ -1,7 +1,11 @@
 // Sessions driven as a user would: scripts against small drawings, with the test modules loaded,
 // checking the transcript and the exit status.
+#include "platform/text/utf_convert.h"
 #include "session_fixture.h"
 #include "testsupport/files.h"
+
+#include <cstdlib>
+#include <optional>
 
 using cadshell::ShellOptions;
 using shelltest::kModule;
@@ -184,6 +188,101 @@ TEST_F(Session, EveryPromptComesWithItsKind) {
       {"Command: ", PromptKind::Command},
   };
   EXPECT_EQ(input.prompts, expected) << out.str();
+}
+
+// Reads a script and keeps, at each "Command: " prompt, the outcome of the command before it and
+// the session's first failure.
+class OutcomeWatchingInput final : public cadshell::InputSource {
+ public:
+  OutcomeWatchingInput(std::istream& in, std::ostream& out) : lines_(in, out) {}
+  cadshell::InputLine readLine(std::string_view prompt, cadshell::PromptKind kind) override {
+    if (shell != nullptr && kind == cadshell::PromptKind::Command) {
+      outcomes.push_back(shell->lastOutcome());
+      firstFailure = shell->firstFailure();
+    }
+    return lines_.readLine(prompt, kind);
+  }
+  bool echoesAnswers() const override { return true; }
+  std::string position() const override { return lines_.position(); }
+
+  cadshell::Shell* shell = nullptr;
+  std::vector<cadshell::CommandOutcome> outcomes;
+  std::optional<cadshell::CommandOutcome> firstFailure;
+
+ private:
+  cadshell::StreamInputSource lines_;
+};
+
+TEST_F(Session, EachCommandEndsWithItsOutcomeAsAValue) {
+  using Status = cadshell::CommandOutcome::Status;
+  struct Case {
+    const char* line;
+    bool outOfMemory;  // the test module's command runs out of memory
+    Status status;
+    std::u16string command;
+    std::u16string said;
+    std::u16string message;
+    bool drawingFailed;
+  };
+  const Case cases[] = {
+      {"GETVAR _VERNUM", false, Status::Succeeded, u"GETVAR", u"", u"", false},
+      {"shelltestfail", false, Status::Failed, u"ShellTestFail",
+       u"<stdin>:1: error: test module failure", u"test module failure", false},
+      {"ShellTestFail", true, Status::Failed, u"ShellTestFail", u"<stdin>:1: error: std::bad_alloc",
+       u"std::bad_alloc", false},
+      {"OPEN nosuch.dxf", false, Status::Failed, u"OPEN",
+       u"<stdin>:1: error: OPEN failed: cannot open 'nosuch.dxf'",
+       u"OPEN failed: cannot open 'nosuch.dxf'", true},
+      {"NOSUCHCOMMAND", false, Status::Failed, u"NOSUCHCOMMAND",
+       u"<stdin>:1: error: unknown command 'NOSUCHCOMMAND'; HELP lists the commands",
+       u"unknown command 'NOSUCHCOMMAND'; HELP lists the commands", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.outOfMemory) setenv("SHELL_TEST_FAIL_MEMORY", "1", 1);
+    std::istringstream in(std::string(c.line) + "\n");
+    std::ostringstream out;
+    OutcomeWatchingInput input(in, out);
+    cadshell::SessionHooks hooks;
+    hooks.started = [&](cadshell::Shell& shell) { input.shell = &shell; };
+    ShellOptions options = withModuleAndDrawing();
+    options.keepGoing = true;
+    cadshell::runShell(options, input, out, hooks);
+    unsetenv("SHELL_TEST_FAIL_MEMORY");
+    ASSERT_EQ(input.outcomes.size(), 2u) << out.str();
+    const cadshell::CommandOutcome& outcome = input.outcomes[1];
+    EXPECT_EQ(outcome.status, c.status) << out.str();
+    EXPECT_EQ(outcome.command, c.command);
+    EXPECT_EQ(outcome.position, c.status == Status::Failed ? "" : "<stdin>:1")
+        << "a failed command's place is said with it";
+    EXPECT_EQ(outcome.said, c.said) << out.str();
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(outcome.outOfMemory, c.outOfMemory);
+    EXPECT_EQ(outcome.drawingFailed, c.drawingFailed);
+    EXPECT_NE(out.str().find(ConvertUtf16ToUtf8(c.said)), std::string::npos) << out.str();
+    ASSERT_EQ(input.firstFailure.has_value(), c.status == Status::Failed);
+    if (input.firstFailure) {
+      EXPECT_EQ(input.firstFailure->said, c.said);
+      EXPECT_EQ(input.firstFailure->position, "<stdin>:1");
+    }
+  }
+}
+
+TEST_F(Session, TheFirstFailureIsTheFirstFailedCommandsOutcome) {
+  std::istringstream in("GETVAR _VERNUM\nShellTestFail\nOPEN nosuch.dxf\n");
+  std::ostringstream out;
+  OutcomeWatchingInput input(in, out);
+  cadshell::SessionHooks hooks;
+  hooks.started = [&](cadshell::Shell& shell) { input.shell = &shell; };
+  ShellOptions options = withModuleAndDrawing();
+  options.keepGoing = true;
+  EXPECT_EQ(cadshell::runShell(options, input, out, hooks), 1) << out.str();
+  ASSERT_TRUE(input.firstFailure) << out.str();
+  EXPECT_EQ(input.firstFailure->command, u"ShellTestFail");
+  EXPECT_EQ(input.firstFailure->position, "<stdin>:2");
+  EXPECT_EQ(input.firstFailure->message, u"test module failure");
+  ASSERT_EQ(input.outcomes.size(), 4u);
+  EXPECT_TRUE(input.outcomes[3].drawingFailed) << "the last command's outcome is its own";
 }
 
 TEST_F(Session, CancelWordAndEndOfInputCancelTheSelection) {

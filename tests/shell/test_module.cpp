@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <dlfcn.h>
@@ -89,7 +90,10 @@ class SelectCommand : public TestCommand {
 class FailCommand : public TestCommand {
  public:
   FailCommand() : TestCommand("ShellTestFail") {}
-  void execute(OdEdCommandContext*) override { throw OdError(OdString(u"test module failure")); }
+  void execute(OdEdCommandContext*) override {
+    if (std::getenv("SHELL_TEST_FAIL_MEMORY")) throw std::bad_alloc();
+    throw OdError(OdString(u"test module failure"));
+  }
 };
 
 class VernumCommand : public TestCommand {
