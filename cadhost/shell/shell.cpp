@@ -180,12 +180,7 @@ void Shell::noteFailure(CommandOutcome failure) {
     outcome_.moduleReason = failure.moduleReason;
     outcome_.drawingFailed = failure.drawingFailed;
   }
-  if (!firstFailure_) {
-    failure.command = outcome_.command;
-    failure.position = outcome_.position;
-    failure.status = CommandOutcome::Status::Failed;
-    firstFailure_ = std::move(failure);
-  }
+  if (!firstFailure_) firstFailure_ = outcome_;
 }
 
 void Shell::noteWrittenFiles(std::vector<WrittenFile> files) {
@@ -442,14 +437,15 @@ void Shell::run() {
       failure.reason = u"the input ended inside its prompts";
       noteFailure(std::move(failure));
     }
-    if (!outcome_.failed() || commandLine_.interactive()) {
-      if (!hadFailed && outcome_.failed()) firstFailure_ = outcome_;
-      continue;
-    }
+    if (!outcome_.failed() || commandLine_.interactive()) continue;
     if (!endedInsidePrompt && !commandLine_.refusal().empty()) {
       // The line that refused the answer named the place already.
       outcome_.said = commandLine_.refusal();
       outcome_.message = commandLine_.refusalReason();
+      if (!hadFailed) {
+        firstFailure_->said = outcome_.said;
+        firstFailure_->message = outcome_.message;
+      }
     } else if (!outcome_.reason.empty()) {
       const std::u16string message = outcome_.command + u" failed: " + outcome_.reason;
       const std::u16string said = scriptPlace() + u"error: " + message;
@@ -458,12 +454,11 @@ void Shell::run() {
         outcome_.said = said;
         outcome_.message = message;
       }
-      if (hadFailed && firstFailure_ && firstFailure_->said.empty()) {
+      if (firstFailure_ && firstFailure_->said.empty()) {
         firstFailure_->said = said;
         firstFailure_->message = message;
       }
     }
-    if (!hadFailed) firstFailure_ = outcome_;
     outcome_.position.clear();
     // The lines after a failed command were written for what should have happened.
     if (!keepGoing_) {
