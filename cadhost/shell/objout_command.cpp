@@ -71,8 +71,7 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
   const std::string objPath = saveAs.GetPathName().ToUtf8();
   CommandLine& commandLine = shell.commandLine();
   if (!structure->groupByLayer && !structure->colours) {
-    if (runPlainExport(shell, *exportCommand, std::move(*ids), objPath) && shell.presenter())
-      shell.presenter()->reportWrittenFiles();
+    if (runPlainExport(shell, *exportCommand, std::move(*ids), objPath)) shell.reportWrittenFiles();
     return;
   }
   const ExportPlan plan = planStructuredExport(*drawing, *ids, *structure);
@@ -92,7 +91,7 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
     appendAll(summary, structure->groupByLayer ? u", " : u" with ",
               plural(outcome.materials, u"material", u"materials"));
   commandLine.printLine(summary);
-  if (!shell.presenter() || shell.presenter()->reportWrittenFiles() == 0)
+  if (shell.reportWrittenFiles() == 0)
     commandLine.printLine(u"wrote " + QuotedAsUtf16(objPath) + u" (" + sizeOf(objPath) +
                           u" bytes)");
   if (!mtlPath.empty())

@@ -183,6 +183,14 @@ void Shell::noteFailure(CommandOutcome failure) {
   if (!firstFailure_) firstFailure_ = outcome_;
 }
 
+size_t Shell::reportWrittenFiles() {
+  if (!presenter_) return 0;
+  std::vector<WrittenFile> written = presenter_->reportWrittenFiles();
+  const size_t count = written.size();
+  noteWrittenFiles(std::move(written));
+  return count;
+}
+
 void Shell::noteWrittenFiles(std::vector<WrittenFile> files) {
   // The writer library notes every OBJ file it wrote: the counts come from it, not from the file.
   const std::vector<ObjFileWritten> counted = TakeObjFilesWritten();
@@ -361,15 +369,10 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
   // The module's own "Error displaying help file" does not say why; the host does.
   if (const std::optional<std::u16string> problem = TakeOpenProblem())
     commandLine_.printLine(*problem);
-  if (presenter_) {
-    std::vector<WrittenFile> written = presenter_->reportWrittenFiles();
-    const bool wrote = !written.empty();
-    noteWrittenFiles(std::move(written));
-    if (wrote && drawing_) {
-      if (const auto note = describePrecisionLoss(*drawing_)) {
-        commandLine_.printLine(*note);
-        outcome_.warnings.push_back(*note);
-      }
+  if (reportWrittenFiles() > 0 && drawing_) {
+    if (const auto note = describePrecisionLoss(*drawing_)) {
+      commandLine_.printLine(*note);
+      outcome_.warnings.push_back(*note);
     }
   }
   // The module says its outcome in its own words ("Failure [No meshes selected]"); the host

@@ -68,6 +68,10 @@ class Shell final : public cadrt::HostServices {
   void setPresenter(ShellPresenter* presenter) { presenter_ = presenter; }
   // That presenter; may be null.
   ShellPresenter* presenter() const { return presenter_; }
+  // After a module's command: names each file its Save As chose and it then wrote
+  // (ShellPresenter::reportWrittenFiles) and notes them in the running command's outcome with the
+  // writer library's counts; returns how many.
+  size_t reportWrittenFiles();
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();
