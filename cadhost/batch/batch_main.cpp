@@ -13,6 +13,7 @@
 #include "cadhost/product/product.h"
 #include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
+#include "platform/text/terminal_text.h"
 #include "platform/tvogui/tvo_registry.h"
 
 #include <algorithm>
@@ -40,8 +41,17 @@ const std::string kModuleName(cadproduct::kModuleFile);
 // A script's lines go to every worker: far more than any script of answers needs.
 constexpr uint64_t kMaxScriptBytes = 16u << 20;
 
+// A line for the standard error, which names drawings: on a terminal their control characters are
+// shown escaped, so that a name cannot move the cursor or hide a line.
+void sayOnError(const std::string& kind, const std::string& message) {
+  static const bool terminal = isatty(STDERR_FILENO) != 0;
+  std::cerr << "cadbatch: " << kind << ": "
+            << (terminal ? EscapeControlCharacters(message) : message) << "\n";
+}
+
 int usage(const std::string& message) {
-  std::cerr << "cadbatch: error: " << message << "\nTry 'cadbatch --help'.\n";
+  sayOnError("error", message);
+  std::cerr << "Try 'cadbatch --help'.\n";
   return 2;
 }
 
@@ -115,11 +125,10 @@ int main(int argc, char** argv) {
 
   FoundDrawings found = findDrawings(o.paths);
   if (!found.errors.empty()) {
-    for (const std::string& error : found.errors) std::cerr << "cadbatch: error: " << error << "\n";
+    for (const std::string& error : found.errors) sayOnError("error", error);
     return 2;
   }
-  for (const std::string& warning : found.warnings)
-    std::cerr << "cadbatch: warning: " << warning << "\n";
+  for (const std::string& warning : found.warnings) sayOnError("warning", warning);
   std::vector<BatchDrawing> drawings = std::move(found.drawings);
   std::string outFolder;
   if (o.out) {
@@ -129,10 +138,11 @@ int main(int argc, char** argv) {
   }
   drawings = takeShard(drawings, o.shardIndex, o.shardCount);
   if (o.list) {
+    // One path a line, as it is for a program that reads them; escaped for a person's terminal.
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
     for (const BatchDrawing& drawing : drawings) {
-      std::cout << drawing.path << "\n";
-      if (!drawing.refused.empty())
-        std::cerr << "cadbatch: warning: " << drawing.path << ": " << drawing.refused << "\n";
+      std::cout << (terminal ? EscapeControlCharacters(drawing.path) : drawing.path) << "\n";
+      if (!drawing.refused.empty()) sayOnError("warning", drawing.path + ": " + drawing.refused);
     }
     return outputArrived() ? 0 : 1;
   }
@@ -226,7 +236,7 @@ int main(int argc, char** argv) {
   if (o.report) {
     std::string problem;
     if (!report.start(*o.report, problem)) {
-      std::cerr << "cadbatch: error: " << problem << "\n";
+      sayOnError("error", problem);
       return 1;
     }
     progress.setReport(&report);
@@ -301,7 +311,7 @@ int main(int argc, char** argv) {
     r.done = true;
   }
   progress.end();
-  if (!end.fatal.empty()) std::cerr << "cadbatch: error: " << end.fatal << "\n";
+  if (!end.fatal.empty()) sayOnError("error", end.fatal);
   scratch.remove();
 
   int status = 0;
@@ -310,7 +320,7 @@ int main(int argc, char** argv) {
   if (o.report) {
     std::string problem;
     if (!report.finish(reportText(results), problem)) {
-      std::cerr << "cadbatch: error: " << problem << "\n";
+      sayOnError("error", problem);
       status = 1;
     }
   }

@@ -1,6 +1,8 @@
 // What cadbatch shows while it runs.
 #include "cadhost/batch/progress.h"
 
+#include "platform/text/terminal_text.h"
+
 #include <cmath>
 
 #include <sys/ioctl.h>
@@ -12,6 +14,7 @@ Progress::Progress(FILE* out, bool terminal, bool quiet, bool strict, size_t tot
                    long long totalBytes)
     : out_(out),
       terminal_(terminal && !quiet),
+      escaped_(terminal),
       quiet_(quiet),
       strict_(strict),
       total_(total),
@@ -74,7 +77,8 @@ void Progress::tick() {
 
 void Progress::note(const std::string& line) {
   if (terminal_) clearLine();
-  std::fprintf(out_, "%s\n", line.c_str());
+  // A name's control characters must not move the cursor or clear lines of a terminal.
+  std::fprintf(out_, "%s\n", (escaped_ ? EscapeControlCharacters(line) : line).c_str());
   if (terminal_) draw();
   std::fflush(out_);
 }

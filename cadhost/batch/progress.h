@@ -1,7 +1,8 @@
 // What cadbatch shows while it runs. On a terminal: one status line, redrawn in place, with the
 // drawings done of the total, the failures so far, faces a second, the time taken and an
 // estimate of the rest; lines of failures appear above it. Elsewhere: one line per drawing as it
-// finishes. Quiet: failures only.
+// finishes. Quiet: failures only. On a terminal the control characters of names and messages are
+// shown escaped ("\x1b"), so that a name cannot move the cursor or hide a line.
 #pragma once
 
 #include "cadhost/batch/batch_report.h"
@@ -41,7 +42,8 @@ class Progress {
   void clearLine();
 
   FILE* out_;
-  bool terminal_;
+  bool terminal_;  // the status line is drawn
+  bool escaped_;   // on a terminal, quiet or not: the lines show control characters escaped
   bool quiet_;
   bool strict_;
   size_t total_;

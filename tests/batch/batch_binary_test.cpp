@@ -675,16 +675,20 @@ TEST_F(Batch, AScriptThatIsAFolderIsAUsageErrorAndOneThatRunsItselfFailsItsDrawi
             "(self.scr:1 (17 times))");
 }
 
-TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
-  for (const char* name : {"in/a.dxf", "in/b.dxf", "in/c-crash.dxf"}) put(name, "stand-in");
+// What cadbatch with the stand-in host and these arguments shows on a terminal (a pseudo-terminal),
+// and its wait status.
+std::pair<std::string, int> onTerminal(const std::string& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {kBatch, "--worker", kDouble});
   int fd = -1;
   const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return {"forkpty failed", -1};
   if (pid == 0) {
-    if (chdir(dir_.path().c_str()) != 0) _exit(126);
-    setenv("VANTRIL_REGISTRY", path("registry.ini").c_str(), 1);
-    execl(kBatch.c_str(), kBatch.c_str(), "--worker", kDouble.c_str(), "in", "--out", "objs",
-          "--jobs", "1", static_cast<char*>(nullptr));
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("VANTRIL_REGISTRY", (folder + "/registry.ini").c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   std::string seen;
@@ -700,6 +704,12 @@ TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
   int status = 0;
   waitpid(pid, &status, 0);
   close(fd);
+  return {seen, status};
+}
+
+TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
+  for (const char* name : {"in/a.dxf", "in/b.dxf", "in/c-crash.dxf"}) put(name, "stand-in");
+  const auto [seen, status] = onTerminal(dir_.path(), {"in", "--out", "objs", "--jobs", "1"});
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << seen;
   // Redrawn in place: a carriage return, the line, and the rest of the old one erased.
   EXPECT_NE(seen.find("\r3/3 drawings, 1 failed, "), std::string::npos) << seen;
@@ -711,6 +721,22 @@ TEST_F(Batch, OnATerminalOneStatusLineIsRedrawnInPlace) {
       << seen;
   EXPECT_EQ(seen.find("in/a.dxf: exported"), std::string::npos) << seen;
   EXPECT_NE(seen.find("3 drawings: 2 exported, 1 crashed\r\n"), std::string::npos) << seen;
+}
+
+TEST_F(Batch, OnATerminalANamesControlCharactersAreShownEscaped) {
+  // A name that would move the cursor up a line and erase it, hiding its own failure.
+  put("in/c-crash\x1b[1A\x1b[2K.dxf", "stand-in");
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> args{"in", "--out", "objs", "--report", "report.tsv"};
+    if (quiet) args.push_back("--quiet");
+    const auto [seen, status] = onTerminal(dir_.path(), args);
+    EXPECT_EQ(seen.find("c-crash\x1b"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("in/c-crash\\x1b[1A\\x1b[2K.dxf: crashed"), std::string::npos) << seen;
+  }
+  // Elsewhere (the report, a pipe) a name is kept as it is.
+  EXPECT_EQ(report().count("in/c-crash\x1b[1A\x1b[2K.dxf"), 1u);
+  EXPECT_NE(batch({"in", "--list"}).output.find("in/c-crash\x1b[1A\x1b[2K.dxf\n"),
+            std::string::npos);
 }
 
 }  // namespace
