@@ -74,11 +74,13 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
     if (runPlainExport(shell, *exportCommand, std::move(*ids), objPath)) shell.reportWrittenFiles();
     return;
   }
-  const ExportPlan plan = planStructuredExport(*drawing, *ids, *structure);
+  ExportPlan plan = planStructuredExport(*drawing, std::move(*ids), *structure);
   const std::string mtlPath = structure->colours ? mtlPathFor(objPath) : "";
+  const size_t groups = plan.groups;
   const StructuredExportOutcome outcome =
-      plan.parts.empty() ? StructuredExportOutcome{false, false, u"No meshes selected", 0, 0}
-                         : runStructuredExport(shell, *exportCommand, plan, objPath, mtlPath);
+      plan.parts.empty()
+          ? StructuredExportOutcome{false, false, u"No meshes selected", 0, 0}
+          : runStructuredExport(shell, *exportCommand, std::move(plan), objPath, mtlPath);
   if (outcome.cancelled) throw OdEdCancel();
   if (!outcome.written) {
     shell.error(u"OBJOUT failed: " + outcome.failure + u"; nothing was written");
@@ -86,7 +88,7 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
   }
   std::u16string summary = u"exported " + plural(outcome.meshes, u"mesh", u"meshes");
   if (structure->groupByLayer)
-    appendAll(summary, u" in ", plural(plan.groups, u"layer group", u"layer groups"));
+    appendAll(summary, u" in ", plural(groups, u"layer group", u"layer groups"));
   if (structure->colours)
     appendAll(summary, structure->groupByLayer ? u", " : u" with ",
               plural(outcome.materials, u"material", u"materials"));

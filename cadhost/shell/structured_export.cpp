@@ -76,69 +76,87 @@ std::string mtlPathFor(const std::string& objPath) {
   return objPath.substr(0, nameAt) + name + ".mtl";
 }
 
-ExportPlan planStructuredExport(const cadrt::Database& db, const std::vector<OdDbObjectId>& ids,
+std::vector<OdDbObjectId> ExportPlan::idsOf(const ExportPart& part) const {
+  std::vector<OdDbObjectId> chosen;
+  chosen.reserve(part.count);
+  for (size_t k = part.first; k < part.first + part.count; ++k) chosen.push_back(ids[order[k]]);
+  return chosen;
+}
+
+ExportPlan planStructuredExport(const cadrt::Database& db, std::vector<OdDbObjectId> ids,
                                 ExportStructure structure) {
   const cadrt::DrawingStore& store = db.store();
   const cadview::EntityColours colours(store);
   ExportPlan plan;
-  // The selected entities that the export converts, as (layer slot, entity), in the order
-  // selected; grouped by layer, the slots are the layers in the order first met.
-  std::vector<std::pair<uint32_t, size_t>> order;  // (slot, position in ids)
-  std::unordered_map<uint16_t, uint32_t> slotOfLayer;
-  std::vector<uint16_t> layerOfSlot;
-  order.reserve(ids.size());
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const uint32_t entity = cadrt::keyEntity(ids[i].key());
-    if (entity >= store.records.size()) continue;
+  plan.ids = std::move(ids);
+  const std::vector<OdDbObjectId>& all = plan.ids;
+  // The entity of each selected id, or none for the kinds the export does not convert.
+  const auto exported = [&](size_t i) -> const cadrt::EntityRecord* {
+    const uint32_t entity = cadrt::keyEntity(all[i].key());
+    if (entity >= store.records.size()) return nullptr;
     const cadrt::EntityRecord& r = store.records[entity];
-    if (!cadproduct::isExportedKind(r.kind)) continue;
-    uint32_t slot = 0;
-    if (structure.groupByLayer) {
-      const auto [it, added] =
-          slotOfLayer.emplace(r.layer, static_cast<uint32_t>(layerOfSlot.size()));
-      if (added) layerOfSlot.push_back(r.layer);
-      slot = it->second;
-    }
-    order.emplace_back(slot, i);
-  }
+    return cadproduct::isExportedKind(r.kind) ? &r : nullptr;
+  };
+  // The layers are numbered (slots) in the order their first entity was selected, and the
+  // positions are sorted by slot, a counting sort keeping the selection's order within a layer:
+  // two passes over the selection and one array of positions, since the first touch of fresh
+  // memory is most of what this costs for a million entities.
+  constexpr uint32_t kNoSlot = UINT32_MAX;
+  std::vector<uint16_t> layerOfSlot;
+  std::vector<size_t> bucketStart{0, 0};  // slot s: order[bucketStart[s] .. bucketStart[s + 1])
   if (structure.groupByLayer) {
-    // A counting sort by slot keeps the selection's order within each layer.
-    std::vector<size_t> start(layerOfSlot.size() + 1, 0);
-    for (const auto& [slot, at] : order) ++start[slot + 1];
-    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-    std::vector<std::pair<uint32_t, size_t>> sorted(order.size());
-    for (const auto& entry : order) sorted[start[entry.first]++] = entry;
-    order = std::move(sorted);
+    std::vector<uint32_t> slotOfLayer(65536, kNoSlot);
+    std::vector<size_t> counts;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const cadrt::EntityRecord* r = exported(i);
+      if (!r) continue;
+      uint32_t& slot = slotOfLayer[r->layer];
+      if (slot == kNoSlot) {
+        slot = static_cast<uint32_t>(layerOfSlot.size());
+        layerOfSlot.push_back(r->layer);
+        counts.push_back(0);
+      }
+      ++counts[slot];
+    }
+    bucketStart.assign(layerOfSlot.size() + 1, 0);
+    for (size_t s = 0; s < counts.size(); ++s) bucketStart[s + 1] = bucketStart[s] + counts[s];
+    plan.order.resize(bucketStart.back());
+    std::vector<size_t> next(bucketStart.begin(), bucketStart.end() - 1);
+    for (size_t i = 0; i < all.size(); ++i)
+      if (const cadrt::EntityRecord* r = exported(i))
+        plan.order[next[slotOfLayer[r->layer]]++] = static_cast<uint32_t>(i);
+  } else {
+    for (size_t i = 0; i < all.size(); ++i)
+      if (exported(i)) plan.order.push_back(static_cast<uint32_t>(i));
+    bucketStart = {0, plan.order.size()};
   }
+
+  // The parts: a layer's bucket, cut where the colour changes.
   GroupNames groupNames;
   std::unordered_map<uint32_t, size_t> materialOfKey;
-  std::optional<uint32_t> lastSlot;
-  std::optional<uint32_t> lastColour;
-  for (const auto& [slot, at] : order) {
-    const uint32_t entity = cadrt::keyEntity(ids[at].key());
-    std::optional<uint32_t> colour;
-    cadview::DrawnColour drawn;
-    if (structure.colours) {
-      drawn = colours.of(entity);
-      colour = colourKey(drawn);
-    }
-    if (plan.parts.empty() || slot != lastSlot || colour != lastColour) {
-      ExportPart& part = plan.parts.emplace_back();
-      if (structure.groupByLayer) {
-        part.group = groupNames.of(layerOfSlot[slot], store);
-        if (slot != lastSlot) ++plan.groups;
+  for (size_t slot = 0; slot + 1 < bucketStart.size(); ++slot) {
+    if (bucketStart[slot] == bucketStart[slot + 1]) continue;
+    const std::string group =
+        structure.groupByLayer ? groupNames.of(layerOfSlot[slot], store) : std::string();
+    if (structure.groupByLayer) ++plan.groups;
+    std::optional<uint32_t> lastKey;
+    for (size_t k = bucketStart[slot]; k < bucketStart[slot + 1]; ++k) {
+      if (structure.colours) {
+        const cadview::DrawnColour drawn = colours.of(cadrt::keyEntity(all[plan.order[k]].key()));
+        const uint32_t key = colourKey(drawn);
+        if (key != lastKey) {
+          const auto [it, added] = materialOfKey.emplace(key, plan.materials.size());
+          if (added)
+            plan.materials.push_back({materialName(drawn), drawn.rgb.r / 255.0f,
+                                      drawn.rgb.g / 255.0f, drawn.rgb.b / 255.0f});
+          plan.parts.push_back({group, plan.materials[it->second].name, k, 0});
+          lastKey = key;
+        }
+      } else if (k == bucketStart[slot]) {
+        plan.parts.push_back({group, {}, k, 0});
       }
-      if (colour) {
-        const auto [it, added] = materialOfKey.emplace(*colour, plan.materials.size());
-        if (added)
-          plan.materials.push_back({materialName(drawn), drawn.rgb.r / 255.0f, drawn.rgb.g / 255.0f,
-                                    drawn.rgb.b / 255.0f});
-        part.material = plan.materials[it->second].name;
-      }
-      lastSlot = slot;
-      lastColour = colour;
+      ++plan.parts.back().count;
     }
-    plan.parts.back().ids.push_back(ids[at]);
   }
   return plan;
 }
@@ -151,8 +169,8 @@ class PartServices final : public cadrt::HostServices {
  public:
   // shown: what the module prints is shown too (a plain export, one run).
   PartServices(Shell& shell, bool shown) : shell_(shell), shown_(shown) {}
-  void start(const ExportPart& part) {
-    part_ = &part;
+  void start(std::vector<OdDbObjectId> ids) {
+    ids_ = std::move(ids);
     watch_.start();
   }
   std::optional<std::u16string> finish() { return watch_.finish(); }
@@ -162,7 +180,8 @@ class PartServices final : public cadrt::HostServices {
     if (shown_) shell_.print(text);
   }
   std::optional<std::vector<OdDbObjectId>> select(cadrt::Database&, std::u16string_view) override {
-    return part_ ? part_->ids : std::vector<OdDbObjectId>{};
+    // Each part is selected once: its entities are handed over, not copied.
+    return std::move(ids_);
   }
   void runCommand(std::u16string_view name, std::span<const std::u16string> args) override {
     shell_.runCommand(name, args);
@@ -172,7 +191,7 @@ class PartServices final : public cadrt::HostServices {
  private:
   Shell& shell_;
   bool shown_;
-  const ExportPart* part_ = nullptr;
+  std::vector<OdDbObjectId> ids_;
   ModuleFailureWatch watch_;
 };
 
@@ -274,7 +293,7 @@ std::u16string describePart(const ExportPart& part) {
 }  // namespace
 
 StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCommand,
-                                            const ExportPlan& plan, const std::string& objPath,
+                                            ExportPlan plan, const std::string& objPath,
                                             const std::string& mtlPath) {
   StructuredExportOutcome outcome;
   ObjAssembly assembly;
@@ -291,7 +310,7 @@ StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCom
     PartScope scope(shell, services, presenter);
     for (const ExportPart& part : plan.parts) {
       assembly.startPart(part.group, part.material);
-      services.start(part);
+      services.start(plan.idsOf(part));
       const long long appendsBefore = assembly.appendCount();
       cadrt::executeCommand(&exportCommand, shell.drawing());
       const std::optional<std::u16string> reason = services.finish();
@@ -341,12 +360,10 @@ StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCom
 
 bool runPlainExport(Shell& shell, OdEdCommand& exportCommand, std::vector<OdDbObjectId> ids,
                     const std::string& objPath) {
-  ExportPart all;
-  all.ids = std::move(ids);
   PartServices services(shell, true);
   PartPresenter presenter(currentPresenter(), ConvertUtf8ToUtf16(objPath), nullptr);
   PartScope scope(shell, services, presenter);
-  services.start(all);
+  services.start(std::move(ids));
   cadrt::executeCommand(&exportCommand, shell.drawing());
   return !services.finish();
 }

@@ -23,17 +23,23 @@ struct ExportStructure {
   bool colours = false;
 };
 
-// The entities of one run of the module's export, and the group and material its meshes go to.
+// One run of the module's export: its entities, and the group and material its meshes go to.
 struct ExportPart {
   std::string group;     // empty without grouping by layer
   std::string material;  // empty without colours
-  std::vector<OdDbObjectId> ids;
+  size_t first = 0;      // its entities are the plan's ids at order[first .. first + count)
+  size_t count = 0;
 };
 
 struct ExportPlan {
+  std::vector<OdDbObjectId> ids;  // the selection, as selected
+  std::vector<uint32_t> order;    // positions in ids, part after part
   std::vector<ExportPart> parts;
   std::vector<ObjAssembly::Material> materials;  // the colours that occur, in order of first use
   size_t groups = 0;
+
+  // The part's entities, in their order.
+  std::vector<OdDbObjectId> idsOf(const ExportPart& part) const;
 };
 
 // Cuts the selection (model-space ids, in the order selected) into parts. Only the kinds the
@@ -42,7 +48,7 @@ struct ExportPlan {
 // the order of their first entity selected and each layer's entities in the order selected; with
 // colours, a part ends where the colour changes, so that the meshes keep that order within their
 // layer (a layer whose entities change colour at every one costs a run of the module each).
-ExportPlan planStructuredExport(const cadrt::Database& db, const std::vector<OdDbObjectId>& ids,
+ExportPlan planStructuredExport(const cadrt::Database& db, std::vector<OdDbObjectId> ids,
                                 ExportStructure structure);
 
 // A layer's name as an OBJ group name: the characters that OBJ readers split a "g" line on or take
@@ -70,7 +76,7 @@ struct StructuredExportOutcome {
 // after; the module's own lines are not shown. Then replaces `objPath` (and `mtlPath` unless
 // empty) with the whole. Any part that fails fails the whole, and the old files stay.
 StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCommand,
-                                            const ExportPlan& plan, const std::string& objPath,
+                                            ExportPlan plan, const std::string& objPath,
                                             const std::string& mtlPath);
 
 // The export without structure: the module's export run once on `ids`, its Save As answered with

@@ -51,7 +51,7 @@ struct ObjAssembly::State {
   PendingFile obj, mtl;
   bool with_materials = false;
   bool failed = false;
-  off_t written = 0;
+  ObjWriteback writeback;  // written: the bytes of the OBJ so far
   long long meshes = 0, vertices = 0, faces = 0, appends = 0;
   std::string group, material;                  // of the next part
   std::string written_group, written_material;  // the last ones written
@@ -65,7 +65,7 @@ struct ObjAssembly::State {
   }
   int Write(const std::string& text) {
     const int failure = WriteAll(obj.fd(), text);
-    if (failure == 0) written += static_cast<off_t>(text.size());
+    if (failure == 0) writeback.written.fetch_add(static_cast<off_t>(text.size()));
     return failure;
   }
 };
@@ -130,15 +130,15 @@ bool ObjAssembly::append(const ON_ClassArray<ON_Mesh>& meshes, std::string& erro
   if (failure == 0) {
     const int parallel = plan.chunks.size() > 1 ? GetWorkerThreadCount() : 1;
     failure = WriteObjRecords(meshes, plan, static_cast<int>(s.meshes + 1), parallel, s.obj.fd(),
-                              s.written);
+                              s.writeback);
   }
   if (failure != 0) {
     error = s.WriteFailure(failure);
     s.failed = true;
     return false;
   }
-  const off_t now = ::lseek(s.obj.fd(), 0, SEEK_CUR);
-  if (now >= 0) s.written = now;
+  // Parts too small to start the writeback themselves add up to steps that are started here.
+  StartObjWriteback(s.obj.fd(), s.writeback);
   s.meshes += meshes.Count();
   s.vertices += plan.vertices;
   s.faces += plan.faces;

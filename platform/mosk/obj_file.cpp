@@ -203,18 +203,9 @@ char* FormatChunk(const ON_ClassArray<ON_Mesh>& meshes, const ObjChunk& chunk,
   return p;
 }
 
-// Where the disk writes of the file stand: what is written so far, and up to where writeback
-// was started. Writeback is started in steps (half of what was started before, between
-// kFirstWritebackBytes and kLargestWritebackBytes), so that the fsync at the end has little left to
-// wait for, by a thread about to format a chunk, or by the one that wrote a chunk when no chunk is
-// left to format (a small file's chunks all start at once). Only a hint: where it is not
-// supported, fsync does all of it.
-struct Writeback {
-  std::atomic<off_t> written{0};
-  std::atomic<off_t> started{0};
-};
+}  // namespace
 
-void StartWriteback(int fd, Writeback& writeback) {
+void StartObjWriteback(int fd, ObjWriteback& writeback) {
   off_t started = writeback.started.load(std::memory_order_relaxed);
   const off_t written = writeback.written.load(std::memory_order_relaxed);
   const off_t step = std::clamp<off_t>(started / 2, kFirstWritebackBytes, kLargestWritebackBytes);
@@ -225,22 +216,17 @@ void StartWriteback(int fd, Writeback& writeback) {
   (void)::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
 }
 
-}  // namespace
-
 int WriteObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan,
-                    int first_mesh_number, int threads, int fd, off_t written_before) {
+                    int first_mesh_number, int threads, int fd, ObjWriteback& writeback) {
   const std::vector<ObjChunk>& chunks = plan.chunks;
   const std::size_t slot_count = SlotCount(chunks.size(), threads);
   std::vector<std::unique_ptr<char[]>> buffers(slot_count);
   std::vector<std::size_t> sizes(slot_count);
   int failure = 0;
-  Writeback writeback;
-  writeback.written.store(written_before, std::memory_order_relaxed);
-  writeback.started.store(written_before, std::memory_order_relaxed);
   ProduceInOrder(
       chunks.size(), threads, slot_count,
       [&](std::size_t chunk, std::size_t slot) {
-        StartWriteback(fd, writeback);
+        StartObjWriteback(fd, writeback);
         if (!buffers[slot]) buffers[slot].reset(new char[kChunkCapacity]);
         char* const begin = buffers[slot].get();
         sizes[slot] = static_cast<std::size_t>(
@@ -254,7 +240,7 @@ int WriteObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& p
           writeback.written.fetch_add(static_cast<off_t>(sizes[slot]), std::memory_order_relaxed);
           ReportProgress(ProgressKind::Writing, chunk + 1, chunks.size());
           // With no chunk left to start, no formatting thread would start the writeback.
-          if (chunk + slot_count >= chunks.size()) StartWriteback(fd, writeback);
+          if (chunk + slot_count >= chunks.size()) StartObjWriteback(fd, writeback);
         }
         return failure == 0;
       });
@@ -277,7 +263,9 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan,
   if (const int failure =
           WriteAll(fd, std::string_view(header, static_cast<std::size_t>(header_size))))
     return failure;
-  return WriteObjRecords(meshes, plan, 1, threads, fd, header_size);
+  ObjWriteback writeback;
+  writeback.written.store(header_size, std::memory_order_relaxed);
+  return WriteObjRecords(meshes, plan, 1, threads, fd, writeback);
 }
 
 }  // namespace

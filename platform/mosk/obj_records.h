@@ -5,6 +5,7 @@
 
 #include "nurbs/on_mesh.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,21 @@ struct ObjRecordPlan {
 bool PlanObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int threads,
                     long long first_index, ObjRecordPlan& plan, std::string& error);
 
-// Writes the planned records to `fd`, after `written_before` bytes of the file; mesh m is named
-// "mesh<first_mesh_number + m>". 0, or the errno value of the first failed write; a user break
-// seen before a chunk is written is ECANCELED.
+// Where the disk writes of a file stand: what is written so far, and up to where writeback was
+// started. Writeback is started in steps (half of what was started before, between
+// kObjFirstWritebackBytes and kObjWritebackBytes), so that the fsync at the end has little left
+// to wait for, by a thread about to format a chunk, or by the one that wrote a chunk when no chunk
+// is left to format (a small file's chunks all start at once). One for the whole file, however
+// many writes make it. Only a hint: where it is not supported, fsync does all of it.
+struct ObjWriteback {
+  std::atomic<off_t> written{0};
+  std::atomic<off_t> started{0};
+};
+// Starts the writeback of what was written since it was last started, when that is a step.
+void StartObjWriteback(int fd, ObjWriteback& writeback);
+
+// Writes the planned records to `fd`, after `writeback.written` bytes of the file, which it
+// counts on; mesh m is named "mesh<first_mesh_number + m>". 0, or the errno value of the first
+// failed write; a user break seen before a chunk is written is ECANCELED.
 int WriteObjRecords(const ON_ClassArray<ON_Mesh>& meshes, const ObjRecordPlan& plan,
-                    int first_mesh_number, int threads, int fd, off_t written_before);
+                    int first_mesh_number, int threads, int fd, ObjWriteback& writeback);
