@@ -12,22 +12,33 @@ foreach(program IN ITEMS cadhost cadbatch cadbatch-worker)
 endforeach()
 # The manual pages and bash completions made from the option tables (cadhost/manual), for the
 # programs this build has.
+# The window's are in the window's package (component gui).
 foreach(program IN ITEMS cadhost cadhost-gui cadbatch)
   if(TARGET ${program} AND TARGET cadhost_manual)
-    install(FILES ${VANTRIL_MANUAL_DIR}/man1/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(component vantril)
+    if(program STREQUAL "cadhost-gui")
+      set(component gui)
+    endif()
+    install(FILES ${VANTRIL_MANUAL_DIR}/man1/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT ${component})
     install(FILES ${VANTRIL_MANUAL_DIR}/completions/${program}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${component})
   endif()
 endforeach()
-# The window: the program, a desktop entry that opens DXF drawings, and its icon.
+# The window, a package of its own so that a server gets the rest without Qt: the program, a
+# desktop entry that opens DXF drawings, its icon and its AppStream metadata.
 if(TARGET cadhost-gui)
-  install(TARGETS cadhost-gui RUNTIME DESTINATION bin)
+  install(TARGETS cadhost-gui RUNTIME DESTINATION bin COMPONENT gui)
   install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
   install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.svg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT gui)
   install(FILES ${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps COMPONENT gui)
+  configure_file(${PROJECT_SOURCE_DIR}/cadhost/gui/cadhost-gui.metainfo.xml
+                 ${CMAKE_BINARY_DIR}/org.vantril.cadhostgui.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/org.vantril.cadhostgui.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT gui)
 endif()
 foreach(library IN ITEMS cadhost_runtime vantril_files vantril_mfc vantril_nurbs_hooks vantril_text
                         vantril_threads vantril_userbreak TVOGUI80U MoskLib80U)
@@ -55,11 +66,13 @@ endif()
 # the module where this install puts it: the prefix is the one of `cmake --install --prefix`, known
 # only when installing.
 set(vantril_startup_source ${PROJECT_SOURCE_DIR}/cadhost/shell/startup-example.scr)
-set(vantril_startup_staged ${CMAKE_BINARY_DIR}/startup.scr)
+# Staged in a folder of its own for each destination, so that installs running at once (the
+# install test beside cpack's) do not write each other's.
 install(CODE "
   file(READ \"${vantril_startup_source}\" text)
   string(REPLACE \"@MODULE_DIR@\" \"\${CMAKE_INSTALL_PREFIX}/${VANTRIL_INSTALL_MODULEDIR}\" text \"\${text}\")
-  file(WRITE \"${vantril_startup_staged}\" \"\${text}\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/cadhost\" TYPE FILE
-       FILES \"${vantril_startup_staged}\")
+  string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(staged \"${CMAKE_BINARY_DIR}/install-staging/\${destination}/startup.scr\")
+  file(WRITE \"\${staged}\" \"\${text}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/cadhost\" TYPE FILE FILES \"\${staged}\")
 ")

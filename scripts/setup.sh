@@ -14,14 +14,15 @@ set -euo pipefail
 # qt6-base-dev: cadhost-gui (Widgets) and its tests (Qt Test); xvfb, xauth, xdotool and imagemagick
 # drive the real window in a virtual X server and take its screenshots; desktop-file-utils checks
 # the installed desktop entry. man-db and bash-completion: the tests of the manual pages and the
-# completions; dpkg-dev (dpkg-shlibdeps) and appstream: the Debian package and its metadata.
+# completions; dpkg-dev (dpkg-shlibdeps), file (which CPack runs to find the binaries) and appstream:
+# the Debian package and its metadata.
 # libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels assimp-utils
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
   libfreetype-dev libfontconfig-dev libglu1-mesa-dev fonts-dejavu-core fonts-wqy-microhei libchm-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
-  libssl-dev man-db bash-completion dpkg-dev appstream)
+  libssl-dev man-db bash-completion dpkg-dev file appstream)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(time valgrind bc util-linux)
 fi
