@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# The main job: sets up, builds (Release), loads the Vantril module into cadhost, opens the sample
-# drawing, exports its meshes with a script and shows where the OBJ went.
+# The main job: sets up, builds (Release) what the README shows (cadhost, cadhost-gui, cadbatch and
+# the module), loads the Vantril module into cadhost, opens the sample drawing, exports its meshes
+# with a script and shows where the OBJ went. The set-up's and the build's output go to a log file;
+# a failure shows its last lines.
 # Usage: scripts/run-sample.sh [build-dir]   (default build/release; output in out/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 build=${1:-build/release}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target cadhost vantril_module vantril_help
+mkdir -p "$build"
+log="$build/run-sample-build.log"
+started=$SECONDS
+echo "run-sample: setting up and building cadhost, cadhost-gui, cadbatch and the module in $build (output in $log)"
+if ! { scripts/setup.sh &&
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$build" -j "$(nproc)" --target cadhost cadhost-gui cadbatch cadbatch-worker \
+    vantril_module vantril_help; } >"$log" 2>&1; then
+  tail -n 25 "$log" >&2
+  echo "run-sample: the build failed (its last lines above; all of it in $log)" >&2
+  exit 1
+fi
+echo "run-sample: built in $((SECONDS - started)) s: $build/bin/cadhost, cadhost-gui, cadbatch and Vantril_Bricscad_2.05_8.drx"
+echo
 
 mkdir -p out
 # The script names out/sample.obj; remove an earlier result so no replace question comes up.
