@@ -22,6 +22,18 @@ class EntityBatch {
   virtual void addEntity(const EntityCommon& common, const EntityData& entity) = 0;
 };
 
+// The VPORT table's "*ACTIVE" entry: how the drawing was looked at when it was saved.
+struct Viewport {
+  Point3 direction{0, 0, 1};        // 16/26/36: from the target towards the viewer
+  Point3 target;                    // 17/27/37
+  double centreX = 0, centreY = 0;  // 12/22: the view's centre about the target, on the screen
+  double height = 1;                // 40: of model space shown at the target
+  double aspect = 1;                // 41: width / height
+  double lensLength = 50;           // 42: millimetres, for a perspective view
+  double twistDeg = 0;              // 51
+  int viewMode = 0;                 // 71: 1 perspective
+};
+
 class DrawingSink {
  public:
   virtual ~DrawingSink() = default;
@@ -33,6 +45,8 @@ class DrawingSink {
 
   // TABLES section. A negative colour means the layer is off.
   virtual void addLayer(std::u16string_view name, int colour, bool frozen) = 0;
+  // The first "*ACTIVE" entry of the VPORT table (a drawing of tiled viewports has one each).
+  virtual void setActiveViewport(const Viewport& viewport) { (void)viewport; }
 
   // BLOCKS section: every entity between beginBlock and endBlock belongs to that block.
   virtual void beginBlock(std::u16string_view name, const Point3& base, uint64_t handle) = 0;

@@ -13,6 +13,7 @@
 #include "cadhost/dxf/dxf_text.h"
 #include "cadhost/dxf/dxf_values.h"
 #include "cadhost/dxf/ignoring_sink.h"
+#include "platform/text/ascii_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -252,6 +253,7 @@ class Parser {
   OpenEntity open_;
   std::u16string layer16_ = u"0";
   bool layerCached_ = false;
+  bool activeViewportSeen_ = false;
 
   bool inBlock_ = false;
   bool skippingBlock_ = false;  // a BLOCK whose own record was spoiled: its entities go too
@@ -265,6 +267,16 @@ class Parser {
 // Built when the program starts, so that reading allocates nothing for them.
 const RuleSet kTableRules{text(2, 0)};
 const RuleSet kLayerRules{text(2, 0), {{62, Fill::Colour, 0, 0}}, int16(70, &LayerFields::flags)};
+const RuleSet kViewportRules{text(2, 0),
+                             point(16, &Viewport::direction),
+                             point(17, &Viewport::target),
+                             real(12, &Viewport::centreX),
+                             real(22, &Viewport::centreY),
+                             real(40, &Viewport::height),
+                             real(41, &Viewport::aspect),
+                             real(42, &Viewport::lensLength),
+                             real(51, &Viewport::twistDeg),
+                             int16(71, &Viewport::viewMode)};
 const RuleSet kBlockRules{handle(), text(2, 0), point(10, &BlockFields::base)};
 const RuleSet kNoRules{};
 
@@ -899,6 +911,18 @@ void Parser::readTables() {
         sink_.addLayer(s.decode(0), s.colourSeen ? s.colour : 7, layer.flags & 1);
       } else {
         warnDropped("LAYER " + quotedForMessage(s.text[0]), 0, damage_, "table entry skipped");
+      }
+    } else if (type == "VPORT" && (table == "VPORT" || table.empty())) {
+      Viewport viewport;
+      const bool ok = readRecord(kViewportRules, &viewport, s);
+      const bool active = EqualsIgnoringAsciiCase(trimmed(s.text[0]), "*ACTIVE");
+      if (active && !activeViewportSeen_) {
+        activeViewportSeen_ = true;
+        // A damaged entry costs only the start view: the drawing opens fitted, as without one.
+        if (ok)
+          sink_.setActiveViewport(viewport);
+        else
+          warnDropped("VPORT " + quotedForMessage(s.text[0]), 0, damage_, "table entry skipped");
       }
     } else {
       readRecord(kNoRules, nullptr, s);

@@ -197,6 +197,10 @@ void Database::addLayer(std::u16string_view name, int colour, bool frozen) {
   m_store->layers.push_back(std::move(info));
 }
 
+void Database::setActiveViewport(const cad::Viewport& viewport) {
+  m_store->activeViewport = viewport;
+}
+
 void Database::beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) {
   m_store->blocks.push_back(BlockInfo{std::u16string(name), base, handle, 0});
   m_store->inBlock = true;
@@ -644,6 +648,9 @@ void Database::setLayerState(size_t index, bool off, bool frozen) {
   m_store->layers[index].frozen = frozen;
 }
 const std::vector<BlockInfo>& Database::blocks() const { return m_store->blocks; }
+const std::optional<cad::Viewport>& Database::activeViewport() const {
+  return m_store->activeViewport;
+}
 
 size_t Database::storageBytes() const {
   const DrawingStore& s = *m_store;

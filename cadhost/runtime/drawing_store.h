@@ -134,6 +134,7 @@ struct DrawingStore {
   std::vector<std::string> warnings;
   std::string fileFormat = "DXF";  // "DWG" for a drawing read through the DWG reader
   std::optional<Extents> extents;
+  std::optional<cad::Viewport> activeViewport;
   // Entities exploded and so removed from model space; entities past the end are not erased.
   std::vector<bool> erased;
   // Colour numbers (group 62: 0 by block, 256 by layer, else the colour index) per entity. Empty

@@ -98,6 +98,8 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   // Turns the layer at `index` of layers() on or off, freezes or thaws it (-LAYER); the views
   // walk the drawing again to show it.
   void setLayerState(size_t index, bool off, bool frozen);
+  // How the drawing was looked at when saved (its VPORT table's *ACTIVE entry), if it says.
+  const std::optional<cad::Viewport>& activeViewport() const;
   const std::vector<BlockInfo>& blocks() const;
   // Bytes held by the entity storage (records, coordinates, sub-entities); for benchmarks.
   size_t storageBytes() const;
@@ -134,6 +136,7 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   void setIntVariable(std::string_view name, int64_t value) override;
   void setPointVariable(std::string_view name, const cad::Point3& value) override;
   void addLayer(std::u16string_view name, int colour, bool frozen) override;
+  void setActiveViewport(const cad::Viewport& viewport) override;
   void beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) override;
   void endBlock() override;
   // Stores the entity as it comes; the reader has checked it against the host's limits (a caller

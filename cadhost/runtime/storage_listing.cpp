@@ -79,6 +79,10 @@ std::string listStorage(const Database& db) {
   for (const LayerInfo& l : s.layers)
     line(cat("layer ", utf8(l.name), " ", num(l.colour), (l.off ? " off" : ""),
              (l.frozen ? " frozen" : "")));
+  if (const auto& v = s.activeViewport)
+    line(cat("viewport ", point(v->direction), " ", point(v->target), " ", bits(v->centreX), " ",
+             bits(v->centreY), " ", bits(v->height), " ", bits(v->aspect), " ", bits(v->lensLength),
+             " ", bits(v->twistDeg), " ", num(v->viewMode)));
   for (const BlockInfo& b : s.blocks)
     line(cat("block ", utf8(b.name), " ", point(b.base), " #", num(b.handle), " ",
              num(b.entityCount)));

@@ -11,6 +11,7 @@
 #include "cadhost/shell/text.h"
 #include "cadhost/shell/user_files.h"
 #include "cadhost/view/obj_drawing.h"
+#include "cadhost/view/start_view.h"
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/files/read_file.h"
@@ -532,7 +533,7 @@ bool Shell::openDrawing(const std::u16string& path) {
     return false;
   }
   drawing_ = std::move(db);
-  view().owner->startAfresh();
+  view().owner->startAfresh(cadview::startViewOf(*drawing_));
   commandLine_.printLine(summariseDrawing(*drawing_));
   return true;
 }

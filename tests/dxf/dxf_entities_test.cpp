@@ -295,3 +295,37 @@ TEST(Entities, PaperSpaceLayerAndColourOfFaceRecords) {
 
 }  // namespace
 }  // namespace cad::test
+
+namespace cad::test {
+namespace {
+
+// The start view: the first *ACTIVE entry of the VPORT table, in any case; other entries and a
+// damaged active entry give none.
+TEST(Tables, TheFirstActiveViewportIsTheStartView) {
+  const struct {
+    const char* what;
+    std::string tables;
+    const char* expected;
+  } cases[] = {
+      {"every field",
+       "0 TABLE\n2 VPORT\n0 VPORT\n2 *Active\n12 5\n22 6\n16 1\n26 -1\n36 1\n17 2\n27 3\n37 "
+       "4\n40 50\n41 1.5\n42 35\n51 10\n71 1\n0 ENDTAB\n",
+       "viewport dir (1,-1,1) target (2,3,4) centre 5,6 height 50 aspect 1.5 lens 35 twist 10 mode "
+       "1\n"},
+      {"defaults, after a named entry, before a second active one",
+       "0 TABLE\n2 VPORT\n0 VPORT\n2 Saved\n40 9\n0 VPORT\n2 *ACTIVE\n0 VPORT\n2 *ACTIVE\n40 "
+       "7\n0 ENDTAB\n",
+       "viewport dir (0,0,1) target (0,0,0) centre 0,0 height 1 aspect 1 lens 50 twist 0 mode 0\n"},
+      {"a damaged one", "0 TABLE\n2 VPORT\n0 VPORT\n2 *ACTIVE\n40 x\n0 ENDTAB\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadResult r = readBytes(ascii("0 SECTION\n2 TABLES\n" + c.tables + "0 ENDSEC\n0 EOF"));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(withoutPositions(r.sink), c.expected);
+    EXPECT_EQ(r.sink.warnings.size(), *c.expected ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace cad::test

@@ -50,6 +50,12 @@ class RecordingSink : public DrawingSink {
   void setPointVariable(std::string_view name, const Point3& value) override {
     add(std::string(name) + "=" + pt(value));
   }
+  void setActiveViewport(const Viewport& v) override {
+    add("viewport dir " + pt(v.direction) + " target " + pt(v.target) + " centre " +
+        num(v.centreX) + "," + num(v.centreY) + " height " + num(v.height) + " aspect " +
+        num(v.aspect) + " lens " + num(v.lensLength) + " twist " + num(v.twistDeg) + " mode " +
+        std::to_string(v.viewMode));
+  }
   void addLayer(std::u16string_view name, int colour, bool frozen) override {
     texts.emplace_back(name);
     add("layer " + ConvertUtf16ToUtf8(name) + " colour " + std::to_string(colour) +
