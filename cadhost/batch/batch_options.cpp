@@ -77,11 +77,12 @@ cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
   table.synopsis = "[options] PATH... --out FOLDER";
   table.summary = "export a whole folder of drawings to OBJ files";
   table.description =
-      "Exports every drawing under the PATHs (DXF files, or folders searched for .dxf in any\n"
-      "letter case) to OBJ files in FOLDER, mirroring their paths: a/b/house.dxf becomes\n"
-      "FOLDER/a/b/house.obj. Each drawing runs in a host process apart from the others, so\n"
-      "that a damaged drawing costs only itself. A drawing whose OBJ is newer and was made\n"
-      "with the same options is skipped, so a batch that was stopped resumes when run again.\n";
+      "Exports every drawing under the PATHs (DWG or DXF files, or folders searched for .dwg\n"
+      "and .dxf in any letter case) to OBJ files in FOLDER, mirroring their paths:\n"
+      "a/b/house.dxf becomes FOLDER/a/b/house.obj. Each drawing runs in a host process apart\n"
+      "from the others, so that a damaged drawing costs only itself. A drawing whose OBJ is\n"
+      "newer and was made with the same options is skipped, so a batch that was stopped\n"
+      "resumes when run again.\n";
   table.operandKind = ValueKind::DrawingOrFolder;
   table.operand = [&o](const std::string& path) {
     o.paths.push_back(path);
@@ -293,7 +294,7 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
   if (!selectGiven) o.selections = {"all"};
   if (o.showHelp || o.showVersion) return parsed;
   if (o.paths.empty()) {
-    parsed.error = "no drawings given: name DXF files or folders that hold them";
+    parsed.error = "no drawings given: name DWG or DXF files or folders that hold them";
     return parsed;
   }
   if (!o.out && !o.list) {

@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 namespace cadbatch {
 namespace {
 
-bool endsWithDxf(const std::string& name) {
+// A drawing's name: ".dwg" or ".dxf" in any letter case.
+bool endsWithDrawingSuffix(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".dxf";
+  return tail == ".dxf" || tail == ".dwg";
 }
 
 std::string joinPath(const std::string& base, const std::string& relative) {
@@ -55,7 +56,7 @@ struct Walk {
     found.drawings.push_back({path, relative, "", std::move(why)});
   }
 
-  // An entry named ".dxf" that lstat says is `link`.
+  // An entry named ".dwg" or ".dxf" that lstat says is `link`.
   void consider(const std::string& path, const std::string& relative, const struct stat& link) {
     if (S_ISREG(link.st_mode)) return take(path, relative, link);
     if (!S_ISLNK(link.st_mode)) {
@@ -100,7 +101,7 @@ struct Walk {
         if (fstatat(dirfd(dir), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(link.st_mode)) {
           pending.push_back(below);
-        } else if (endsWithDxf(name)) {
+        } else if (endsWithDrawingSuffix(name)) {
           consider(joinPath(given, below), below, link);
         }
       }

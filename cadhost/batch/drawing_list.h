@@ -17,15 +17,15 @@ struct BatchDrawing {
 
 struct FoundDrawings {
   // Sorted by path, bytewise. What cannot be read is one too, refused with the reason: a folder
-  // below a PATH that cannot be read ("plans/locked/"), a link named ".dxf" to nothing or to no
-  // regular file, a FIFO, socket or device named ".dxf".
+  // below a PATH that cannot be read ("plans/locked/"), a link named ".dxf" (or ".dwg") to nothing
+  // or to no regular file, a FIFO, socket or device named so.
   std::vector<BatchDrawing> drawings;
   std::vector<std::string> errors;    // a PATH that does not exist, or cannot be read
   std::vector<std::string> warnings;  // paths that reach the same file as another, merged
 };
 
-// Folders are searched recursively for files ending in ".dxf" in any letter case (folder links
-// below a PATH are not followed, so a loop of links cannot make the search endless; links to
+// Folders are searched recursively for files ending in ".dwg" or ".dxf" in any letter case (folder
+// links below a PATH are not followed, so a loop of links cannot make the search endless; links to
 // files are); a PATH that is a file is taken whatever its name. A file reached by several paths
 // is taken once, by the path that sorts first, and the others are named in a warning.
 FoundDrawings findDrawings(const std::vector<std::string>& paths);

@@ -198,7 +198,11 @@ class Pool {
 #if !defined(__SANITIZE_ADDRESS__)
       // AddressSanitizer's shadow memory does not fit any such limit; its builds are tests.
       if (launch_.memoryBytes > 0) {
-        const rlimit limit{launch_.memoryBytes, launch_.memoryBytes};
+        // The soft limit: the DWG reader that a host starts, a process with a memory limit of its
+        // own, needs more address space than memory and raises it again for itself.
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = std::min<rlim_t>(launch_.memoryBytes, limit.rlim_max);
         setrlimit(RLIMIT_AS, &limit);
       }
 #endif

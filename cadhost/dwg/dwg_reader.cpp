@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,12 +106,27 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
+// The address space the reader may take: the hard RLIMIT_AS (the soft one is raised to it in the
+// reader, which has a memory limit of its own); RLIM_INFINITY when there is none.
+rlim_t readerAddressSpace() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 ? limit.rlim_max : RLIM_INFINITY;
+}
+
+// V8 reserves about 10 GB of address space for a WebAssembly memory that traps out-of-bounds
+// accesses by the guard pages after it; with explicit bounds checks instead, 3 GB do.
+constexpr uint64_t kAddressSpaceWithTrapHandler = uint64_t{16} << 30;
+constexpr uint64_t kAddressSpaceWithoutTrapHandler = uint64_t{3} << 30;
+
 // Starts `node --liftoff-only SCRIPT DRAWING` with the DXF pipe on descriptor 3 and the message
 // pipe on standard error. --liftoff-only: V8 compiles the WebAssembly once, quickly, instead of
 // optimising it in the background, which would hold the process six seconds at its exit.
 pid_t startReader(const std::string& node, const std::string& script, const std::string& drawing,
                   const Pipe& dxf, const Pipe& messages) {
   std::vector<std::string> words{node, "--liftoff-only", script, drawing};
+  const rlim_t addressSpace = readerAddressSpace();
+  if (addressSpace != RLIM_INFINITY && addressSpace < kAddressSpaceWithTrapHandler)
+    words.insert(words.begin() + 1, "--disable-wasm-trap-handler");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -120,6 +136,8 @@ pid_t startReader(const std::string& node, const std::string& script, const std:
   // In the child: only async-signal-safe calls until exec.
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // a host that dies takes its reader along
   if (getppid() != parent) _exit(127);
+  const rlimit limit{addressSpace, addressSpace};
+  setrlimit(RLIMIT_AS, &limit);
   const int null = open("/dev/null", O_RDWR);
   if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(messages.write, 2) < 0 ||
       dup2(dxf.write, 3) < 0)
@@ -216,6 +234,11 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
           : 1024 * 1024 *
                 numberFromEnvironment("CADHOST_DWG_MEMORY_LIMIT",
                                       std::max<uint64_t>(1024, 300 * (fileBytes / (1024 * 1024))));
+
+  if (const rlim_t space = readerAddressSpace();
+      space != RLIM_INFINITY && space < kAddressSpaceWithoutTrapHandler)
+    return failure("the DWG reader needs 3 GB of address space, and this process may take " +
+                   megabytes(space) + " (ulimit -v, cadbatch --memory)");
 
   Pipe dxf, messages;
   if (!openPipe(dxf) || !openPipe(messages)) {

@@ -136,7 +136,8 @@ void MainWindow::buildMenus() {
   QAction* open = file->addAction(QStringLiteral("&Open..."), this, [this] {
     const QString path =
         chooseFile(QStringLiteral("Open Drawing"),
-                   QStringLiteral("Drawings (*.dxf *.DXF *.obj *.OBJ);;DXF drawings (*.dxf *.DXF);;"
+                   QStringLiteral("Drawings (*.dwg *.dxf *.DWG *.DXF);;DWG drawings (*.dwg *.DWG);;"
+                                  "DXF drawings (*.dxf *.DXF);;"
                                   "Wavefront OBJ files, to look at (*.obj *.OBJ)"));
     if (!path.isEmpty()) runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
   });
@@ -173,10 +174,11 @@ void MainWindow::buildMenus() {
   help->addAction(QStringLiteral("&Commands"), this,
                   [this] { runCommand(QStringLiteral("HELP")); });
   help->addAction(QStringLiteral("&About cadhost"), this, [this] {
-    QMessageBox::about(this, QStringLiteral("About cadhost"),
-                       QString::fromStdString(cadshell::versionText()).trimmed() +
-                           QStringLiteral("\nThe desktop form of the CAD host: open DXF drawings, "
-                                          "load modules and run their commands."));
+    QMessageBox::about(
+        this, QStringLiteral("About cadhost"),
+        QString::fromStdString(cadshell::versionText()).trimmed() +
+            QStringLiteral("\nThe desktop form of the CAD host: open DWG and DXF drawings, "
+                           "load modules and run their commands."));
   });
 
   moduleMenus_ = std::make_unique<ModuleMenus>(

@@ -1,4 +1,4 @@
-// OPEN: a DXF drawing in place of the open one.
+// OPEN: a DWG or DXF drawing in place of the open one.
 #include "cadhost/shell/builtin.h"
 #include "cadhost/shell/shell.h"
 
@@ -6,14 +6,15 @@ namespace cadshell {
 namespace {
 
 void openCommand(Shell& shell, const std::vector<std::u16string>& args) {
-  if (const auto path = shell.argument(args, 0, u"Drawing to open:", u"the path of a DXF drawing"))
+  if (const auto path =
+          shell.argument(args, 0, u"Drawing to open:", u"the path of a DWG or DXF drawing"))
     shell.openDrawing(*path);
 }
 
 }  // namespace
 
 extern constinit const Builtin kOpenCommand{
-    u"OPEN", nullptr, u"OPEN FILE", u"open a DXF drawing in place of the open one",
+    u"OPEN", nullptr, u"OPEN FILE", u"open a DWG or DXF drawing in place of the open one",
     1,       true,    &openCommand};
 
 }  // namespace cadshell

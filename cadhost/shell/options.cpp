@@ -45,7 +45,7 @@ cadoptions::ProgramOptions shellOptionTable(ShellOptions& o) {
   table.synopsis = "[options] [DRAWING]";
   table.summary = "a CAD command line that runs modules' commands on a drawing";
   table.description =
-      "A CAD command line: opens a DXF drawing, loads modules and runs their commands,\n"
+      "A CAD command line: opens a DWG or DXF drawing, loads modules and runs their commands,\n"
       "interactively or from a script where each line answers the next prompt.\n";
   table.operandKind = ValueKind::Drawing;
   table.operand = [&o](const std::string& drawing) { return takeDrawing(o, drawing); };

@@ -509,7 +509,8 @@ bool Shell::openDrawing(const std::u16string& path) {
     return false;
   }
   std::string problem;
-  // An OBJ file opens for looking at (an export's result, say); DXF is the drawing format.
+  // An OBJ file opens for looking at (an export's result, say); DWG and DXF are the drawing
+  // formats.
   const std::string file = ConvertUtf16ToUtf8(path);
   std::unique_ptr<cadrt::Database> db = cadview::isObjPath(file)
                                             ? cadview::readObjDrawing(file, problem)

@@ -36,7 +36,7 @@ TEST(BatchOptions, WrongCommandLinesAreRefusedWithAReason) {
       {{"plans", "--out", "objs"}, ""},
       {{"plans", "--list"}, ""},
       {{"plans"}, "no output folder given: --out FOLDER"},
-      {{"--out", "objs"}, "no drawings given: name DXF files or folders that hold them"},
+      {{"--out", "objs"}, "no drawings given: name DWG or DXF files or folders that hold them"},
       {{"plans", "--out"}, "option '--out' needs a value"},
       {{"plans", "--out", "o", "--jobs", "0"},
        "option '--jobs' takes a number of drawings at a time from 1 to 256, not '0'"},
@@ -94,17 +94,19 @@ TEST(DrawingList, OutputsMirrorThePathsAndAClashRefusesEveryDrawingInIt) {
   }
 }
 
-TEST(DrawingList, FoldersAreSearchedForDxfInAnyCaseInAStableOrder) {
+TEST(DrawingList, FoldersAreSearchedForDwgAndDxfInAnyCaseInAStableOrder) {
   testsupport::TempDir dir("cadbatch_list");
   fs::create_directories(dir.path() / "in/z/deep");
-  for (const char* name : {"in/b.dxf", "in/A.DXF", "in/z/deep/c.Dxf", "in/notes.txt", "in/z/d.dwg"})
+  for (const char* name : {"in/b.dxf", "in/A.DXF", "in/z/deep/c.Dxf", "in/notes.txt", "in/z/d.dwg",
+                           "in/z/E.DWG", "in/z/f.dwgx"})
     std::ofstream(dir / name) << "x";
   fs::create_directory_symlink(dir.path() / "in", dir.path() / "in/z/loop");  // not followed
   const FoundDrawings found = findDrawings({dir / "in/", dir / "in/b.dxf"});
   ASSERT_TRUE(found.errors.empty());
   std::vector<std::string> relative;
   for (const BatchDrawing& d : found.drawings) relative.push_back(d.relative);
-  EXPECT_EQ(relative, (std::vector<std::string>{"A.DXF", "b.dxf", "z/deep/c.Dxf"}));
+  EXPECT_EQ(relative,
+            (std::vector<std::string>{"A.DXF", "b.dxf", "z/E.DWG", "z/d.dwg", "z/deep/c.Dxf"}));
   EXPECT_EQ(found.drawings[0].path, dir / "in/A.DXF");
   EXPECT_EQ(findDrawings({dir / "missing"}).errors.size(), 1u);
 }

@@ -47,7 +47,7 @@ output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$
   echo "$output"; echo "install_test: the start-up script did not load the module" >&2; exit 1; }
 grep -qF "Vantril for Bricscad" <<<"$output" || { echo "$output"; echo "install_test: no About" >&2; exit 1; }
 
-# The window, where it was built: the program, its desktop entry for DXF files and its icon, and
+# The window, where it was built: the program, its desktop entry for DWG and DXF files and its icon, and
 # the installed program exporting the sample from a script (on Qt's offscreen platform).
 if [[ -x "$build/bin/cadhost-gui" ]]; then
   desktop="$prefix/share/applications/cadhost-gui.desktop"
@@ -56,7 +56,7 @@ if [[ -x "$build/bin/cadhost-gui" ]]; then
               "$prefix/share/icons/hicolor/128x128/apps/cadhost-gui.png"; do
     [[ -f $file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
   done
-  grep -qx 'MimeType=image/vnd.dxf;' "$desktop" || { echo "install_test: $desktop opens no DXF" >&2; exit 1; }
+  grep -qx 'MimeType=image/vnd.dwg;image/vnd.dxf;' "$desktop" || { echo "install_test: $desktop opens no DWG and DXF" >&2; exit 1; }
   grep -qx 'Exec=cadhost-gui %F' "$desktop" || { echo "install_test: $desktop runs no cadhost-gui" >&2; exit 1; }
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || { echo "install_test: $desktop is not valid" >&2; exit 1; }

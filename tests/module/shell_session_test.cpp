@@ -325,7 +325,8 @@ const ScriptCase kScriptCases[] = {
     {"the host names the file the export wrote", false, "Vantril\nall\n\nout.obj\nNo\nOK\nQUIT\n",
      0, "Successfully exported 4 meshes\nwrote '{dir}/out.obj' (", "out.obj"},
     {"an empty answer to OPEN", false, "OPEN\n\nQUIT\n", 1,
-     "Drawing to open: \n{script}:1: error: OPEN needs the path of a DXF drawing; nothing was "
+     "Drawing to open: \n{script}:1: error: OPEN needs the path of a DWG or DXF drawing; nothing "
+     "was "
      "done\n",
      nullptr},
     {"a folder to OPEN", false, "OPEN sub\nQUIT\n", 3,

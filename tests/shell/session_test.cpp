@@ -684,7 +684,7 @@ TEST_F(Session, HelpListsBuiltinsModuleCommandsAndTheSelectionLanguage) {
   options.modules = {kModule};
   const auto result = run("HELP\n", options);
   for (const char* text :
-       {"  OPEN FILE           open a DXF drawing", "  QUIT", "  MENULOAD FILE",
+       {"  OPEN FILE           open a DWG or DXF drawing", "  QUIT", "  MENULOAD FILE",
         "  ShellTestSelect   Select... (menu Shell Test, 5.1)\n",
         "  ShellTestAsk      a command of group 'Shell Test'\n",
         "all | layer NAME | type NAME [NAME ...] | handle H [H ...]", "^C as an answer"}) {
@@ -699,7 +699,7 @@ TEST_F(Session, HelpNameDescribesOneCommand) {
   EXPECT_NE(
       afterStartUp(result.out)
           .find("Command: HELP open\n"
-                "OPEN FILE\n  open a DXF drawing in place of the open one\n"
+                "OPEN FILE\n  open a DWG or DXF drawing in place of the open one\n"
                 "  Arguments not given on the line are asked for; ? at those prompts says "
                 "what they take\n"
                 "Command: HELP shelltestvernum\n"
