@@ -47,6 +47,7 @@ std::unique_ptr<Database> openDrawing(const std::string& path, std::string& erro
     error = failure->message();
     return nullptr;
   }
+  db->makeHandlesUnique();
   db->compact();
   return db;
 }
@@ -56,6 +57,7 @@ bool readDrawingBytes(Database& db, std::string_view bytes, std::string& error, 
   const std::optional<cad::ReadError> failure =
       cad::readDxfBytes(bytes, db.name(), db, {.jobs = jobs, .pieceBytes = pieceBytes});
   error = failure ? failure->message() : std::string();
+  if (!failure) db.makeHandlesUnique();
   db.compact();
   return !failure;
 }

@@ -105,6 +105,11 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   size_t storageBytes() const;
   // Gives unused reserve back; the reader's caller does this once the drawing is read.
   void compact();
+  // Gives every entity without a handle, or with a handle an earlier entity has, a fresh one above
+  // every handle of the drawing, as a CAD program's audit does, and adds a warning that names
+  // them: a handle then names one entity (a pick, "handle 2F", "remove handle"). The reader's
+  // caller does this once the drawing is read.
+  void makeHandlesUnique();
 
   // Test support: opening id throws a copy of error, of its own type (e.g. an
   // OdError_NotThatKindOfClass stays one); opening id gives null.

@@ -47,7 +47,7 @@ std::optional<std::map<std::u16string, std::u16string>> readKnownCommands(const 
   std::string text;
   FileReadError refused;
   if (!ReadRegularFile(file, kMaxKnownCommandsBytes, text, refused)) {
-    if (refused.code == ENOENT) return known;
+    if (refused.code == ENOENT || refused.code == ENOTDIR) return known;  // none yet
     problem = refused.reason;
     return std::nullopt;
   }

@@ -83,7 +83,11 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& co
 
 bool IsMissingOrRegularFile(const std::string& path, uint64_t maxBytes, FileReadError& error) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;  // missing, or a folder on the way is
+    setError(error, errno, std::strerror(errno));
+    return false;
+  }
   if (isNotRegular(info, error)) return false;
   if (static_cast<uint64_t>(info.st_size) > maxBytes) {
     setError(error, EFBIG, "larger than " + std::to_string(maxBytes) + " bytes");

@@ -24,9 +24,9 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& co
                      FileReadError& error);
 
 // For a file a program keeps (a history, a settings file another library reads and writes): true
-// when `path` does not exist or is a regular file of at most `maxBytes`, following links; false
-// with `error` for a folder, a FIFO, a device (a link to /dev/zero) or a larger file, which the
-// program then neither reads nor writes.
+// when `path` does not exist (nor a folder on its way) or is a regular file of at most `maxBytes`,
+// following links; false with `error` for a folder, a FIFO, a device (a link to /dev/zero) or a
+// larger file, which the program then neither reads nor writes.
 bool IsMissingOrRegularFile(const std::string& path, uint64_t maxBytes, FileReadError& error);
 
 // Why `path` is no file to read as a stream of lines (a script): a folder, a socket or a block
