@@ -26,6 +26,7 @@ std::unique_ptr<Database> openDwg(const std::string& path, std::string& error) {
     error = failure->message();
     return nullptr;
   }
+  db->makeHandlesUnique();
   db->compact();
   return db;
 }
