@@ -220,14 +220,15 @@ void CommandWindow::complete() {
       completeFileName(text.left(space + 1), text.mid(space + 1));
     return;
   }
+  std::vector<std::string> names;
+  for (const QString& name : commandNames_) names.push_back(name.toStdString());
+  const cadshell::CommandCompletion completion =
+      cadshell::completeCommandName(text.toStdString(), names);
   QStringList matches;
-  for (const QString& name : commandNames_) {
-    const QString bare = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
-    if (name.startsWith(bare, Qt::CaseInsensitive)) matches << name;
-  }
+  for (const std::string& name : completion.names) matches << QString::fromStdString(name);
   matches.removeDuplicates();
   if (matches.isEmpty()) return;
-  const QString prefix = text.startsWith(QLatin1Char('_')) ? QStringLiteral("_") : QString();
+  const QString prefix = QString::fromStdString(completion.prefix);
   const QString start = commonStart(matches);
   if (start.size() >= text.size() - prefix.size()) input_->setText(prefix + start);
   if (matches.size() > 1) appendOutput(matches.join(QStringLiteral("  ")) + QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #include "cadhost/gui/view_pane.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/user_files.h"
+#include "cadhost/view/gl_driver.h"
 #include "cadhost/view/renderer_threads.h"
 #include "platform/threads/worker_threads.h"
 
@@ -18,27 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <dlfcn.h>
-#include <link.h>
-
-namespace {
-
-// Mesa's driver is unloaded when the last context goes, at the end; what it still holds then is
-// reported by leak checkers as leaked (under whatever library later sits at its addresses). Kept
-// loaded to the end of the process, what it holds stays reachable, as a loaded library's does.
-int keepLoaded(dl_phdr_info* info, size_t, void*) {
-  const char* name = info->dlpi_name;
-  if (name != nullptr &&
-      (std::strstr(name, "/dri/") != nullptr || std::strstr(name, "libgallium") ||
-       std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM")))
-    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  return 0;
-}
-
-void keepGlDriversLoaded() { dl_iterate_phdr(keepLoaded, nullptr); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace cadshell;
@@ -81,9 +61,7 @@ int main(int argc, char** argv) {
   ShellOptions options = parsed.options.shell;
   const std::optional<std::string>& logFile = parsed.options.logFile;
   options.startupScript = startupScriptPath();
-  const std::optional<std::string> history = historyFilePath();
-  if (history)
-    options.knownCommandsFile = history->substr(0, history->rfind('/')) + "/module-commands";
+  options.knownCommandsFile = knownCommandsFilePath();
   int jobs = 0;
   std::string jobsError;
   if (!resolveJobs(options, std::getenv(kJobsVariable), jobs, jobsError)) {
@@ -95,7 +73,7 @@ int main(int argc, char** argv) {
   // as the rest, within the memory limit.
   cadview::limitRendererThreads(jobs);
 
-  cadgui::MainWindow window(options, history);
+  cadgui::MainWindow window(options, historyFilePath());
   std::string logError;
   if (logFile && !window.commandWindow()->keepLog(*logFile, logError)) {
     std::cerr << "cadhost-gui: error: " << logError << "\n";
@@ -105,7 +83,7 @@ int main(int argc, char** argv) {
   // down at its first paint; the window then runs without its 3D view, and says so.
   QOpenGLContext probe;
   if (probe.create()) {
-    keepGlDriversLoaded();
+    cadview::keepGlDriverLoaded();
     cadgui::attachModelView(window);
   } else {
     std::cerr << "cadhost-gui: note: no OpenGL on this display: the window runs without its 3D "

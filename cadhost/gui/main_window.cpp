@@ -251,14 +251,12 @@ bool MainWindow::runMacro(const QString& macro) {
                              kStatusMessageMs);
     return false;
   }
-  const std::vector<std::u16string> lines = cadshell::splitMacro(macro.toStdU16String());
+  const cadshell::MenuMacro parsed = cadshell::parseMacro(macro.toStdU16String());
   QStringList answers;
-  for (const std::u16string& line : lines) answers << QString::fromStdU16String(line);
-  const bool cancelFirst = macro.trimmed().startsWith(QLatin1String("^C"), Qt::CaseInsensitive) ||
-                           macro.trimmed().startsWith(QLatin1String("*^C"), Qt::CaseInsensitive);
+  for (const std::u16string& line : parsed.lines) answers << QString::fromStdU16String(line);
   if (answers.isEmpty()) return false;
   commandWindow_->clearPrompt();
-  return session_->runMacroLines(answers, cancelFirst);
+  return session_->runMacroLines(answers, parsed.cancelsFirst);
 }
 
 bool MainWindow::runViewCommands(const QStringList& lines) {

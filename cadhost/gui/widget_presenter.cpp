@@ -39,23 +39,32 @@ struct ButtonChoice {
   int result;
 };
 
-std::vector<ButtonChoice> buttonsOf(UINT style) {
-  switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-      return {{QMessageBox::Abort, IDABORT},
-              {QMessageBox::Retry, IDRETRY},
-              {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL:
-      return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
-      return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL:
-      return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+// Qt's own button for each result, so that the box looks and reads as the desktop's boxes do.
+QMessageBox::StandardButton standardButtonOf(int result) {
+  switch (result) {
+    case IDCANCEL:
+      return QMessageBox::Cancel;
+    case IDABORT:
+      return QMessageBox::Abort;
+    case IDRETRY:
+      return QMessageBox::Retry;
+    case IDIGNORE:
+      return QMessageBox::Ignore;
+    case IDYES:
+      return QMessageBox::Yes;
+    case IDNO:
+      return QMessageBox::No;
     default:
-      return {{QMessageBox::Ok, IDOK}};
+      return QMessageBox::Ok;
   }
+}
+
+// The platform's buttons of the box (MessageBoxButtons), in its order.
+std::vector<ButtonChoice> buttonsOf(UINT style) {
+  std::vector<ButtonChoice> choices;
+  for (const MessageBoxButton& button : MessageBoxButtons(style))
+    choices.push_back({standardButtonOf(button.result), button.result});
+  return choices;
 }
 
 }  // namespace

@@ -66,4 +66,26 @@ Affine placementOf(const InsertRecord& r, const cad::Point3& base, int row, int 
   return r.outer ? compose(*r.outer, m) : m;
 }
 
+std::vector<uint8_t> findBlocksHoldingMeshes(const DrawingStore& s, const BlockTable& table) {
+  // Settled by repeating until nothing changes, without recursion however deep blocks nest.
+  std::vector<uint8_t> holds(table.ranges.size(), 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (uint32_t b = 0; b < table.ranges.size(); ++b) {
+      if (holds[b]) continue;
+      const BlockTable::Range range = table.ranges[b];
+      for (uint32_t e = range.first; e < range.first + range.count && !holds[b]; ++e) {
+        const EntityRecord& r = s.records[e];
+        if (isMeshKind(r.kind)) holds[b] = 1;
+        if (isReference(r.kind)) {
+          const auto child = table.find(s.inserts[r.data].blockName);
+          if (child && holds[*child]) holds[b] = 1;
+        }
+      }
+      changed |= holds[b] != 0;
+    }
+  }
+  return holds;
+}
+
 }  // namespace cadrt

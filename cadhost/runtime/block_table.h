@@ -34,6 +34,16 @@ bool referencesItself(const DrawingStore& s, const BlockTable& table, uint32_t b
 // A block reference: an INSERT or a MINSERT.
 inline bool isReference(Kind kind) { return kind == Kind::Insert || kind == Kind::MInsert; }
 
+// A mesh entity: a 3D face, a 2D solid, a polyface, polygon or subdivision mesh.
+inline bool isMeshKind(Kind kind) {
+  return kind == Kind::Face || kind == Kind::Solid || kind == Kind::PolyFaceMesh ||
+         kind == Kind::PolygonMesh || kind == Kind::SubDMesh;
+}
+
+// By block: 1 when it holds mesh entities at any depth of the references in it (blocks that
+// reference each other in a circle hold what their other entities hold), else 0.
+std::vector<uint8_t> findBlocksHoldingMeshes(const DrawingStore& s, const BlockTable& table);
+
 inline int rowsOf(const InsertRecord& r) { return r.data.rows > 1 ? r.data.rows : 1; }
 inline int columnsOf(const InsertRecord& r) { return r.data.columns > 1 ? r.data.columns : 1; }
 

@@ -16,11 +16,6 @@ constexpr uint64_t kMany = std::numeric_limits<uint64_t>::max();
 uint64_t plus(uint64_t a, uint64_t b) { return a > kMany - b ? kMany : a + b; }
 uint64_t times(uint64_t a, uint64_t b) { return b != 0 && a > kMany / b ? kMany : a * b; }
 
-bool isMeshKind(Kind kind) {
-  return kind == Kind::Face || kind == Kind::Solid || kind == Kind::PolyFaceMesh ||
-         kind == Kind::PolygonMesh || kind == Kind::SubDMesh;
-}
-
 uint64_t subDMeshFaces(const SubDMeshRecord& m) {
   uint64_t faces = 0;
   for (size_t i = 0; i < m.faceList.size();) {

@@ -45,4 +45,13 @@ std::basic_string_view<Char> commandName(std::basic_string_view<Char> word) {
   return word;
 }
 
+// What Tab completes of the command word `typed` (UTF-8): the names it begins, in any case, and
+// the "_" typed before them, kept (a lone "_" begins every name).
+struct CommandCompletion {
+  std::string prefix;
+  std::vector<std::string> names;  // in the order of `names`
+};
+CommandCompletion completeCommandName(std::string_view typed,
+                                      const std::vector<std::string>& names);
+
 }  // namespace cadshell

@@ -38,4 +38,15 @@ bool builtinTakesFile(std::u16string_view typed) {
   return builtin && builtin->fileArgument;
 }
 
+CommandCompletion completeCommandName(std::string_view typed,
+                                      const std::vector<std::string>& names) {
+  const std::string_view bare = typed == "_" ? std::string_view() : commandName(typed);
+  CommandCompletion completion;
+  if (bare.size() < typed.size()) completion.prefix.push_back('_');
+  const std::string start = ToLowerAscii(bare);
+  for (const std::string& name : names)
+    if (ToLowerAscii(name).starts_with(start)) completion.names.push_back(name);
+  return completion;
+}
+
 }  // namespace cadshell

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   }
   ShellOptions options = parsed.options;
   options.startupScript = startupScriptPath();
-  if (const auto history = historyFilePath())
-    options.knownCommandsFile = history->substr(0, history->rfind('/')) + "/module-commands";
+  options.knownCommandsFile = knownCommandsFilePath();
   if (options.showHelp) {
     std::cout << usageText();
     return 0;

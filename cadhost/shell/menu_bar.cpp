@@ -165,12 +165,20 @@ std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view te
   return std::pair{*position, *item};
 }
 
-std::vector<std::u16string> splitMacro(std::u16string_view macro) {
+MenuMacro parseMacro(std::u16string_view macro) {
+  const auto startsWithCancel = [](std::u16string_view text) {
+    return text.size() >= 2 && text[0] == u'^' && ToUpperAscii(text[1]) == u'C';
+  };
   std::u16string_view rest = TrimAsciiSpace(macro);
-  while (rest.size() >= 2 && rest[0] == u'^' && ToUpperAscii(rest[1]) == u'C')
+  if (rest.size() >= 3 && rest[0] == u'*' && startsWithCancel(rest.substr(1)))
+    rest.remove_prefix(1);
+  MenuMacro parsed;
+  while (startsWithCancel(rest)) {
     rest.remove_prefix(2);
-  std::vector<std::u16string> lines;
-  if (TrimAsciiSpace(rest).empty()) return lines;
+    parsed.cancelsFirst = true;
+  }
+  std::vector<std::u16string>& lines = parsed.lines;
+  if (TrimAsciiSpace(rest).empty()) return parsed;
   size_t start = 0;
   while (true) {
     const auto semi = rest.find(u';', start);
@@ -181,7 +189,11 @@ std::vector<std::u16string> splitMacro(std::u16string_view macro) {
   }
   // A trailing ";" is the Enter that ends the macro's last command line, not an empty answer more.
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  return lines;
+  return parsed;
+}
+
+std::vector<std::u16string> splitMacro(std::u16string_view macro) {
+  return parseMacro(macro).lines;
 }
 
 }  // namespace cadshell

@@ -51,8 +51,15 @@ class MenuBar {
 // "10.1" or "P10.1": position 10, item 1; nullopt for anything else.
 std::optional<std::pair<int, int>> parseMenuItemReference(std::u16string_view text);
 
-// Turns a macro into command-line answers: leading "^C" cancels are dropped and ";" is Enter.
-// "^C^C_OPEN;a.dxf" gives {"_OPEN", "a.dxf"}.
+// A menu macro as it runs: whether it starts by cancelling what runs (leading "^C", or "*^C" of a
+// macro written to repeat, which runs once here), and its command-line answers, ";" being Enter.
+// "^C^C_OPEN;a.dxf" cancels first and gives {"_OPEN", "a.dxf"}.
+struct MenuMacro {
+  bool cancelsFirst = false;
+  std::vector<std::u16string> lines;
+};
+MenuMacro parseMacro(std::u16string_view macro);
+// parseMacro's lines alone.
 std::vector<std::u16string> splitMacro(std::u16string_view macro);
 
 }  // namespace cadshell

@@ -63,14 +63,10 @@ char* nextCommandName(const char* text, int state) {
   if (state == 0) {
     matches.clear();
     next = 0;
-    // "_" runs the English name, as typed commands do; a lone "_" begins every such name.
-    const std::string_view word(text);
-    const std::string_view bare = word == "_" ? std::string_view() : commandName(word);
-    const std::string prefix(word.substr(0, word.size() - bare.size()));
-    const std::string typed = ToLowerAscii(bare);
-    if (gCommandNames)
-      for (const std::string& name : gCommandNames())
-        if (ToLowerAscii(name).starts_with(typed)) matches.push_back(prefix + name);
+    if (gCommandNames) {
+      const CommandCompletion completion = completeCommandName(text, gCommandNames());
+      for (const std::string& name : completion.names) matches.push_back(completion.prefix + name);
+    }
   }
   return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
 }

@@ -25,6 +25,12 @@ std::optional<std::string> historyFilePath() {
   return *base + "/cadhost/history";
 }
 
+std::optional<std::string> knownCommandsFilePath() {
+  const auto base = baseFolder("XDG_STATE_HOME", ".local/state");
+  if (!base) return std::nullopt;
+  return *base + "/cadhost/module-commands";
+}
+
 std::optional<std::string> startupScriptPath() {
   const auto base = baseFolder("XDG_CONFIG_HOME", ".config");
   if (!base) return std::nullopt;

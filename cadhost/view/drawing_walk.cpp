@@ -38,7 +38,6 @@ dvec3 toGlm(const cad::Point3& p) { return {p.x, p.y, p.z}; }
 cad::Point3 toPoint(const dvec3& p) { return {p.x, p.y, p.z}; }
 
 using cadproduct::isExportedKind;
-bool isMeshKind(Kind kind) { return isExportedKind(kind) || kind == Kind::SubDMesh; }
 
 Rgb rgbOf(int32_t trueColour) {
   return {static_cast<uint8_t>(trueColour >> 16), static_cast<uint8_t>(trueColour >> 8),
@@ -74,25 +73,7 @@ DrawingWalker::DrawingWalker(const cadrt::Database& db, double chordTolerance)
     look.frozen = info.frozen;
     look.hidden = info.off || info.frozen;
   }
-  // Which blocks hold mesh entities at any depth: settled by repeating until nothing changes
-  // (blocks that reference each other in a circle settle too).
-  m_blockMesh.assign(m_store.blocks.size(), 0);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (uint32_t b = 0; b < m_blocks.ranges.size(); ++b) {
-      if (m_blockMesh[b]) continue;
-      const cadrt::BlockTable::Range range = m_blocks.ranges[b];
-      for (uint32_t e = range.first; e < range.first + range.count && !m_blockMesh[b]; ++e) {
-        const cadrt::EntityRecord& r = m_store.records[e];
-        if (isMeshKind(r.kind)) m_blockMesh[b] = 1;
-        if (cadrt::isReference(r.kind)) {
-          const auto child = m_blocks.find(m_store.inserts[r.data].blockName);
-          if (child && m_blockMesh[*child]) m_blockMesh[b] = 1;
-        }
-      }
-      changed |= m_blockMesh[b] != 0;
-    }
-  }
+  m_blockMesh = cadrt::findBlocksHoldingMeshes(m_store, m_blocks);
 }
 
 void DrawingWalker::walk(uint32_t entity, PrimitiveSink& sink) const {

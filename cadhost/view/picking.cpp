@@ -2,6 +2,8 @@
 // the box, model space cut into runs of entities that threads take in turn.
 #include "cadhost/view/picking.h"
 
+#include "platform/threads/worker_threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -204,8 +206,8 @@ class BoxSink final : public PrimitiveSink {
 };
 
 int threadsFor(int jobs, uint32_t entities) {
-  if (jobs <= 0)
-    jobs = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  // The process's count (--jobs, VANTRIL_JOBS), as every other parallel part takes it.
+  if (jobs <= 0) jobs = GetWorkerThreadCount();
   // Small drawings are quicker on the caller's thread than with threads started for them.
   if (entities < 20000) return 1;
   return jobs;

@@ -35,7 +35,7 @@ std::optional<glm::dvec2> projectToPixel(const PickCamera& camera, const glm::dv
 
 // The entity under the pick box of half-size halfBox pixels about (x, y): of those the box touches
 // the nearest on screen wins (a face under the cursor counts as distance 0), and of equals the one
-// in front. nullopt when none. jobs: threads to use (0: up to 8, as the machine allows).
+// in front. nullopt when none. jobs: threads to use (0: GetWorkerThreadCount(), what --jobs set).
 std::optional<uint32_t> pickEntity(const DrawingWalker& walker, const PickCamera& camera, double x,
                                    double y, double halfBox, int jobs = 0);
 

@@ -4,15 +4,14 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "cadhost/view/renderer.h"
 
+#include "cadhost/view/gl_driver.h"
+
 #include <algorithm>
 #include <array>
-#include <string_view>
 
 #include <GL/glcorearb.h>
-#include <dlfcn.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <link.h>
 
 namespace cadview {
 namespace {
@@ -183,20 +182,6 @@ struct Batch {
   int vertsPer = 3;
 };
 
-// The OpenGL driver loaded for the current context stays loaded for the life of the process: a
-// driver unloaded when its last context or display goes is loaded again for the next, and what it
-// keeps in its own globals would show as leaked by the leak checkers that run the tests.
-void keepDriverLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.ends_with("_dri.so") || name.find("libgallium") != std::string_view::npos)
-          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 }  // namespace
 
 struct Renderer::Gpu {
@@ -261,7 +246,7 @@ struct Renderer::Gpu {
 };
 
 Renderer::Renderer() : m_gpu(std::make_unique<Gpu>()) {
-  keepDriverLoaded();
+  keepGlDriverLoaded();
   Gpu& g = *m_gpu;
   g.faces = link({kFaceVertex}, {kStyledHeader, kStyleFunctions, kFaceFragment});
   g.lines = link({kLineVertex}, {kStyledHeader, kStyleFunctions, kLineFragment});

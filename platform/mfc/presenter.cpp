@@ -97,6 +97,32 @@ const DialogControlTemplate* FindDefaultButton(const DialogTemplate& dialogTempl
   return ok != nullptr ? ok : first;
 }
 
+std::span<const MessageBoxButton> MessageBoxButtons(UINT style) {
+  static constexpr MessageBoxButton kOk[] = {{IDOK, "OK", "o"}};
+  static constexpr MessageBoxButton kOkCancel[] = {{IDOK, "OK", "o"}, {IDCANCEL, "Cancel", "c"}};
+  static constexpr MessageBoxButton kAbortRetryIgnore[] = {
+      {IDABORT, "Abort", "a"}, {IDRETRY, "Retry", "r"}, {IDIGNORE, "Ignore", "i"}};
+  static constexpr MessageBoxButton kYesNoCancel[] = {
+      {IDYES, "Yes", "y"}, {IDNO, "No", "n"}, {IDCANCEL, "Cancel", "c"}};
+  static constexpr MessageBoxButton kYesNo[] = {{IDYES, "Yes", "y"}, {IDNO, "No", "n"}};
+  static constexpr MessageBoxButton kRetryCancel[] = {{IDRETRY, "Retry", "r"},
+                                                      {IDCANCEL, "Cancel", "c"}};
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return kOkCancel;
+    case MB_ABORTRETRYIGNORE:
+      return kAbortRetryIgnore;
+    case MB_YESNOCANCEL:
+      return kYesNoCancel;
+    case MB_YESNO:
+      return kYesNo;
+    case MB_RETRYCANCEL:
+      return kRetryCancel;
+    default:
+      return kOk;
+  }
+}
+
 int UnansweredMessageBoxResult(UINT style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:

@@ -8,7 +8,9 @@
 #include "platform/mfc/win_types.h"
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,6 +129,16 @@ std::optional<std::u16string> TakeOpenProblem();
 void NoteOpenProblem(std::u16string problem);
 // "the help is /x/a.chm; install a CHM viewer" for a help file, "the document is ..." otherwise.
 std::u16string DescribeDocument(const std::u16string& path);
+
+// One button of a message box: the result it gives, its label and its access key (folded).
+struct MessageBoxButton {
+  int result;
+  std::string_view label;
+  std::string_view key;
+};
+// The buttons of a message box of `style` (its MB_TYPEMASK part: MB_OK, MB_YESNO, ...), in the
+// order the box shows them; every presenter shows these.
+std::span<const MessageBoxButton> MessageBoxButtons(UINT style);
 
 // The answer of a message box nobody answered: its Cancel, else No, else Abort, else OK.
 int UnansweredMessageBoxResult(UINT style);

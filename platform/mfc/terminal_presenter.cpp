@@ -81,20 +81,10 @@ std::string CheckStateLabel(UINT state) {
 }
 
 std::vector<Choice> MessageBoxChoices(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {{"OK", "o", IDOK}, {"Cancel", "c", IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-      return {{"Abort", "a", IDABORT}, {"Retry", "r", IDRETRY}, {"Ignore", "i", IDIGNORE}};
-    case MB_YESNOCANCEL:
-      return {{"Yes", "y", IDYES}, {"No", "n", IDNO}, {"Cancel", "c", IDCANCEL}};
-    case MB_YESNO:
-      return {{"Yes", "y", IDYES}, {"No", "n", IDNO}};
-    case MB_RETRYCANCEL:
-      return {{"Retry", "r", IDRETRY}, {"Cancel", "c", IDCANCEL}};
-    default:
-      return {{"OK", "o", IDOK}};
-  }
+  std::vector<Choice> choices;
+  for (const MessageBoxButton& button : MessageBoxButtons(type))
+    choices.push_back({std::string(button.label), std::string(button.key), button.result});
+  return choices;
 }
 
 }  // namespace

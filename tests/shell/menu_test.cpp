@@ -1,6 +1,7 @@
 // Tests of menu files, the menu bar and its menu command, and macro splitting.
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/menu_file.h"
+#include "platform/text/utf_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,23 @@ TEST(MenuBar, SplitsMacrosIntoAnswers) {
       {u"^C^C_LINE;0,0;1,1;;", {u"_LINE", u"0,0", u"1,1", u""}},
       {u"^C^C", {}},
       {u"", {}},
+      {u"*^C^CVantril", {u"Vantril"}},
+      {u"*Vantril", {u"*Vantril"}},
   };
   for (const auto& c : cases) EXPECT_EQ(splitMacro(c.macro), c.lines);
+}
+
+TEST(MenuBar, AMacroThatStartsWithACancelCancelsFirst) {
+  struct Case {
+    const char16_t* macro;
+    bool cancelsFirst;
+  };
+  const Case cases[] = {
+      {u"^C^CVantril", true}, {u" ^cVantril", true}, {u"*^C^CVantril", true},
+      {u"Vantril", false},    {u"*Vantril", false},  {u"_OPEN;a.dxf", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parseMacro(c.macro).cancelsFirst, c.cancelsFirst) << ConvertUtf16ToUtf8(c.macro);
 }
 
 TEST(MenuBar, ParsesItemReferences) {
