@@ -3,6 +3,7 @@
 // script lines in the session (a failed command stops them, as in any script), says what became
 // of the drawing and closes it again. cadbatch replaces a worker that dies or hangs.
 #include "cadhost/batch/file_identity.h"
+#include "cadhost/batch/job_outcome.h"
 #include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
 #include "cadhost/runtime/explode.h"
@@ -33,9 +34,11 @@
 namespace {
 
 using cadbatch::identityOf;
+using cadbatch::JobFacts;
 using cadbatch::JobRequest;
 using cadbatch::JobResult;
 using cadbatch::Outcome;
+using cadbatch::outcomeOf;
 
 // The name under which the lines cadbatch makes up are run; their line numbers mean nothing to a
 // person, so messages lose the place. A person's own script keeps its name and line numbers.
@@ -251,29 +254,33 @@ class Worker {
                            !(existed && after.st_ino == before.st_ino &&
                              after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
                              after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
-    if (!explodeProblem.empty()) {
-      result.outcome = Outcome::Failed;
-      result.message = explodeProblem;
-    } else if (!shell_->failed() && committed) {
-      result.outcome = Outcome::Exported;
-      takeObjCounts(job.obj, result);
-    } else if (shell_->interrupted() || UserBreakRaised()) {
-      result.outcome = Outcome::Cancelled;
-      result.message = "cancelled by Ctrl-C";
-    } else if (shell_->failed()) {
-      const auto& failure = shell_->firstFailure();
-      // The export found nothing to write: the selection held no meshes, or nothing at all.
-      const bool noMeshes =
-          failure && failure->moduleReason && cadproduct::isNothingToExport(*failure->moduleReason);
-      result.outcome = noMeshes ? Outcome::NoMeshes : Outcome::Failed;
-      result.outOfMemory = failure && failure->outOfMemory;
-      if (!noMeshes) result.message = failureMessage();
-      if (noMeshes && !hidden.empty()) result.message = hidden;
-    } else if (job.obj.empty()) {
-      result.outcome = Outcome::Exported;
-    } else {
-      result.outcome = Outcome::Failed;
-      result.message = "the script wrote no OBJ file to '" + job.obj + "'";
+    const auto& failure = shell_->firstFailure();
+    JobFacts facts;
+    facts.objNamed = !job.obj.empty();
+    facts.committed = committed;
+    facts.failed = shell_->failed();
+    // The export found nothing to write: the selection held no meshes, or nothing at all.
+    facts.nothingToExport =
+        failure && failure->moduleReason && cadproduct::isNothingToExport(*failure->moduleReason);
+    facts.interrupted = shell_->interrupted() || UserBreakRaised();
+    facts.explodeFailed = !explodeProblem.empty();
+    result.outcome = outcomeOf(facts);
+    switch (result.outcome) {
+      case Outcome::Exported:
+        if (committed) takeObjCounts(job.obj, result);
+        break;
+      case Outcome::Cancelled:
+        result.message = "cancelled by Ctrl-C";
+        break;
+      case Outcome::NoMeshes:
+        if (!hidden.empty()) result.message = hidden;
+        break;
+      default:
+        result.outOfMemory = failure && failure->outOfMemory;
+        result.message = facts.explodeFailed ? explodeProblem
+                         : facts.failed      ? failureMessage()
+                                             : "the script wrote no OBJ file to '" + job.obj + "'";
+        break;
     }
   }
 

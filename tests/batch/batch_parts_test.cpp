@@ -3,6 +3,7 @@
 #include "cadhost/batch/batch_options.h"
 #include "cadhost/batch/batch_report.h"
 #include "cadhost/batch/drawing_list.h"
+#include "cadhost/batch/job_outcome.h"
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/up_to_date.h"
@@ -429,6 +430,34 @@ TEST(BatchReport, RowsAreAppendedAsDrawingsFinishAndTheEndReplacesThemInOrder) {
   ReportFile nowhere;
   EXPECT_FALSE(nowhere.start((dir.path() / "no-such-folder" / "r.tsv").string(), problem));
   EXPECT_NE(problem.find("cannot write '"), std::string::npos) << problem;
+}
+
+TEST(JobOutcome, AWholeObjIsExportedAlsoWhenACtrlCCameAsItWasCommitted) {
+  struct Case {
+    const char* name;
+    JobFacts facts;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"written", {.committed = true}, Outcome::Exported},
+      {"written, and a Ctrl-C came as it was committed",
+       {.committed = true, .interrupted = true},
+       Outcome::Exported},
+      {"the write cancelled by the Ctrl-C",
+       {.failed = true, .interrupted = true},
+       Outcome::Cancelled},
+      {"stopped before the export", {.interrupted = true}, Outcome::Cancelled},
+      {"a later line of the script failed after the OBJ was written",
+       {.committed = true, .failed = true},
+       Outcome::Failed},
+      {"nothing to export", {.failed = true, .nothingToExport = true}, Outcome::NoMeshes},
+      {"a script that wrote no OBJ", {}, Outcome::Failed},
+      {"a job that names no OBJ", {.objNamed = false}, Outcome::Exported},
+      {"references --explode could not explode",
+       {.committed = true, .explodeFailed = true},
+       Outcome::Failed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcomeOf(c.facts), c.outcome) << c.name;
 }
 
 TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
