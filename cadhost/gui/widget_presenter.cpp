@@ -3,6 +3,8 @@
 
 #include "cadhost/gui/template_dialog.h"
 #include "platform/mfc/win_types.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf_convert.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,6 +172,32 @@ void WidgetPresenter::showAbout(const AboutBoxRequest& request) {
   box.setStandardButtons(QMessageBox::Ok);
   observe(&box);
   box.exec();
+}
+
+int WidgetPresenter::openDocument(const std::u16string& path, HWND owner) {
+  const int code = Presenter::openDocument(path, owner);
+  if (code > 32) return code;
+  return showHelpWindow(path) ? 42 : code;
+}
+
+bool WidgetPresenter::showHelpWindow(const std::u16string& path) {
+  const std::u16string_view suffix =
+      path.size() >= 4 ? std::u16string_view(path).substr(path.size() - 4) : u"";
+  if (!EqualsIgnoringAsciiCase(suffix, u".chm")) return false;
+  if (!helpWindow_ || helpPath_ != path) {
+    std::unique_ptr<ChmFile> file = ChmFile::open(ConvertUtf16ToUtf8(path));
+    if (!file) return false;
+    if (helpWindow_) helpWindow_->close();
+    helpWindow_ = new HelpWindow(std::move(file), mainWindow_);
+    helpPath_ = path;
+  }
+  helpWindow_->show();
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
+  // The command line still says why no viewer opened it and how to get one.
+  if (std::optional<std::u16string> problem = TakeOpenProblem())
+    NoteOpenProblem(u"shown in the help window: " + *problem);
+  return true;
 }
 
 }  // namespace cadgui

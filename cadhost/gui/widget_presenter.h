@@ -2,6 +2,7 @@
 // widgets, modal and centred on their owner. Runs on the window's thread only.
 #pragma once
 
+#include "cadhost/gui/help_window.h"
 #include "platform/mfc/presenter.h"
 
 #include <QPointer>
@@ -25,6 +26,13 @@ class WidgetPresenter final : public Presenter {
   std::optional<bool> confirmReplace(const std::u16string& path, HWND owner) override;
   int showMessageBox(const MessageBoxRequest& request) override;
   void showAbout(const AboutBoxRequest& request) override;
+  // The desktop's opener; where it finds no program for a help file (.chm), the window's own
+  // help window shows it (showHelpWindow), and the opener's reason stays for the command line.
+  int openDocument(const std::u16string& path, HWND owner) override;
+  // Shows the help file at `path` in the window's help window (one at a time, raised when it
+  // shows that file already); false when it is no .chm or chmlib cannot read it.
+  bool showHelpWindow(const std::u16string& path);
+  HelpWindow* helpWindow() const { return helpWindow_; }
 
   // Called with each dialog once it is built and before it is shown modally; tests answer
   // through it. May be empty.
@@ -39,6 +47,8 @@ class WidgetPresenter final : public Presenter {
   void observe(QWidget* dialog) const;
 
   QPointer<QWidget> mainWindow_;
+  QPointer<HelpWindow> helpWindow_;
+  std::u16string helpPath_;
   bool replaceSilently_ = false;
   QString confirmedPath_;  // the Save As dialog asked about replacing it already
   std::function<void(QWidget*)> observer_;

@@ -214,6 +214,15 @@ class WindowSession::SessionPresenter final : public Presenter {
     if (scripted()) return terminal_.showAbout(request);
     onWindowThread(session_.context_, [&] { session_.widgets_.showAbout(request); });
   }
+  // The desktop's opener on this thread (it may wait for the opener's verdict); a help file that
+  // no viewer takes goes to the window's help window, which does not wait for anyone.
+  int openDocument(const std::u16string& path, HWND owner) override {
+    const int code = Presenter::openDocument(path, owner);
+    if (code > 32 || !session_.context_) return code;
+    const bool shown =
+        onWindowThread(session_.context_, [&] { return session_.widgets_.showHelpWindow(path); });
+    return shown ? 42 : code;
+  }
 
  private:
   bool scripted() const { return !commandLine_.interactive() || !session_.context_; }

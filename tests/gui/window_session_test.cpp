@@ -210,6 +210,32 @@ TEST_F(WindowSessionTest, EscCancelsThePromptAndTheCommandEnds) {
       << history().toStdString();
 }
 
+// No CHM viewer on the desktop: the module's Help opens the window's help window, no error box,
+// and the command window says where the help is and how to get a viewer.
+TEST_F(WindowSessionTest, HelpWithoutAViewerOpensTheHelpWindow) {
+  setenv("VANTRIL_OPENER", "false", 1);
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:"));
+  int boxes = 0;
+  guitest::answerDialogs(window_->presenter(), [&](QWidget* dialog) {
+    ++boxes;
+    dialog->close();
+  });
+  QAction* helpItem = moduleItem("Help");
+  ASSERT_NE(helpItem, nullptr);
+  helpItem->trigger();
+  ASSERT_TRUE(guitest::processUntil([&] { return window_->presenter().helpWindow() != nullptr; }))
+      << history().toStdString();
+  ASSERT_TRUE(waitFor("Command:"));
+  unsetenv("VANTRIL_OPENER");
+  EXPECT_EQ(boxes, 0) << "no \"Error displaying help file\"";
+  EXPECT_TRUE(window_->presenter().helpWindow()->isVisible());
+  EXPECT_TRUE(guitest::processUntil([&] {
+    return history().contains(QStringLiteral("shown in the help window")) &&
+           history().contains(QStringLiteral("Vantril_Bricscad.chm; install a CHM viewer"));
+  })) << history().toStdString();
+}
+
 TEST_F(WindowSessionTest, UnloadingTheModuleTakesItsMenuOut) {
   start(withSampleAndModule());
   ASSERT_TRUE(waitFor("Command:"));
