@@ -251,6 +251,46 @@ forget fixed
 for ((i = 0; i < 11; i++)); do export_once fixed "$data/faces-1.dxf"; done
 fixed=$(median_s fixed)
 
+# The structured export (OBJOUT LAYERS COLOURS: the module's export once per layer and colour,
+# assembled into one OBJ with its MTL) against the plain one on the same drawing, taking turns.
+# It counts only when OBJOUT said so and the OBJ's closing counts are the drawing's.
+structured_once() {
+  local key=$1 dxf=$2 obj=$data/out/structured.obj scr=$data/out/structured.scr
+  printf 'OBJOUT LAYERS COLOURS\nall\n\n%s\nNo\nOK\nQUIT\n' "$obj" >"$scr"
+  local meshes vertices faces
+  meshes=$(count "$dxf" meshes)
+  vertices=$(count "$dxf" vertices)
+  faces=$(($(count "$dxf" triangles) + $(count "$dxf" quads)))
+  before_run="rm -f '$obj' '${obj%.obj}.mtl'"
+  check_run="grep -q 'exported $meshes meshes' '$data/out/last-run.log' &&
+    tail -n 3 '$obj' | grep -qx '# vertices: $vertices' && tail -n 3 '$obj' | grep -qx '# faces: $faces'"
+  check_failure="the structured export did not write $meshes meshes, $vertices vertices and $faces faces to $obj"
+  VANTRIL_REGISTRY=$data/out/registry.ini run_once "$key" "structured export of $dxf" \
+    "$bin/cadhost" --load "$module" "$dxf" --script "$scr"
+  before_run="" check_run=""
+  rm -f "$obj" "${obj%.obj}.mtl"
+}
+structured_lines=()
+declare -A structured_ratio
+structured_case() {  # structured_case NAME DRAWING
+  local name=$1 dxf=$data/$2.dxf i
+  echo "bench: structured $name ($dxf)" >&2
+  forget plain; forget structured
+  for ((i = 0; i < 3; i++)); do
+    export_once plain "$dxf"
+    structured_once structured "$dxf"
+  done
+  local p t
+  p=$(median_s plain) t=$(median_s structured)
+  structured_ratio[$name]=$(awk -v p="$p" -v t="$t" 'BEGIN { printf "%.2f", t / p }')
+  structured_lines+=("$(awk -v n="$name" -v p="$p" -v t="$t" -v pr="${peak[plain]}" -v sr="${peak[structured]}" 'BEGIN {
+    printf "| %-26s | %7.3f | %10.3f | %5.2f | %8.1f | %13.1f |", n, p, t, t / p, pr * 1024 / 1e6, sr * 1024 / 1e6 }')")
+}
+drawing faces-$n_main-layers "$n_main" --layers 8 --colours 4
+drawing faces-$n_main-10k-layers "$n_main" --layers 10000
+structured_case "8 layers, 4 colours" "faces-$n_main-layers"
+structured_case "10,000 layers" "faces-$n_main-10k-layers"
+
 # --- the table and the targets -----------------------------------------------------------------
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg); median time of 3 runs (11 for the small scaling drawing), largest peak RSS"
@@ -273,6 +313,11 @@ verdict() {  # verdict TEXT CONDITION(awk)
 memory_verdict() {  # the --quick drawings are smaller than the process's fixed memory
   if [[ $quick -eq 1 ]]; then echo "  n/a:    $1 (does not apply to --quick: its drawings are smaller than the process's fixed memory)"; else verdict "$@"; fi
 }
+echo "structured export (OBJOUT LAYERS COLOURS) against the plain one (Vantril), same drawing, median of 3"
+echo "| drawing ($n_main faces)     | plain s | structured s | ratio |  plain MB | structured MB |"
+echo "|----------------------------|---------|--------------|-------|-----------|---------------|"
+printf '%s\n' "${structured_lines[@]}"
+echo
 echo "targets:"
 cores=$(nproc)
 # Eight cores or more (taskset -c 0-7 stands for an eight-core machine).
@@ -289,6 +334,8 @@ if [[ -n $two_cores ]]; then
 else
   echo "  n/a:    3dfaces on 2 cores within 1.5x the lower bounds (needs taskset and 2 cores)"
 fi
+verdict "structured export of 8 layers in 4 colours at most 1.3x the plain one (${structured_ratio["8 layers, 4 colours"]}x)" "${structured_ratio["8 layers, 4 colours"]} <= 1.3"
+verdict "structured export of 10,000 layers at most 3x the plain one (${structured_ratio["10,000 layers"]}x)" "${structured_ratio["10,000 layers"]} <= 3"
 memory_verdict "3dfaces peak memory at most the file size (${ratio_mem[3dfaces]})" "${ratio_mem[3dfaces]} <= 1"
 for c in "mixed ascii" "mixed binary"; do
   verdict "$c within 2.5x the lower bounds (${ratio_lb[$c]}x)" "${ratio_lb[$c]} <= 2.5"

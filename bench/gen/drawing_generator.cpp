@@ -180,15 +180,20 @@ enum Kind { kFace, kSolid, kPolyface, kPolygon, kOther, kKinds };
 // Writes entity records; handles are numbered from 0x100 in file order.
 class EntityWriter {
  public:
-  EntityWriter(PairWriter& out, const DrawingSpec& spec)
-      : out_(out), current_(spec.version == DxfVersion::Current), seed_(spec.seed) {}
+  EntityWriter(PairWriter& out, const DrawingSpec& spec, int64_t meshEntities)
+      : out_(out),
+        current_(spec.version == DxfVersion::Current),
+        seed_(spec.seed),
+        layers_(spec.layers),
+        colours_(spec.colours),
+        meshEntities_(std::max<int64_t>(1, meshEntities)) {}
 
   void face(int64_t i, DrawingCounts& counts) {
     const bool triangle = i % 3 == 2;  // a third of real 3D faces repeat corner 3 as corner 4
     Point c[4];
     corners(i * 4, c, false);
     if (triangle) c[3] = c[2];
-    header("3DFACE", kLayers[1], "AcDbFace");
+    meshHeader("3DFACE", kLayers[1], "AcDbFace");
     for (int k = 0; k < 4; ++k) out_.point(10 + k, c[k]);
     out_.int16(70, i % 7 == 0 ? 5 : 0);  // some with invisible edges
     counts.faces3d++;
@@ -200,7 +205,7 @@ class EntityWriter {
     Point c[4];
     corners(i * 4 + 1, c, true);
     if (triangle) c[3] = c[2];
-    header("SOLID", kLayers[1], "AcDbTrace");
+    meshHeader("SOLID", kLayers[1], "AcDbTrace");
     for (int k = 0; k < 4; ++k) out_.point(10 + k, c[k]);
     counts.solids++;
     tally(counts, triangle);
@@ -208,7 +213,7 @@ class EntityWriter {
 
   // A polyface mesh of rows x cols quads over the (rows + 1) x (cols + 1) grid of vertices.
   void polyface(int64_t i, int rows, int cols, DrawingCounts& counts) {
-    const uint64_t owner = header("POLYLINE", kLayers[2], "AcDbPolyFaceMesh");
+    const uint64_t owner = meshHeader("POLYLINE", kLayers[2], "AcDbPolyFaceMesh");
     const int vertexCount = (rows + 1) * (cols + 1);
     polylineFields(64, vertexCount, rows * cols);
     const Point origin = place(i * 4 + 2);
@@ -232,7 +237,7 @@ class EntityWriter {
           out_.int16(71 + k, hidden ? -refs[k] : refs[k]);
         }
       }
-    seqend(owner, kLayers[2]);
+    seqend(owner, meshLayer(kLayers[2]));
     counts.polyfaces++;
     counts.meshes++;
     counts.vertices += vertexCount;
@@ -241,7 +246,7 @@ class EntityWriter {
 
   // A polygon mesh of m x n vertices, open in both directions: (m - 1) x (n - 1) quads.
   void polygon(int64_t i, int m, int n, DrawingCounts& counts) {
-    const uint64_t owner = header("POLYLINE", kLayers[2], "AcDbPolygonMesh");
+    const uint64_t owner = meshHeader("POLYLINE", kLayers[2], "AcDbPolygonMesh");
     polylineFields(16, m, n);
     const Point origin = place(i * 4 + 3);
     for (int r = 0; r < m; ++r)
@@ -250,7 +255,7 @@ class EntityWriter {
         out_.point(10, gridPoint(origin, r, c));
         out_.int16(70, 64);
       }
-    seqend(owner, kLayers[2]);
+    seqend(owner, meshLayer(kLayers[2]));
     counts.polygons++;
     counts.meshes++;
     // The export builds a polygon mesh quad by quad, four vertices each, shared with no neighbour.
@@ -333,6 +338,25 @@ class EntityWriter {
     return {origin.x + c * 0.5, origin.y + r * 0.5, origin.z + unit(h) * 2};
   }
 
+  // A mesh entity's header: on its layer of the spread when there is one, in its stretch's colour
+  // when there are colours; the same as header otherwise.
+  uint64_t meshHeader(std::string_view type, std::string_view layer, std::string_view subclass) {
+    const int64_t n = meshIndex_++;
+    if (layers_ > 0) {
+      spreadLayer_.assign(1, 'L');  // appended: g++ 12 warns falsely on "L" + a temporary
+      spreadLayer_ += std::to_string(n % layers_);
+      layer = spreadLayer_;
+    }
+    colour_ = colours_ > 0 ? 10 + static_cast<int>(n * colours_ / meshEntities_) % 240 : 0;
+    const uint64_t h = header(type, layer, subclass);
+    colour_ = 0;
+    return h;
+  }
+  // The layer of the mesh entity written last (its vertices and SEQEND go there too).
+  std::string_view meshLayer(std::string_view fixed) const {
+    return layers_ > 0 ? std::string_view(spreadLayer_) : fixed;
+  }
+
   // The record's type, handle, owner, layer and subclass markers; returns the handle.
   uint64_t header(std::string_view type, std::string_view layer, std::string_view subclass) {
     const uint64_t h = handle_++;
@@ -343,6 +367,7 @@ class EntityWriter {
       out_.text(100, "AcDbEntity");
     }
     out_.text(8, layer);
+    if (colour_ > 0) out_.int16(62, colour_);
     if (current_) out_.text(100, subclass);
     return h;
   }
@@ -361,7 +386,7 @@ class EntityWriter {
       out_.handle(330, owner);
       out_.text(100, "AcDbEntity");
     }
-    out_.text(8, kLayers[2]);
+    out_.text(8, meshLayer(kLayers[2]));
     if (current_) {
       if (subclass != "AcDbFaceRecord") out_.text(100, "AcDbVertex");
       out_.text(100, subclass);
@@ -386,6 +411,11 @@ class EntityWriter {
   PairWriter& out_;
   bool current_;
   uint64_t seed_;
+  int layers_, colours_;
+  int64_t meshEntities_;
+  int64_t meshIndex_ = 0;
+  int colour_ = 0;  // group 62 of the next header, 0 for none (by layer)
+  std::string spreadLayer_;
   uint64_t handle_ = 0x100;
 };
 
@@ -409,8 +439,8 @@ void writeHeaderAndTables(PairWriter& out, const DrawingSpec& spec) {
     out.handle(330, 0);
     out.text(100, "AcDbSymbolTable");
   }
-  out.int16(70, static_cast<int>(kLayers.size()));
-  for (size_t k = 0; k < kLayers.size(); ++k) {
+  out.int16(70, static_cast<int>(kLayers.size()) + spec.layers);
+  for (size_t k = 0; k < kLayers.size() + static_cast<size_t>(spec.layers); ++k) {
     out.text(0, "LAYER");
     if (current) {
       out.handle(5, 0x10 + k);
@@ -418,9 +448,13 @@ void writeHeaderAndTables(PairWriter& out, const DrawingSpec& spec) {
       out.text(100, "AcDbSymbolTableRecord");
       out.text(100, "AcDbLayerTableRecord");
     }
-    out.text(2, kLayers[k]);
+    const bool spread = k >= kLayers.size();
+    const size_t n = k - kLayers.size();
+    std::string name(spread ? "L" : kLayers[k]);  // appended: see meshHeader
+    if (spread) name += std::to_string(n);
+    out.text(2, name);
     out.int16(70, 0);
-    out.int16(62, kLayerColours[k]);
+    out.int16(62, spread ? 1 + static_cast<int>(n % 255) : kLayerColours[k]);
     out.text(6, "CONTINUOUS");
   }
   out.text(0, "ENDTAB");
@@ -474,6 +508,10 @@ std::string checkDrawingSpec(const DrawingSpec& spec) {
   if (total <= 0 && spec.faces > 0) return "the mix gives every kind a share of 0";
   if (spec.meshCells < 1 || spec.meshCells > 180)
     return "mesh cells " + std::to_string(spec.meshCells) + " outside 1..180";
+  if (spec.layers < 0 || spec.layers > 60000)
+    return "layers " + std::to_string(spec.layers) + " outside 0..60000";
+  if (spec.colours < 0 || spec.colours > 240)
+    return "colours " + std::to_string(spec.colours) + " outside 0..240";
   return {};
 }
 
@@ -497,7 +535,7 @@ DrawingCounts writeDrawing(const std::string& path, const DrawingSpec& spec) {
   for (int64_t e : entities) total += e;
 
   // Interleave the kinds evenly: each step writes the kind that is furthest behind its share.
-  EntityWriter writer(out, spec);
+  EntityWriter writer(out, spec, total - spec.others);
   DrawingCounts counts;
   int64_t done[kKinds] = {};
   for (int64_t step = 0; step < total; ++step) {

@@ -24,6 +24,13 @@ struct DrawingSpec {
   DxfVersion version = DxfVersion::Current;
   bool binary = false;  // binary DXF: 1-byte group codes for R12, 2-byte for current
   uint64_t seed = 1;    // varies the coordinates, not the structure
+  // With layers above 0, the mesh entities go to the layers L0 ... L<layers - 1> in turn (L<k>
+  // by layer in colour 1 + k % 255); otherwise to the two fixed layers Faces and Meshes.
+  int layers = 0;
+  // With colours above 0, the mesh entities get a colour index of their own, the same for a
+  // stretch of them: the drawing's mesh entities fall into that many stretches of one colour
+  // each (10, 11, 12, ...), so each layer changes colour that many times.
+  int colours = 0;
 };
 
 // What a written drawing holds, and what an export of everything in it must produce.

@@ -21,6 +21,10 @@ constexpr const char* kUsage =
     "  --r12             AC1009 (R12) instead of AC1032 (current)\n"
     "  --binary          binary DXF (1-byte group codes for R12, 2-byte for current)\n"
     "  --seed N          varies the coordinates (default 1)\n"
+    "  --layers N        the mesh entities on layers L0 ... L<N-1> in turn (default: Faces, "
+    "Meshes)\n"
+    "  --colours N       the mesh entities in N stretches of one colour index each (default: by "
+    "layer)\n"
     "Prints one line of counts: bytes, entities per kind, and the meshes, vertices, triangles and\n"
     "quads an export of everything must write.\n";
 
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
       spec.version = cad::bench::DxfVersion::R12;
     } else if (arg == "--binary") {
       spec.binary = true;
-    } else if (arg == "--faces" || arg == "--others" || arg == "--cells" || arg == "--seed") {
+    } else if (arg == "--faces" || arg == "--others" || arg == "--cells" || arg == "--seed" ||
+               arg == "--layers" || arg == "--colours") {
       if (!value(v)) return fail(std::string(arg) + " needs a value");
       if (!parseCount(v, n))
         return fail(std::string(arg) + ": '" + std::string(v) + "' is not a count");
@@ -85,6 +90,10 @@ int main(int argc, char** argv) {
         spec.others = n;
       else if (arg == "--seed")
         spec.seed = static_cast<uint64_t>(n);
+      else if (arg == "--layers")
+        spec.layers = n > 100000 ? 100000 : static_cast<int>(n);
+      else if (arg == "--colours")
+        spec.colours = n > 100000 ? 100000 : static_cast<int>(n);
       else
         spec.meshCells = n > 100000 ? 100000 : static_cast<int>(n);
     } else if (arg == "--mix") {

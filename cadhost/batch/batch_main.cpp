@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
   ExportChoices choices;
   choices.selections = o.selections;
   choices.explode = o.explode;
+  choices.groupByLayer = o.groupByLayer;
+  choices.colours = o.colours;
   choices.png = o.png;
   if (o.script) {
     std::string text;
@@ -263,6 +265,7 @@ int main(int argc, char** argv) {
     // tree) would take the OBJ or its picture out of it, over whatever it names.
     std::string link = linkOnTheWay(outFolder, d.obj);
     if (link.empty() && o.png) link = linkOnTheWay(outFolder, pngPathOf(d.obj));
+    if (link.empty() && o.colours) link = linkOnTheWay(outFolder, mtlPathOf(d.obj));
     if (!link.empty()) {
       std::error_code ignored;
       settle(Outcome::Failed, "not exported: '" + link + "' is a symbolic link (to '" +
@@ -299,6 +302,7 @@ int main(int argc, char** argv) {
   for (const size_t i : toRun) {
     outputs.push_back(drawings[i].obj);
     if (choices.png) outputs.push_back(pngPathOf(drawings[i].obj));
+    if (choices.colours) outputs.push_back(mtlPathOf(drawings[i].obj));
   }
   RemoveAbandonedTemporaries(outputs);
 

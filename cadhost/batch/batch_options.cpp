@@ -107,6 +107,21 @@ cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
        {},
        "first explode every level of block references and every MESH",
        setFlag(o.explode)},
+      {"--group-by-layer",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "one OBJ group (g) per layer, by running the export once per layer (cadhost's OBJOUT "
+       "LAYERS)",
+       setFlag(o.groupByLayer)},
+      {"--colours",
+       "",
+       "",
+       ValueKind::Text,
+       {},
+       "the colours as materials in an MTL file beside each OBJ (cadhost's OBJOUT COLOURS)",
+       setFlag(o.colours)},
       {"--y-up",
        "",
        "",
@@ -301,10 +316,10 @@ ParsedBatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     parsed.error = "no output folder given: --out FOLDER";
     return parsed;
   }
-  if (o.script && (o.explode || o.yUp || selectGiven)) {
+  if (o.script && (o.explode || o.yUp || selectGiven || o.groupByLayer || o.colours)) {
     parsed.error =
         "--script runs a script of your own on each drawing; it does not go with "
-        "--select, --explode, --y-up or --no-y-up";
+        "--select, --explode, --y-up, --no-y-up, --group-by-layer or --colours";
     return parsed;
   }
   return parsed;

@@ -15,6 +15,8 @@ struct BatchOptions {
   std::optional<std::string> out;       // --out FOLDER
   std::vector<std::string> selections;  // --select TEXT, each an answer that adds; "all" when none
   bool explode = false;                 // --explode
+  bool groupByLayer = false;            // --group-by-layer
+  bool colours = false;                 // --colours
   bool png = false;                     // --png
   std::optional<bool> yUp;              // --y-up / --no-y-up; the stored setting otherwise
   std::optional<std::string> script;    // --script FILE instead of the export

@@ -3,6 +3,7 @@
 
 #include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
+#include "platform/mosk/mtl_path.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,9 @@ std::string optionsKey(const ExportChoices& c) {
     for (const std::string& selection : c.selections) key += "select=" + selection + "\n";
     key += std::string("explode=") + (c.explode ? "1" : "0") + "\n";
     key += std::string("y-up=") + (c.yUp ? "1" : "0") + "\n";
+    // Only when asked for, so that the stamps of plain exports stay as they were.
+    if (c.groupByLayer) key += "group-by-layer=1\n";
+    if (c.colours) key += "colours=1\n";
   }
   if (c.png) key += "png=1\n";
   for (const std::string& hash : c.moduleHashes) key += "module=" + hash + "\n";
@@ -70,6 +74,8 @@ std::string fillIn(const std::string& line, const BatchDrawing& drawing) {
   return filled;
 }
 
+std::string mtlPathOf(const std::string& obj) { return MtlPathOf(obj); }
+
 std::string pngPathOf(const std::string& obj) {
   const size_t slash = obj.rfind('/');
   const size_t dot = obj.rfind('.');
@@ -86,7 +92,12 @@ std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
     for (const std::string& line : *c.script) job.lines.push_back(fillIn(line, drawing));
   } else {
     job.explode = c.explode;
-    job.lines.emplace_back(cadproduct::kExportCommand);
+    // The structure is the host's OBJOUT around the module's export, answered as the export is.
+    if (c.groupByLayer || c.colours)
+      job.lines.push_back(std::string("OBJOUT") + (c.groupByLayer ? " LAYERS" : "") +
+                          (c.colours ? " COLOURS" : ""));
+    else
+      job.lines.emplace_back(cadproduct::kExportCommand);
     for (const std::string& answer : cadproduct::exportAnswers(c.selections, drawing.obj, c.yUp))
       job.lines.push_back(answer);
   }

@@ -15,6 +15,8 @@ namespace cadbatch {
 struct ExportChoices {
   std::vector<std::string> selections{"all"};  // answers to the export's selection prompt
   bool explode = false;
+  bool groupByLayer = false;  // the export through OBJOUT LAYERS
+  bool colours = false;       // ... and COLOURS: an MTL beside the OBJ (mtlPathOf)
   bool yUp = false;
   bool png = false;  // a picture beside the OBJ (pngPathOf), after the export or the script
   // A person's own script instead of the export: its lines and its path (for messages).
@@ -32,6 +34,9 @@ std::string optionsKey(const ExportChoices& choices);
 
 // The job request for one drawing (see worker_protocol.h), ending in "run\n".
 std::string jobRequest(const ExportChoices& choices, const BatchDrawing& drawing);
+
+// The MTL beside an OBJ, as the writer library names it: "/out/house.mtl" for "/out/house.obj".
+std::string mtlPathOf(const std::string& obj);
 
 // The picture beside an OBJ: "/out/house.png" for "/out/house.obj".
 std::string pngPathOf(const std::string& obj);

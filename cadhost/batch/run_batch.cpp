@@ -244,6 +244,7 @@ class Pool {
   void removeWhatItLeft(size_t index) {
     std::vector<std::string> outputs{drawings_[index].obj};
     if (choices_.png) outputs.push_back(pngPathOf(drawings_[index].obj));
+    if (choices_.colours) outputs.push_back(mtlPathOf(drawings_[index].obj));
     RemoveAbandonedTemporaries(outputs);
   }
 

@@ -9,6 +9,7 @@
 #include "host/od_ed_command.h"
 #include "host/od_error.h"
 #include "platform/mfc/file_dialog.h"
+#include "platform/mosk/mtl_path.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
 #include "platform/text/utf_convert.h"
@@ -75,14 +76,19 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
     return;
   }
   ExportPlan plan = planStructuredExport(*drawing, std::move(*ids), *structure);
-  const std::string mtlPath = structure->colours ? mtlPathFor(objPath) : "";
+  const std::string mtlPath = structure->colours ? MtlPathOf(objPath) : "";
   const size_t groups = plan.groups;
   const StructuredExportOutcome outcome =
       plan.parts.empty()
-          ? StructuredExportOutcome{false, false, u"No meshes selected", 0, 0}
+          ? StructuredExportOutcome{false, false, u"No meshes selected", true, 0, 0}
           : runStructuredExport(shell, *exportCommand, std::move(plan), objPath, mtlPath);
   if (outcome.cancelled) throw OdEdCancel();
   if (!outcome.written) {
+    if (outcome.nothingToExport) {
+      // As the module's own command says it; a script stops here as after that.
+      shell.noteModuleFailure(outcome.failure);
+      return;
+    }
     shell.error(u"OBJOUT failed: " + outcome.failure + u"; nothing was written");
     return;
   }

@@ -184,6 +184,13 @@ void Shell::noteFailure(CommandOutcome failure) {
   if (!firstFailure_) firstFailure_ = outcome_;
 }
 
+void Shell::noteModuleFailure(std::u16string reason) {
+  CommandOutcome failure;
+  failure.reason = reason;
+  failure.moduleReason = std::move(reason);
+  noteFailure(std::move(failure));
+}
+
 size_t Shell::reportWrittenFiles() {
   if (!presenter_) return 0;
   std::vector<WrittenFile> written = presenter_->reportWrittenFiles();

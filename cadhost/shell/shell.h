@@ -72,6 +72,10 @@ class Shell final : public cadrt::HostServices {
   // (ShellPresenter::reportWrittenFiles) and notes them in the running command's outcome with the
   // writer library's counts; returns how many.
   size_t reportWrittenFiles();
+  // A built-in that runs a module's command on its own (OBJOUT) fails as that command fails:
+  // `reason` is said after the command in a script and kept as the module's reason (cadbatch's
+  // worker reads "No meshes selected" as nothing to export).
+  void noteModuleFailure(std::u16string reason);
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
   void close();

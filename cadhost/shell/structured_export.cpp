@@ -65,17 +65,6 @@ std::string materialName(const cadview::DrawnColour& colour) {
   return name;
 }
 
-std::string mtlPathFor(const std::string& objPath) {
-  const size_t slash = objPath.rfind('/');
-  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = objPath.substr(nameAt);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (char& c : name)
-    if (c == ' ' || c == '\t') c = '_';
-  return objPath.substr(0, nameAt) + name + ".mtl";
-}
-
 std::vector<OdDbObjectId> ExportPlan::idsOf(const ExportPart& part) const {
   std::vector<OdDbObjectId> chosen;
   chosen.reserve(part.count);
@@ -343,6 +332,7 @@ StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCom
   }
   if (assembly.meshCount() == 0) {
     outcome.failure = u"No meshes selected";
+    outcome.nothingToExport = true;
     return outcome;
   }
   std::vector<ObjAssembly::Material> materials;
@@ -365,7 +355,13 @@ bool runPlainExport(Shell& shell, OdEdCommand& exportCommand, std::vector<OdDbOb
   PartScope scope(shell, services, presenter);
   services.start(std::move(ids));
   cadrt::executeCommand(&exportCommand, shell.drawing());
-  return !services.finish();
+  if (std::optional<std::u16string> reason = services.finish()) {
+    // The module said it failed, in its own words, which are shown: the command fails as the
+    // module's command would.
+    shell.noteModuleFailure(std::move(*reason));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace cadshell

@@ -57,15 +57,13 @@ ExportPlan planStructuredExport(const cadrt::Database& db, std::vector<OdDbObjec
 std::string objGroupName(std::u16string_view layer);
 // The material of a colour: "aci_1" for colour index 1, "rgb_ff8000" for that true colour.
 std::string materialName(const cadview::DrawnColour& colour);
-// The MTL beside an OBJ: "/x/my_house.mtl" for "/x/my house.obj" (white space in the file name
-// becomes '_', as "mtllib" lines are split on it too).
-std::string mtlPathFor(const std::string& objPath);
 
 // What one structured export came to.
 struct StructuredExportOutcome {
   bool written = false;
-  bool cancelled = false;  // the person cancelled the module's options dialog
-  std::u16string failure;  // why not, when not written and not cancelled
+  bool cancelled = false;        // the person cancelled the module's options dialog
+  std::u16string failure;        // why not, when not written and not cancelled
+  bool nothingToExport = false;  // failure is the module's "No meshes selected"
   long long meshes = 0;
   size_t materials = 0;  // in the MTL
 };

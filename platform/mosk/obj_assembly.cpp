@@ -176,7 +176,9 @@ bool ObjAssembly::commit(const std::vector<Material>& materials, std::string& er
     files.push_back(&s.mtl);
   }
   if (AssemblyRoutedAt(s.obj_path) == this) RouteWritesToAssembly({}, nullptr);
-  return CommitFilesTogether(files, error);
+  if (!CommitFilesTogether(files, error)) return false;
+  NoteObjFileWritten({s.obj_path, s.meshes, s.vertices, s.faces});
+  return true;
 }
 
 long long ObjAssembly::meshCount() const { return state_->meshes; }

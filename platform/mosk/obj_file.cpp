@@ -283,14 +283,14 @@ std::vector<ObjFileWritten>& FilesWritten() {
   return files;
 }
 
-void NoteFileWritten(ObjFileWritten written) {
+}  // namespace
+
+void NoteObjFileWritten(ObjFileWritten written) {
   const std::lock_guard<std::mutex> hold(FilesWrittenLock());
   std::vector<ObjFileWritten>& files = FilesWritten();
   if (files.size() >= kMaxObjFilesNoted) files.erase(files.begin());
   files.push_back(std::move(written));
 }
-
-}  // namespace
 
 std::vector<ObjFileWritten> TakeObjFilesWritten() {
   const std::lock_guard<std::mutex> hold(FilesWrittenLock());
@@ -308,6 +308,6 @@ bool WriteObjFile(const ON_ClassArray<ON_Mesh>& meshes, const std::string& utf8P
   if (!ReplaceFileAtomically(
           utf8Path, 0666, [&](int fd) { return WriteMeshes(meshes, plan, threads, fd); }, error))
     return false;
-  NoteFileWritten({utf8Path, meshes.Count(), plan.vertices, plan.faces});
+  NoteObjFileWritten({utf8Path, meshes.Count(), plan.vertices, plan.faces});
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nurbs/on_mesh.h"
+#include "platform/mosk/obj_file.h"
 
 #include <atomic>
 #include <string>
@@ -46,6 +47,9 @@ struct ObjWriteback {
 };
 // Starts the writeback of what was written since it was last started, when that is a step.
 void StartObjWriteback(int fd, ObjWriteback& writeback);
+
+// Notes an OBJ file written in full, for TakeObjFilesWritten.
+void NoteObjFileWritten(ObjFileWritten written);
 
 // Writes the planned records to `fd`, after `writeback.written` bytes of the file, which it
 // counts on; mesh m is named "mesh<first_mesh_number + m>". 0, or the errno value of the first

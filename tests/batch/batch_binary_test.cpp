@@ -201,6 +201,38 @@ TEST_F(Batch, PngPutsAPictureOfEachDrawingBesideItsObj) {
   EXPECT_EQ(report().at("in/house.dxf").outcome, "exported");
 }
 
+TEST_F(Batch, GroupByLayerAndColoursWriteAGroupPerLayerAndAnMtlBesideEachObj) {
+  copy(kSample, "in/house.dxf");
+  put("in/lines.dxf", kLineOnly);
+  const ChildResult result =
+      batch({"in", "--out", "objs", "--group-by-layer", "--colours", "--report", "report.tsv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string obj = testsupport::readFile(path("objs/house.obj"));
+  EXPECT_TRUE(obj.starts_with("# Wavefront OBJ file written by MoskLib80U\nmtllib house.mtl\n"))
+      << obj;
+  for (const char* group : {"\ng Faces\n", "\ng Solids\n", "\ng Meshes\n", "\ng Grids\n"})
+    EXPECT_NE(obj.find(group), std::string::npos) << group << obj;
+  EXPECT_NE(testsupport::readFile(path("objs/house.mtl")).find("newmtl aci_1\nKd 1 0 0\n"),
+            std::string::npos);
+  // The counts come from what was written, as for a plain export; a drawing without meshes is
+  // one here too.
+  auto rows = report();
+  EXPECT_EQ(rows.at("in/house.dxf").outcome, "exported");
+  EXPECT_EQ(rows.at("in/house.dxf").faces, 38);
+  EXPECT_EQ(rows.at("in/lines.dxf").outcome, "no-meshes");
+  EXPECT_FALSE(fs::exists(path("objs/lines.mtl")));
+  // The stamp records the options: the same run is up to date, one without them is another.
+  EXPECT_EQ(
+      batch({"in", "--out", "objs", "--group-by-layer", "--colours", "--report", "report.tsv"})
+          .status,
+      0);
+  EXPECT_EQ(report().at("in/house.dxf").outcome, "up-to-date");
+  EXPECT_EQ(batch({"in", "--out", "objs", "--report", "report.tsv"}).status, 0);
+  EXPECT_EQ(report().at("in/house.dxf").outcome, "exported");
+  EXPECT_EQ(testsupport::readFile(path("objs/house.obj")).find("\ng "), std::string::npos);
+  EXPECT_EQ(batch({"in", "--out", "objs", "--colours", "--script", "x.scr"}).status, 2);
+}
+
 TEST_F(Batch, ASecondRunSkipsEverythingAndForceOrOtherOptionsRedoIt) {
   copy(kSample, "in/a/house.dxf");
   copy(kSample, "in/b/shed.dxf");

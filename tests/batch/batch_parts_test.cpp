@@ -506,6 +506,20 @@ TEST(JobScript, TheOwnScriptGetsThePathsAndTheOptionsKeyFollowsTheChoices) {
   EXPECT_EQ(jobRequest(q, drawing),
             "drawing\tplans/house.dxf\nobj\t/out/house.obj\nscript\tmine.scr\nline\tVantril\n"
             "line\tall\npng\t/out/house.png\nrun\n");
+  // --group-by-layer and --colours: the host's OBJOUT around the export, answered as it is, and
+  // in the stamp only when given (so the stamps of plain exports stay as they were).
+  ExportChoices s = a;
+  s.groupByLayer = true;
+  s.colours = true;
+  EXPECT_EQ(optionsKey(s), optionsKey(a) + "group-by-layer=1\ncolours=1\n");
+  EXPECT_EQ(jobRequest(s, drawing),
+            "drawing\tplans/house.dxf\nobj\t/out/house.obj\nline\tOBJOUT LAYERS COLOURS\n"
+            "line\tall\nline\t\nline\t/out/house.obj\nline\tNo\nline\tOK\nrun\n");
+  ExportChoices l = a;
+  l.groupByLayer = true;
+  EXPECT_NE(optionsKey(l), optionsKey(s));
+  EXPECT_NE(jobRequest(l, drawing).find("line\tOBJOUT LAYERS\n"), std::string::npos);
+  EXPECT_EQ(mtlPathOf("/out/my house.obj"), "/out/my_house.mtl");
   for (const auto& [obj, png] :
        {std::pair{"/out/a.b/house.obj", "/out/a.b/house.png"},
         std::pair{"/out/a.b/house", "/out/a.b/house.png"}, std::pair{"house.OBJ", "house.png"}})

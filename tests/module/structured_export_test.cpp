@@ -167,6 +167,15 @@ TEST_F(StructuredExport, APartThatFailsFailsTheWholeAndKeepsTheOldFiles) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "house.mtl"));
 }
 
+TEST_F(StructuredExport, NothingToExportFailsAsTheModulesExportDoes) {
+  const testsupport::ChildResult result = run("OBJOUT LAYERS\nhandle 22\n\nhouse.obj\nQUIT\n");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("export.scr:1: error: OBJOUT failed: No meshes selected\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "house.obj"));
+}
+
 TEST_F(StructuredExport, WithoutWordsItIsThePlainExport) {
   ASSERT_EQ(
       run("Vantril\nall\n\nplain.obj\nNo\nOK\nOBJOUT\nall\n\nobjout.obj\nNo\nOK\nQUIT\n").status,
