@@ -53,7 +53,10 @@ TEST(BatchOptions, WrongCommandLinesAreRefusedWithAReason) {
       {{"plans", "--out", "o", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"plans", "--out", "o", "--script", "s.scr", "--y-up"},
        "--script runs a script of your own on each drawing; it does not go with --select, "
-       "--explode, --y-up or --no-y-up"},
+       "--explode, --y-up, --no-y-up, --group-by-layer or --colours"},
+      {{"plans", "--out", "o", "--script", "s.scr", "--colours"},
+       "--script runs a script of your own on each drawing; it does not go with --select, "
+       "--explode, --y-up, --no-y-up, --group-by-layer or --colours"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseBatchOptions(c.args).error, c.error) << c.args.back();
