@@ -3,7 +3,7 @@
 # Does nothing when everything is present. Usage: scripts/setup.sh [--bench]
 set -euo pipefail
 
-# python3-ezdxf: second opinions on EXPLODE and on real drawings (tests/host, tests/corpus), the
+# python3-ezdxf: second opinions on EXPLODE and on real drawings (tests/runtime, tests/corpus), the
 # latter from assimp-testmodels; assimp-utils' assimp and tinyobjloader read the OBJ and MTL files
 # of the structured export back (tests/shell).
 # The 3D view (cadhost/view): OpenGL and EGL through glvnd, Mesa's software renderer and its

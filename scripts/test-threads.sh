@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/tsan}
 # Test program and the tests in it that start threads.
 targets=(dxf_reader_test mosk_parallel_writer_test platform_produce_in_order_test
-  platform_ordered_slots_test host_tests host_array_ready_ahead_test view_tests
+  platform_ordered_slots_test runtime_tests runtime_array_ready_ahead_test view_tests
   platform_ready_now_test)
 filters=("Parallel.*:File.AStopRequest*" "*" "*" "*" "String.*:Batches.*:GrowingArray.*" "*" "ViewPicking.*"
   "*")

@@ -6,7 +6,7 @@
 #include "cadhost/batch/job_outcome.h"
 #include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
-#include "cadhost/runtime/explode.h"
+#include "cadhost/runtime/hidden_mesh_content.h"
 #include "cadhost/shell/command_line.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/interrupt.h"

@@ -1,6 +1,7 @@
 // Exploding entities into their parts, as CAD programs do: a block reference into copies of its
 // block's entities, placed by the reference; polyface, polygon and subdivision meshes into 3D
-// faces. Also what OPEN and LIST say about mesh content that only exploding makes exportable.
+// faces. What OPEN and LIST say about mesh content that only exploding makes exportable is in
+// hidden_mesh_content.h.
 #pragma once
 
 #include "cadhost/runtime/runtime.h"
@@ -39,16 +40,6 @@ struct ExplodeResult {
 // says so, what was made is taken back and the result is only `cancelled`.
 ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids,
                               const std::function<bool()>& stopRequested = {});
-
-// Mesh content of model space that the export does not see until it is exploded.
-struct HiddenMeshContent {
-  size_t references = 0;      // block references whose blocks hold mesh entities (at any depth)
-  uint64_t meshEntities = 0;  // 3D faces, solids, polyface, polygon and subdivision meshes in them
-                              // (every MINSERT copy and nesting level counted; saturates)
-  size_t subDMeshes = 0;      // subdivision meshes (MESH) in model space
-  uint64_t subDMeshFaces = 0;
-};
-HiddenMeshContent findHiddenMeshContent(const Database& db);
 
 // The extents of what model space draws, with what its block references place (every level; a
 // bound, as a turned block's box is), in world coordinates; none when nothing is drawn.

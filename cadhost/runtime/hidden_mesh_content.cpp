@@ -1,9 +1,10 @@
 // What OPEN and LIST say about mesh content that only EXPLODE makes exportable: mesh entities
 // inside the blocks that model-space references place (every level, every MINSERT copy), and the
 // faces of subdivision meshes.
+#include "cadhost/runtime/hidden_mesh_content.h"
+
 #include "cadhost/runtime/block_table.h"
 #include "cadhost/runtime/drawing_store.h"
-#include "cadhost/runtime/explode.h"
 #include "cadhost/runtime/stored_entities.h"
 
 #include <limits>

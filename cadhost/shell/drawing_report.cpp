@@ -2,6 +2,7 @@
 #include "cadhost/shell/drawing_report.h"
 
 #include "cadhost/runtime/explode.h"
+#include "cadhost/runtime/hidden_mesh_content.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/text.h"
 #include "platform/text/utf_convert.h"

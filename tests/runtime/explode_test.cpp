@@ -3,6 +3,7 @@
 // made. Expected corners are worked out by hand, not with the runtime's transform code.
 #include "cadhost/runtime/explode.h"
 
+#include "cadhost/runtime/hidden_mesh_content.h"
 #include "cadhost/runtime/testing.h"
 #include "host/host.h"
 
