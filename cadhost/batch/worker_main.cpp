@@ -13,6 +13,7 @@
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/view/renderer_threads.h"
+#include "platform/files/replace_file.h"
 #include "platform/mfc/presenter.h"
 #include "platform/mfc/wnd.h"
 #include "platform/text/utf_convert.h"
@@ -310,6 +311,9 @@ int main(int argc, char** argv) {
     }
   }
   SetWorkerThreadCount(jobs);
+  // Links may come with the drawings into the output tree: an OBJ or picture written over one
+  // replaces the link, never what it names.
+  SetReplacementFollowsLinks(false);
   // Mesa's software renderer (PNGOUT for --png) starts a thread for every processor, each with
   // its own reserve of address space: within the worker's memory limit and its share of the
   // processors it gets the worker's threads, as the reading and writing do.

@@ -27,14 +27,15 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
   // `path` is what messages name; `target` is the file replaced in the end.
   const auto [target, directory, name] = PlaceOf(path);
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists = StatTarget(target, existing);
+  const bool link = exists && S_ISLNK(existing.st_mode);  // replaced itself, not followed
   if (name.empty() || name == "." || name == ".." || (exists && S_ISDIR(existing.st_mode))) {
     error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);
     return false;
   }
   // A FIFO, a device or a socket (or a link to one, /dev/zero) is not a file to replace: renamed
   // over, the node itself would be gone.
-  if (exists && !S_ISREG(existing.st_mode)) {
+  if (exists && !link && !S_ISREG(existing.st_mode)) {
     error = "cannot replace " + Quoted(path) + ": not a regular file";
     return false;
   }
@@ -49,7 +50,7 @@ bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
   const bool covered = RegisterPartialFile(temp_path.c_str());
   int failure = write(fd);
   // A replaced file keeps its permission bits (where the file system can store them).
-  if (failure == 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
+  if (failure == 0 && exists && !link) (void)::fchmod(fd, existing.st_mode & 07777);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
   if (failure != 0) {
     ::unlink(temp_path.c_str());

@@ -17,7 +17,8 @@
 // (platform/userbreak), which a forced end of the process removes.
 //
 // A new file gets `new_file_mode` less the umask; a replaced file keeps its permission bits. A
-// path that is a symbolic link to a file replaces that file and keeps the link. A path that is (or
+// path that is a symbolic link to a file replaces that file and keeps the link (unless
+// SetReplacementFollowsLinks(false): then the link itself is replaced). A path that is (or
 // links to) anything but a regular file or nothing, a FIFO or a device, is never replaced.
 //
 // Returns true on success; false with `error` naming `path` as given, one of
@@ -27,6 +28,12 @@
 // "cannot replace '<path>': <reason>" (the rename; "not a regular file" for a FIFO or device).
 bool ReplaceFileAtomically(const std::string& path, mode_t new_file_mode,
                            const std::function<int(int fd)>& write, std::string& error);
+
+// Whether a path that is a symbolic link replaces the file it names (the default: a settings file
+// kept as a link to elsewhere stays a link) or the link itself. A program writing into a tree it
+// does not trust (cadbatch's worker, where links may come with the drawings) sets false for the
+// whole process: nothing is then written through a link at the path, the rename replaces the link.
+void SetReplacementFollowsLinks(bool follow);
 
 // Removes the temporary files that replacing `path` left beside its file when the process that
 // wrote them was killed before it could remove them (".<name>.XXXXXX" whose lock is free). The

@@ -29,7 +29,8 @@ bool PendingFile::open(const std::string& path, mode_t new_file_mode, std::strin
   directory_ = std::move(place.directory);
   name_ = std::move(place.name);
   struct stat existing {};
-  existed_ = ::stat(target_.c_str(), &existing) == 0;
+  // A link there (when links are not followed) is replaced as a new file would be.
+  existed_ = StatTarget(target_, existing) && !S_ISLNK(existing.st_mode);
   existing_mode_ = existing.st_mode & 07777;
   if (name_.empty() || name_ == "." || name_ == ".." || (existed_ && S_ISDIR(existing.st_mode))) {
     error = "cannot create " + Quoted(path) + ": " + ErrnoText(EISDIR);

@@ -3,6 +3,7 @@
 
 #include "platform/files/replace_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -25,10 +26,18 @@ std::string TemporaryPrefix(const std::string& full_name) {
   return prefix;
 }
 
+namespace {
+std::atomic<bool> g_followLinks{true};
+}  // namespace
+
+bool StatTarget(const std::string& target, struct stat& info) {
+  return (g_followLinks ? ::stat(target.c_str(), &info) : ::lstat(target.c_str(), &info)) == 0;
+}
+
 // The folder and the name of the file that replacing `path` replaces.
 TargetPlace PlaceOf(const std::string& path) {
   TargetPlace place;
-  place.target = ResolveSymbolicLink(path);
+  place.target = g_followLinks ? ResolveSymbolicLink(path) : path;
   const std::size_t slash = place.target.rfind('/');
   place.directory = slash == std::string::npos ? "."
                     : slash == 0               ? "/"
@@ -81,3 +90,5 @@ void SyncDirectory(const std::string& directory) {
 }
 
 }  // namespace vantril_files
+
+void SetReplacementFollowsLinks(bool follow) { vantril_files::g_followLinks = follow; }

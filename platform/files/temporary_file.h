@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vantril_files {
@@ -24,6 +25,10 @@ struct TargetPlace {
   std::string target, directory, name;
 };
 TargetPlace PlaceOf(const std::string& path);
+
+// What is at the target now: stat, or lstat when replacements do not follow links (a link there is
+// then what is replaced). False when nothing is there.
+bool StatTarget(const std::string& target, struct stat& info);
 
 // Opens a new file ".<name>.XXXXXX" in `directory` for writing, locked (flock) for as long as it
 // is open: a temporary whose lock is free has no live writer, and RemoveAbandonedTemporaries takes

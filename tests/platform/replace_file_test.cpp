@@ -164,3 +164,21 @@ TEST(PlatformReplaceFile, ANodeThatIsNoRegularFileIsNeverReplaced) {
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{"fifo", "plain", "to-fifo", "to-plain", "to-zero"}));
 }
+
+TEST(PlatformReplaceFile, NotFollowingLinksReplacesTheLinkItself) {
+  testsupport::TempDir dir("replace_file");
+  const fs::path victim = dir.path() / "victim.txt";
+  const std::string path = (dir.path() / "house.obj").string();
+  std::ofstream(victim) << "notes";
+  fs::create_symlink(victim, path);
+  SetReplacementFollowsLinks(false);
+  std::string error;
+  const bool replaced = ReplaceFileAtomically(
+      path, 0644, [](int fd) { return WriteAll(fd, "v 0 0 0\n"); }, error);
+  SetReplacementFollowsLinks(true);
+  ASSERT_TRUE(replaced) << error;
+  EXPECT_FALSE(fs::is_symlink(path));
+  std::ifstream written(path), kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "v 0 0 0\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes");
+}
