@@ -50,26 +50,8 @@ bool parseSize(const std::string& text, uint64_t& bytes) {
   return true;
 }
 
-namespace {
-
 using cadoptions::Option;
 using cadoptions::ValueKind;
-
-std::function<std::string(const std::string&)> setFlag(bool& flag) {
-  return [&flag](const std::string&) {
-    flag = true;
-    return std::string();
-  };
-}
-
-std::function<std::string(const std::string&)> setText(std::optional<std::string>& text) {
-  return [&text](const std::string& value) {
-    text = value;
-    return std::string();
-  };
-}
-
-}  // namespace
 
 cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
   cadoptions::ProgramOptions table;
@@ -89,206 +71,118 @@ cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
     return std::string();
   };
   std::vector<Option> perExport = {
-      {"--select",
-       "",
-       "TEXT",
-       ValueKind::Text,
-       {},
-       "the selection, in the selection language (default: all); may be given several times, "
-       "each adds",
-       [&o](const std::string& v) {
-         o.selections.push_back(v);
-         return std::string();
-       }},
-      {"--explode",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "first explode every level of block references and every MESH",
-       setFlag(o.explode)},
-      {"--group-by-layer",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "one OBJ group (g) per layer, by running the export once per layer (cadhost's OBJOUT "
-       "LAYERS)",
-       setFlag(o.groupByLayer)},
-      {"--colours",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "the colours as materials in an MTL file beside each OBJ (cadhost's OBJOUT COLOURS)",
-       setFlag(o.colours)},
-      {"--y-up",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "turn Y upwards (default: the stored \"Y Up\" setting)",
-       [&o](const std::string&) {
-         o.yUp = true;
-         return std::string();
-       }},
-      {"--no-y-up",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "do not turn Y upwards",
-       [&o](const std::string&) {
-         o.yUp = false;
-         return std::string();
-       }},
-      {"--script",
-       "",
-       "FILE",
-       ValueKind::Script,
-       {},
-       "run your own script on each drawing instead; {obj} in it is the OBJ path to write, "
-       "{drawing} the drawing's path",
-       setText(o.script)},
-      {"--png",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "also a picture of the drawing beside each OBJ (house.png, south-east isometric, 1024 x "
-       "768), drawn without a display",
-       setFlag(o.png)},
+      cadoptions::valued(
+          "--select", "TEXT", ValueKind::Text,
+          "the selection, in the selection language (default: all); may be given several "
+          "times, each adds",
+          cadoptions::appendValue(o.selections)),
+      cadoptions::flag("--explode", "first explode every level of block references and every MESH",
+                       cadoptions::setFlag(o.explode)),
+      cadoptions::flag("--group-by-layer",
+                       "one OBJ group (g) per layer, by running the export once per layer "
+                       "(cadhost's OBJOUT LAYERS)",
+                       cadoptions::setFlag(o.groupByLayer)),
+      cadoptions::flag("--colours",
+                       "the colours as materials in an MTL file beside each OBJ (cadhost's "
+                       "OBJOUT COLOURS)",
+                       cadoptions::setFlag(o.colours)),
+      cadoptions::flag("--y-up", "turn Y upwards (default: the stored \"Y Up\" setting)",
+                       [&o](const std::string&) {
+                         o.yUp = true;
+                         return std::string();
+                       }),
+      cadoptions::flag("--no-y-up", "do not turn Y upwards",
+                       [&o](const std::string&) {
+                         o.yUp = false;
+                         return std::string();
+                       }),
+      cadoptions::valued(
+          "--script", "FILE", ValueKind::Script,
+          "run your own script on each drawing instead; {obj} in it is the OBJ path to "
+          "write, {drawing} the drawing's path",
+          cadoptions::setValue(o.script)),
+      cadoptions::flag(
+          "--png",
+          "also a picture of the drawing beside each OBJ (house.png, south-east isometric, "
+          "1024 x 768), drawn without a display",
+          cadoptions::setFlag(o.png)),
   };
   std::vector<Option> howItRuns = {
-      {"--out",
-       "-o",
-       "FOLDER",
-       ValueKind::Folder,
-       {},
-       "where the OBJ files go",
-       [&o](const std::string& v) {
-         if (v.empty()) return std::string("option '--out' needs a folder");
-         o.out = v;
-         return std::string();
-       }},
-      {"--jobs",
-       "-j",
-       "N",
-       ValueKind::Text,
-       {},
-       "drawings at a time (default: the processors cadbatch may use)",
-       [&o](const std::string& v) {
-         if (!parseWhole(v, 1, 256, o.jobs))
-           return "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" + v +
-                  "'";
-         return std::string();
-       }},
-      {"--timeout",
-       "",
-       "SECONDS",
-       ValueKind::Text,
-       {},
-       "time limit of one drawing (default 600)",
-       [&o](const std::string& v) {
-         char* end = nullptr;
-         const double seconds = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != 0 || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9)
-           return "option '--timeout' takes a number of seconds above 0, not '" + v + "'";
-         o.timeoutSeconds = seconds;
-         return std::string();
-       }},
-      {"--memory",
-       "",
-       "SIZE",
-       ValueKind::Text,
-       {},
-       "memory limit of one host process, e.g. 4G (default: the machine's memory divided by the "
-       "jobs, at least 2G; 0: no limit)",
-       [&o](const std::string& v) {
-         uint64_t bytes = 0;
-         if (!parseSize(v, bytes))
-           return "option '--memory' takes a size such as 4G, 512M or 0 for no limit, not '" + v +
-                  "'";
-         o.memoryBytes = bytes;
-         return std::string();
-       }},
-      {"--force",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "export drawings that are up to date too",
-       setFlag(o.force)},
-      {"--quiet",
-       "-q",
-       "",
-       ValueKind::Text,
-       {},
-       "print only failures and the summary",
-       setFlag(o.quiet)},
-      {"--report",
-       "",
-       "FILE",
-       ValueKind::File,
-       {},
-       "write a TSV report: drawing, outcome, meshes, faces, warnings, seconds, message",
-       setText(o.report)},
-      {"--strict",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "a drawing without meshes fails the batch",
-       setFlag(o.strict)},
-      {"--list",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "print the drawings the batch would take, one a line, and exit",
-       setFlag(o.list)},
-      {"--shard",
-       "",
-       "K/N",
-       ValueKind::Text,
-       {},
-       "take only the K-th of every N drawings (several machines)",
-       [&o](const std::string& v) {
-         const size_t slash = v.find('/');
-         int k = 0, n = 0;
-         if (slash == std::string::npos || !parseWhole(v.substr(slash + 1), 1, 1000000, n) ||
-             !parseWhole(v.substr(0, slash), 1, n, k))
-           return "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + v + "'";
-         o.shardIndex = k;
-         o.shardCount = n;
-         return std::string();
-       }},
-      {"--load",
-       "",
-       "MODULE",
-       ValueKind::Module,
-       {},
-       "the module to export with (default: the Vantril module installed beside cadbatch); may "
-       "be given several times",
-       [&o](const std::string& v) {
-         o.modules.push_back(v);
-         return std::string();
-       }},
-      {"--worker",
-       "",
-       "PROGRAM",
-       ValueKind::Program,
-       {},
-       "the host program that runs the drawings (default: cadbatch-worker beside cadbatch)",
-       setText(o.worker)},
-      {"--help", "-h", "", ValueKind::Text, {}, "show this text and exit", setFlag(o.showHelp)},
-      {"--version",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "show the version and exit",
-       setFlag(o.showVersion)},
+      cadoptions::valued("--out", "FOLDER", ValueKind::Folder, "where the OBJ files go",
+                         [&o](const std::string& v) {
+                           if (v.empty()) return std::string("option '--out' needs a folder");
+                           o.out = v;
+                           return std::string();
+                         })
+          .alsoAs("-o"),
+      cadoptions::valued(
+          "--jobs", "N", ValueKind::Text,
+          "drawings at a time (default: the processors cadbatch may use)",
+          [&o](const std::string& v) {
+            if (!parseWhole(v, 1, 256, o.jobs))
+              return "option '--jobs' takes a number of drawings at a time from 1 to 256, not '" +
+                     v + "'";
+            return std::string();
+          })
+          .alsoAs("-j"),
+      cadoptions::valued(
+          "--timeout", "SECONDS", ValueKind::Text, "time limit of one drawing (default 600)",
+          [&o](const std::string& v) {
+            char* end = nullptr;
+            const double seconds = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != 0 || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9)
+              return "option '--timeout' takes a number of seconds above 0, not '" + v + "'";
+            o.timeoutSeconds = seconds;
+            return std::string();
+          }),
+      cadoptions::valued(
+          "--memory", "SIZE", ValueKind::Text,
+          "memory limit of one host process, e.g. 4G (default: the machine's memory divided "
+          "by the jobs, at least 2G; 0: no limit)",
+          [&o](const std::string& v) {
+            uint64_t bytes = 0;
+            if (!parseSize(v, bytes))
+              return "option '--memory' takes a size such as 4G, 512M or 0 for no limit, not '" +
+                     v + "'";
+            o.memoryBytes = bytes;
+            return std::string();
+          }),
+      cadoptions::flag("--force", "export drawings that are up to date too",
+                       cadoptions::setFlag(o.force)),
+      cadoptions::flag("--quiet", "print only failures and the summary",
+                       cadoptions::setFlag(o.quiet))
+          .alsoAs("-q"),
+      cadoptions::valued(
+          "--report", "FILE", ValueKind::File,
+          "write a TSV report: drawing, outcome, meshes, faces, warnings, seconds, message",
+          cadoptions::setValue(o.report)),
+      cadoptions::flag("--strict", "a drawing without meshes fails the batch",
+                       cadoptions::setFlag(o.strict)),
+      cadoptions::flag("--list", "print the drawings the batch would take, one a line, and exit",
+                       cadoptions::setFlag(o.list)),
+      cadoptions::valued(
+          "--shard", "K/N", ValueKind::Text,
+          "take only the K-th of every N drawings (several machines)",
+          [&o](const std::string& v) {
+            const size_t slash = v.find('/');
+            int k = 0, n = 0;
+            if (slash == std::string::npos || !parseWhole(v.substr(slash + 1), 1, 1000000, n) ||
+                !parseWhole(v.substr(0, slash), 1, n, k))
+              return "option '--shard' takes K/N with 1 <= K <= N, such as 2/8, not '" + v + "'";
+            o.shardIndex = k;
+            o.shardCount = n;
+            return std::string();
+          }),
+      cadoptions::valued("--load", "MODULE", ValueKind::Module,
+                         "the module to export with (default: the Vantril module installed beside "
+                         "cadbatch); may be given several times",
+                         cadoptions::appendValue(o.modules)),
+      cadoptions::valued("--worker", "PROGRAM", ValueKind::Program,
+                         "the host program that runs the drawings (default: cadbatch-worker beside "
+                         "cadbatch)",
+                         cadoptions::setValue(o.worker)),
+      cadoptions::helpOption(o.showHelp),
+      cadoptions::versionOption(o.showVersion),
   };
   table.groups.push_back({"What each export does:", std::move(perExport)});
   table.groups.push_back({"How the batch runs:", std::move(howItRuns)});

@@ -26,18 +26,12 @@ cadoptions::ProgramOptions guiOptionTable(GuiOptions& o) {
   const auto startup = std::find_if(rows.begin(), rows.end(), [](const cadoptions::Option& row) {
     return row.name == "--no-startup";
   });
-  rows.insert(std::next(startup),
-              {"--log",
-               "",
-               "FILE",
-               cadoptions::ValueKind::File,
-               {},
-               "write the command window's history to FILE as well, each prompt as it waits (a "
-               "transcript that another program can follow)",
-               [&o](const std::string& file) {
-                 o.logFile = file;
-                 return std::string();
-               }});
+  rows.insert(
+      std::next(startup),
+      cadoptions::valued("--log", "FILE", cadoptions::ValueKind::File,
+                         "write the command window's history to FILE as well, each prompt as it "
+                         "waits (a transcript that another program can follow)",
+                         cadoptions::setValue(o.logFile)));
   return table;
 }
 

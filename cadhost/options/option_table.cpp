@@ -33,6 +33,56 @@ void appendParagraphs(std::string& out, const std::string& text) {
 
 }  // namespace
 
+OptionAction setFlag(bool& flag) {
+  return [&flag](const std::string&) {
+    flag = true;
+    return std::string();
+  };
+}
+
+OptionAction setValue(std::optional<std::string>& value) {
+  return [&value](const std::string& given) {
+    value = given;
+    return std::string();
+  };
+}
+
+OptionAction appendValue(std::vector<std::string>& values) {
+  return [&values](const std::string& given) {
+    values.push_back(given);
+    return std::string();
+  };
+}
+
+Option Option::alsoAs(std::string alias) && {
+  shortName = std::move(alias);
+  return std::move(*this);
+}
+
+Option flag(std::string name, std::string help, OptionAction apply) {
+  return {std::move(name), "", "", ValueKind::Text, {}, std::move(help), std::move(apply)};
+}
+
+Option valued(std::string name, std::string value, ValueKind kind, std::string help,
+              OptionAction apply) {
+  return {std::move(name), "", std::move(value), kind, {}, std::move(help), std::move(apply)};
+}
+
+Option choice(std::string name, std::string value, std::vector<std::string> choices,
+              std::string help, OptionAction apply) {
+  return {
+      std::move(name), "", std::move(value), ValueKind::Choice, std::move(choices), std::move(help),
+      std::move(apply)};
+}
+
+Option helpOption(bool& showHelp) {
+  return flag("--help", "show this text and exit", setFlag(showHelp)).alsoAs("-h");
+}
+
+Option versionOption(bool& showVersion) {
+  return flag("--version", "show the version and exit", setFlag(showVersion));
+}
+
 const Option* findOption(const ProgramOptions& table, const std::string& name) {
   for (const OptionGroup& group : table.groups)
     for (const Option& option : group.options)

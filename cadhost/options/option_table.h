@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ enum class ValueKind {
   Program,  // a program to run
 };
 
+// What a row does with its value (empty for a flag): returns the error, empty when accepted, such
+// as "option '--jobs' takes a number from 1 to 256, not '0'".
+using OptionAction = std::function<std::string(const std::string& value)>;
+
+// A row, written with the makers below:
+//   valued("--load", "MODULE", ValueKind::Module, "load a module", appendValue(o.modules))
+//   flag("--quiet", "print only failures", setFlag(o.quiet)).alsoAs("-q")
 struct Option {
   std::string name;                  // "--jobs"
   std::string shortName;             // "-j", or empty
@@ -30,10 +38,27 @@ struct Option {
   ValueKind kind = ValueKind::Text;  // what the value is
   std::vector<std::string> choices;  // the words a ValueKind::Choice takes
   std::string help;                  // a sentence or two, wrapped where it is printed
-  // Takes the option (its value, empty for a flag); returns the error, empty when accepted,
-  // such as "option '--jobs' takes a number from 1 to 256, not '0'".
-  std::function<std::string(const std::string& value)> apply;
+  OptionAction apply;                // takes the option
+
+  // The row with a short name as well.
+  Option alsoAs(std::string shortName) &&;
 };
+
+// A row without a value, one with a value of `kind`, one whose value is one of `choices`.
+Option flag(std::string name, std::string help, OptionAction apply);
+Option valued(std::string name, std::string value, ValueKind kind, std::string help,
+              OptionAction apply);
+Option choice(std::string name, std::string value, std::vector<std::string> choices,
+              std::string help, OptionAction apply);
+
+// What most rows do: raise a flag, keep a value, add a value to a list.
+OptionAction setFlag(bool& flag);
+OptionAction setValue(std::optional<std::string>& value);
+OptionAction appendValue(std::vector<std::string>& values);
+
+// The rows every program has: --help (-h) and --version.
+Option helpOption(bool& showHelp);
+Option versionOption(bool& showVersion);
 
 struct OptionGroup {
   std::string heading;  // "Options:" or "How the batch runs:"

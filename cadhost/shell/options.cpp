@@ -16,28 +16,14 @@ std::string badJobsText(const std::string& what, const std::string& value) {
          ", not '" + value + "'";
 }
 
-std::function<std::string(const std::string&)> setFlag(bool& flag) {
-  return [&flag](const std::string&) {
-    flag = true;
-    return std::string();
-  };
-}
-
-std::function<std::string(const std::string&)> setText(std::optional<std::string>& text) {
-  return [&text](const std::string& value) {
-    text = value;
-    return std::string();
-  };
-}
-
-}  // namespace
-
 std::string takeDrawing(ShellOptions& options, const std::string& drawing) {
   if (options.drawing)
     return "more than one drawing given: '" + *options.drawing + "' and '" + drawing + "'";
   options.drawing = drawing;
   return "";
 }
+
+}  // namespace
 
 cadoptions::ProgramOptions shellOptionTable(ShellOptions& o) {
   cadoptions::ProgramOptions table;
@@ -50,72 +36,36 @@ cadoptions::ProgramOptions shellOptionTable(ShellOptions& o) {
   table.operandKind = ValueKind::Drawing;
   table.operand = [&o](const std::string& drawing) { return takeDrawing(o, drawing); };
   std::vector<Option> rows = {
-      {"--load",
-       "",
-       "MODULE",
-       ValueKind::Module,
-       {},
-       "load a module (a shared object with the host entry points); may be given several times",
-       [&o](const std::string& v) {
-         o.modules.push_back(v);
-         return std::string();
-       }},
-      {"--script",
-       "",
-       "FILE",
-       ValueKind::Script,
-       {},
-       "read commands and answers from FILE instead of standard input",
-       setText(o.script)},
-      {"--vernum",
-       "",
-       "TEXT",
-       ValueKind::Text,
-       {},
-       "the text of the host variable _VERNUM (default 10.0)",
-       setText(o.vernum)},
-      {"--jobs",
-       "",
-       "N",
-       ValueKind::Text,
-       {},
-       "use N threads to read drawings and write OBJ files (default: VANTRIL_JOBS, else every "
-       "processor; 1 works sequentially)",
-       [&o](const std::string& v) {
-         int jobs = 0;
-         if (!ParseWorkerThreadCount(v, jobs)) return badJobsText("option '--jobs'", v);
-         o.jobs = jobs;
-         return std::string();
-       }},
-      {"--no-main-window",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "run as a host without a main window (dialogs have no owner)",
-       setFlag(o.noMainWindow)},
-      {"--no-startup",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "do not run $XDG_CONFIG_HOME/cadhost/startup.scr",
-       setFlag(o.noStartup)},
-      {"--keep-going",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "in a script, run the lines after a failed command too",
-       setFlag(o.keepGoing)},
-      {"--help", "-h", "", ValueKind::Text, {}, "show this text and exit", setFlag(o.showHelp)},
-      {"--version",
-       "",
-       "",
-       ValueKind::Text,
-       {},
-       "show the version and exit",
-       setFlag(o.showVersion)},
+      cadoptions::valued(
+          "--load", "MODULE", ValueKind::Module,
+          "load a module (a shared object with the host entry points); may be given several "
+          "times",
+          cadoptions::appendValue(o.modules)),
+      cadoptions::valued("--script", "FILE", ValueKind::Script,
+                         "read commands and answers from FILE instead of standard input",
+                         cadoptions::setValue(o.script)),
+      cadoptions::valued("--vernum", "TEXT", ValueKind::Text,
+                         "the text of the host variable _VERNUM (default 10.0)",
+                         cadoptions::setValue(o.vernum)),
+      cadoptions::valued(
+          "--jobs", "N", ValueKind::Text,
+          "use N threads to read drawings and write OBJ files (default: VANTRIL_JOBS, else "
+          "every processor; 1 works sequentially)",
+          [&o](const std::string& v) {
+            int jobs = 0;
+            if (!ParseWorkerThreadCount(v, jobs)) return badJobsText("option '--jobs'", v);
+            o.jobs = jobs;
+            return std::string();
+          }),
+      cadoptions::flag("--no-main-window",
+                       "run as a host without a main window (dialogs have no owner)",
+                       cadoptions::setFlag(o.noMainWindow)),
+      cadoptions::flag("--no-startup", "do not run $XDG_CONFIG_HOME/cadhost/startup.scr",
+                       cadoptions::setFlag(o.noStartup)),
+      cadoptions::flag("--keep-going", "in a script, run the lines after a failed command too",
+                       cadoptions::setFlag(o.keepGoing)),
+      cadoptions::helpOption(o.showHelp),
+      cadoptions::versionOption(o.showVersion),
   };
   table.groups.push_back({"Options:", std::move(rows)});
   table.notes = std::string("Type HELP at the \"Command: \" prompt for the commands. ") +

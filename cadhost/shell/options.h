@@ -37,9 +37,6 @@ cadoptions::ProgramOptions shellOptionTable(ShellOptions& options);
 // Parses argv[1..]. "--opt=value" and "--opt value" are both accepted; "--" ends the options.
 ParsedOptions parseShellOptions(const std::vector<std::string>& args);
 
-// The error of a second drawing, for the programs that take the shell's one DRAWING.
-std::string takeDrawing(ShellOptions& options, const std::string& drawing);
-
 // The worker thread count to run with: --jobs when given, else `environmentJobs` (the value of
 // VANTRIL_JOBS, null when unset), else 0 for the machine's default. False with `error` set, e.g.
 // "VANTRIL_JOBS must be a number of threads from 1 to 256, not 'many'", when the variable is set

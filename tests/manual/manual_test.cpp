@@ -4,6 +4,7 @@
 #include "cadhost/batch/batch_options.h"
 #include "cadhost/gui/gui_options.h"
 #include "cadhost/manual/bash_completion.h"
+#include "cadhost/manual/roff.h"
 #include "cadhost/options/option_table.h"
 #include "cadhost/shell/options.h"
 #include "testsupport/child_process.h"
@@ -45,6 +46,30 @@ testsupport::ChildResult runShell(const std::string& script, std::vector<std::st
   run.workingDirectory = folder;
   run.env = {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}};
   return testsupport::runChild(run);
+}
+
+TEST(Roff, TheReadmesMarkdownBecomesManText) {
+  struct Case {
+    const char* markdown;
+    const char* roff;
+  };
+  const Case cases[] = {
+      {"a `--opt` b\\c", ".PP\na \\fB\\-\\-opt\\fR b\\ec\n"},
+      {"up-to-date\n.starts the line", ".PP\nup-to-date\n\\&.starts the line\n"},
+      {"one\n\ntwo", ".PP\none\n.PP\ntwo\n"},
+      {"- item\n  goes on\n- next", ".IP \\(bu 2\nitem\ngoes on\n.IP \\(bu 2\nnext\n"},
+      {"| status | when |\n|---|---|\n| `0` | **all** ran, [see](x.md) |\n| 1 | a `|` b | c |",
+       ".TP\n\\fB0\\fR\n\\fBall\\fR ran, see\n.TP\n1\na \\fB|\\fR b; c\n"},
+      {"text:\n\n    cadbatch -q\n    .x\n\nafter",
+       ".PP\ntext:\n.PP\n.RS 4\n.nf\ncadbatch \\-q\n\\&.x\n\n.fi\n.RE\n.PP\nafter\n"},
+      {"### Sub", ".SS Sub\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cadmanual::markdownToRoff(c.markdown), c.roff) << c.markdown;
+  const std::string readme = "# Title\n## Files\none\n### More\ntwo\n## Next\nthree\n";
+  EXPECT_EQ(cadmanual::readmeSection(readme, "Files"), "one\n### More\ntwo\n");
+  EXPECT_EQ(cadmanual::readmeSection(readme, "Next"), "three\n");
+  EXPECT_EQ(cadmanual::readmeSection(readme, "Missing"), "");
 }
 
 TEST(ManualPages, RenderWithNoWarningAndHoldEveryOptionAndTheReadmeSections) {
@@ -132,8 +157,7 @@ TEST(BashCompletion, OffersValuesAndOperandsByTheirKind) {
   ProgramOptions choosing;
   choosing.program = "choosing";
   choosing.groups.push_back(
-      {"Options:",
-       {{"--mode", "", "MODE", cadoptions::ValueKind::Choice, {"fast", "exact"}, "how", nullptr}}});
+      {"Options:", {cadoptions::choice("--mode", "MODE", {"fast", "exact"}, "how", nullptr)}});
   choosing.operandKind = cadoptions::ValueKind::Text;
   std::ofstream(dir / "choosing-completion") << cadmanual::bashCompletion(choosing);
   struct Case {
