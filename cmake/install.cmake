@@ -48,10 +48,11 @@ foreach(library IN ITEMS cadhost_runtime vantril_files vantril_mfc vantril_nurbs
 endforeach()
 # The DWG reader beside the runtime library, where the runtime looks for it, with the npm package
 # that scripts/setup.sh installed (absent when it was not: DWG drawings then say how to install it).
+# A package of its own (component dwg, GPL-3.0 as LibreDWG is, needing Node.js).
 install(FILES ${PROJECT_SOURCE_DIR}/cadhost/dwg/dwg_reader.mjs ${PROJECT_SOURCE_DIR}/cadhost/dwg/package.json
-        DESTINATION ${VANTRIL_INSTALL_LIBDIR}/cadhost-dwg)
+        DESTINATION ${VANTRIL_INSTALL_LIBDIR}/cadhost-dwg COMPONENT dwg)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/cadhost/dwg/node_modules DESTINATION ${VANTRIL_INSTALL_LIBDIR}/cadhost-dwg
-        OPTIONAL)
+        OPTIONAL COMPONENT dwg)
 if(TARGET vantril_module)
   install(TARGETS vantril_module LIBRARY DESTINATION ${VANTRIL_INSTALL_MODULEDIR})
 endif()

@@ -23,6 +23,13 @@ depends=$(dpkg-deb -f "$main" Depends)
 [[ $depends != *qt6* ]] || fail "vantril depends on Qt: '$depends'"
 root="$work/root"
 dpkg-deb -x "$main" "$root"
+# The DWG reader: its own package, on Node.js; the rest runs without it.
+dwg=$(ls "$work"/out/vantril-dwg_*.deb 2>/dev/null) || fail "no vantril-dwg package"
+dwg_depends=$(dpkg-deb -f "$dwg" Depends)
+[[ $dwg_depends == *"vantril (= $version)"* && $dwg_depends == *nodejs* ]] ||
+  fail "vantril-dwg's dependencies: '$dwg_depends'"
+[[ $depends != *nodejs* ]] || fail "vantril depends on Node.js: '$depends'"
+dpkg-deb -x "$dwg" "$root"
 gui=""
 if [[ -x "$build/bin/cadhost-gui" ]]; then
   gui=$(ls "$work"/out/vantril-gui_*.deb 2>/dev/null) || fail "no vantril-gui package"
@@ -37,7 +44,7 @@ if found=$(grep -rlF -e "$build" -e "$source" "$root"); then
   fail "files name the build or source tree: $found"
 fi
 while IFS= read -r -d '' file; do
-  if [[ $(head -c 4 "$file") == $'\x7fELF' ]]; then
+  if [[ $(od -An -N4 -tx1 "$file" | tr -d ' ') == 7f454c46 ]]; then
     runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
     IFS=: read -ra entries <<<"$runpath"
     for entry in "${entries[@]}"; do
@@ -68,6 +75,15 @@ output=$(run "$bin/cadbatch" "$root/usr/share/vantril/samples/sample.dxf" --out 
   { echo "$output"; fail "the batch export failed"; }
 grep -q '^f ' "$work/objs/sample.obj" || { echo "$output"; fail "sample.obj holds no faces"; }
 
+# A DWG drawing, where the reader's npm package was installed when the package was made.
+if [[ -d $root/usr/lib/vantril/cadhost-dwg/node_modules ]] && command -v node >/dev/null; then
+  output=$(run "$bin/cadbatch" "$source/tests/dwg/samples/sample_AC1015.dwg" --out "$work/dwg-objs" \
+    --report "$work/dwg-report.tsv" --jobs 1 2>&1) || { echo "$output"; fail "the DWG export failed"; }
+  cut -f2 "$work/dwg-report.tsv" | grep -qxE 'exported|no-meshes' ||
+    { cat "$work/dwg-report.tsv"; fail "the DWG drawing was not read"; }
+  echo "deb_test: the DWG reader ran: $(tail -n 1 "$work/dwg-report.tsv" | cut -f1-4)"
+fi
+
 if [[ -n $gui ]]; then
   [[ $(run "$bin/cadhost-gui" --version) == "cadhost-gui $version (host API 2.5)" ]] ||
     fail "cadhost-gui --version"
@@ -78,4 +94,4 @@ if [[ -n $gui ]]; then
     appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "AppStream metadata"
   fi
 fi
-echo "deb_test: $(basename "$main")${gui:+ and $(basename "$gui")} install and run on their own"
+echo "deb_test: $(basename "$main"), $(basename "$dwg")${gui:+ and $(basename "$gui")} install and run on their own"
