@@ -5,7 +5,9 @@
 #include "testsupport/files.h"
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <utility>
 
 using cadshell::ShellOptions;
 using shelltest::kModule;
@@ -151,20 +153,23 @@ TEST_F(Session, TheSelectionSoFarIsKeptForAWindowThatAsksForIt) {
   }
 }
 
-// Reads a script and notes each prompt with the kind the shell gave it.
-class KindRecordingInput final : public cadshell::InputSource {
+// Reads a script and lets `watch` see each prompt, with the kind the shell gave it, before its
+// answer is read.
+class WatchingInput final : public cadshell::InputSource {
  public:
-  KindRecordingInput(std::istream& in, std::ostream& out) : lines_(in, out) {}
+  using Watch = std::function<void(std::string_view prompt, cadshell::PromptKind kind)>;
+  WatchingInput(std::istream& in, std::ostream& out, Watch watch)
+      : lines_(in, out), watch_(std::move(watch)) {}
   cadshell::InputLine readLine(std::string_view prompt, cadshell::PromptKind kind) override {
-    prompts.emplace_back(std::string(prompt), kind);
+    watch_(prompt, kind);
     return lines_.readLine(prompt, kind);
   }
   bool echoesAnswers() const override { return true; }
-
-  std::vector<std::pair<std::string, cadshell::PromptKind>> prompts;
+  std::string position() const override { return lines_.position(); }
 
  private:
   cadshell::StreamInputSource lines_;
+  Watch watch_;
 };
 
 TEST_F(Session, EveryPromptComesWithItsKind) {
@@ -173,7 +178,10 @@ TEST_F(Session, EveryPromptComesWithItsKind) {
   std::istringstream in("ShellTestSelect\nall\n\nEXPLODE\n\nOPEN\n" + other +
                         "\nGETVAR\n_VERNUM\nQUIT\n");
   std::ostringstream out;
-  KindRecordingInput input(in, out);
+  std::vector<std::pair<std::string, PromptKind>> prompts;
+  WatchingInput input(in, out, [&](std::string_view prompt, PromptKind kind) {
+    prompts.emplace_back(std::string(prompt), kind);
+  });
   EXPECT_EQ(cadshell::runShell(withModuleAndDrawing(), input, out), 0) << out.str();
   const std::vector<std::pair<std::string, PromptKind>> expected{
       {"Command: ", PromptKind::Command},
@@ -187,31 +195,36 @@ TEST_F(Session, EveryPromptComesWithItsKind) {
       {"Variable name: ", PromptKind::Answer},
       {"Command: ", PromptKind::Command},
   };
-  EXPECT_EQ(input.prompts, expected) << out.str();
+  EXPECT_EQ(prompts, expected) << out.str();
 }
 
-// Reads a script and keeps, at each "Command: " prompt, the outcome of the command before it and
-// the session's first failure.
-class OutcomeWatchingInput final : public cadshell::InputSource {
- public:
-  OutcomeWatchingInput(std::istream& in, std::ostream& out) : lines_(in, out) {}
-  cadshell::InputLine readLine(std::string_view prompt, cadshell::PromptKind kind) override {
-    if (shell != nullptr && kind == cadshell::PromptKind::Command) {
-      outcomes.push_back(shell->lastOutcome());
-      firstFailure = shell->firstFailure();
-    }
-    return lines_.readLine(prompt, kind);
-  }
-  bool echoesAnswers() const override { return true; }
-  std::string position() const override { return lines_.position(); }
-
-  cadshell::Shell* shell = nullptr;
+// What a session showed of its outcomes: at each "Command: " prompt the outcome of the command
+// before it, and the session's first failure at the last.
+struct WatchedOutcomes {
+  int status = -1;
+  std::string out;
   std::vector<cadshell::CommandOutcome> outcomes;
   std::optional<cadshell::CommandOutcome> firstFailure;
-
- private:
-  cadshell::StreamInputSource lines_;
 };
+
+// Runs `script` with `options`, going on after a failed command.
+WatchedOutcomes runWatchingOutcomes(const std::string& script, ShellOptions options) {
+  WatchedOutcomes watched;
+  std::istringstream in(script);
+  std::ostringstream out;
+  cadshell::Shell* shell = nullptr;
+  WatchingInput input(in, out, [&](std::string_view, cadshell::PromptKind kind) {
+    if (shell == nullptr || kind != cadshell::PromptKind::Command) return;
+    watched.outcomes.push_back(shell->lastOutcome());
+    watched.firstFailure = shell->firstFailure();
+  });
+  cadshell::SessionHooks hooks;
+  hooks.started = [&](cadshell::Shell& started) { shell = &started; };
+  options.keepGoing = true;
+  watched.status = cadshell::runShell(options, input, out, hooks);
+  watched.out = out.str();
+  return watched;
+}
 
 TEST_F(Session, EachCommandEndsWithItsOutcomeAsAValue) {
   using Status = cadshell::CommandOutcome::Status;
@@ -240,26 +253,21 @@ TEST_F(Session, EachCommandEndsWithItsOutcomeAsAValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     if (c.outOfMemory) setenv("SHELL_TEST_FAIL_MEMORY", "1", 1);
-    std::istringstream in(std::string(c.line) + "\n");
-    std::ostringstream out;
-    OutcomeWatchingInput input(in, out);
-    cadshell::SessionHooks hooks;
-    hooks.started = [&](cadshell::Shell& shell) { input.shell = &shell; };
-    ShellOptions options = withModuleAndDrawing();
-    options.keepGoing = true;
-    cadshell::runShell(options, input, out, hooks);
+    const WatchedOutcomes input =
+        runWatchingOutcomes(std::string(c.line) + "\n", withModuleAndDrawing());
     unsetenv("SHELL_TEST_FAIL_MEMORY");
-    ASSERT_EQ(input.outcomes.size(), 2u) << out.str();
+    const std::string& out = input.out;
+    ASSERT_EQ(input.outcomes.size(), 2u) << out;
     const cadshell::CommandOutcome& outcome = input.outcomes[1];
-    EXPECT_EQ(outcome.status, c.status) << out.str();
+    EXPECT_EQ(outcome.status, c.status) << out;
     EXPECT_EQ(outcome.command, c.command);
     EXPECT_EQ(outcome.position, c.status == Status::Failed ? "" : "<stdin>:1")
         << "a failed command's place is said with it";
-    EXPECT_EQ(outcome.said, c.said) << out.str();
+    EXPECT_EQ(outcome.said, c.said) << out;
     EXPECT_EQ(outcome.message, c.message);
     EXPECT_EQ(outcome.outOfMemory, c.outOfMemory);
     EXPECT_EQ(outcome.drawingFailed, c.drawingFailed);
-    EXPECT_NE(out.str().find(ConvertUtf16ToUtf8(c.said)), std::string::npos) << out.str();
+    EXPECT_NE(out.find(ConvertUtf16ToUtf8(c.said)), std::string::npos) << out;
     ASSERT_EQ(input.firstFailure.has_value(), c.status == Status::Failed);
     if (input.firstFailure) {
       EXPECT_EQ(input.firstFailure->said, c.said);
@@ -269,15 +277,10 @@ TEST_F(Session, EachCommandEndsWithItsOutcomeAsAValue) {
 }
 
 TEST_F(Session, TheFirstFailureIsTheFirstFailedCommandsOutcome) {
-  std::istringstream in("GETVAR _VERNUM\nShellTestFail\nOPEN nosuch.dxf\n");
-  std::ostringstream out;
-  OutcomeWatchingInput input(in, out);
-  cadshell::SessionHooks hooks;
-  hooks.started = [&](cadshell::Shell& shell) { input.shell = &shell; };
-  ShellOptions options = withModuleAndDrawing();
-  options.keepGoing = true;
-  EXPECT_EQ(cadshell::runShell(options, input, out, hooks), 1) << out.str();
-  ASSERT_TRUE(input.firstFailure) << out.str();
+  const WatchedOutcomes input = runWatchingOutcomes(
+      "GETVAR _VERNUM\nShellTestFail\nOPEN nosuch.dxf\n", withModuleAndDrawing());
+  EXPECT_EQ(input.status, 1) << input.out;
+  ASSERT_TRUE(input.firstFailure) << input.out;
   EXPECT_EQ(input.firstFailure->command, u"ShellTestFail");
   EXPECT_EQ(input.firstFailure->position, "<stdin>:2");
   EXPECT_EQ(input.firstFailure->message, u"test module failure");
