@@ -270,7 +270,7 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
       stopReason = std::string("the DWG reader could not be watched: ") + std::strerror(errno);
       break;
     }
-    for (int i = 0; i < count && ready > 0; ++i) {
+    for (int i = 0; i < count && ready > 0 && stopReason.empty(); ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -279,11 +279,19 @@ std::optional<DwgReadFailure> readDwgAsDxf(const std::string& path, const DwgRea
         closeFd(isDxf ? dxf.read : messages.read);
         continue;
       }
-      if (isDxf)
+      if (isDxf) {
         out.dxf.append(buffer.data(), static_cast<size_t>(n));
-      else
+        // The reader holds the whole DXF before it writes it, so it cannot be larger than the
+        // reader's memory; more is a reader gone wrong, and the host's memory is at stake.
+        if (out.dxf.size() > memoryLimit) {
+          stopReason = "the DWG reader wrote more than " + megabytes(memoryLimit) +
+                       " of DXF and was stopped";
+          break;
+        }
+      } else
         keepMessages(said, buffer.data(), static_cast<size_t>(n));
     }
+    if (!stopReason.empty()) break;
     const Clock::time_point now = Clock::now();
     if (options.stopRequested && options.stopRequested()) {
       stoppedByUser = true;

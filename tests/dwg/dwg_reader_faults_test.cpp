@@ -59,6 +59,10 @@ const FaultCase kFaultCases[] = {
     {"a reader that grows",
      "const kept = [];\nsetInterval(() => kept.push(Buffer.alloc(50e6, 1)), 10);\n", "60", "100",
      "the DWG reader used more than 100 MB of memory and was stopped"},
+    {"a reader that writes without end",
+     "import fs from 'node:fs';\nconst b = Buffer.alloc(1 << 20, 32);\nfor (;;) fs.writeSync(3, "
+     "b);\n",
+     "60", "100", "the DWG reader wrote more than 100 MB of DXF and was stopped"},
     {"a reader that crashes", "process.kill(process.pid, 'SIGSEGV');\n", nullptr, nullptr,
      "the DWG reader was ended by signal 11 (Segmentation fault)"},
     {"a reader that fails without a word", "process.exit(5);\n", nullptr, nullptr,
