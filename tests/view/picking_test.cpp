@@ -177,4 +177,43 @@ TEST(ViewPicking, ThreadsGiveTheAnswersOfOne) {
   EXPECT_EQ(selectInBox(walker, c, {a.x, a.y, z.x, z.y}, false, 8).size(), 40u * 60u);
 }
 
+// Text is picked by its letters, and the threads that walk it share the letters' shapes: the
+// first to need one makes it, the others wait for it.
+TEST(ViewPicking, TextIsPickedByItsLettersOnEveryThread) {
+  DrawingBuilder b;
+  std::vector<std::u16string> texts;
+  texts.reserve(21000);
+  for (int i = 0; i < 21000; ++i) {
+    // Latin capitals and Chinese characters, so that the threads meet many they do not have yet.
+    texts.push_back({char16_t(u'A' + i % 26), char16_t(0x4E00 + i % 300)});
+    cad::Text t;
+    t.at = {double(i % 150) * 3, double(i / 150) * 2, 0};
+    t.height = 1;
+    t.text = texts.back();
+    b.addText(t);
+  }
+  auto db = b.finish();
+  DrawingWalker walker(*db, 1e-3);
+  PickCamera c;
+  c.viewport = {1600, 1200};
+  c.depthBox = {{0, 0, 0}, {450, 281, 0}};
+  zoomToBox(c.view, c.depthBox, c.viewport.aspect());
+  c.view.height /= 8;  // a few pixels a letter's stroke
+  c.view.target = {45, 20, 0};
+  // Texts start every 3 units along X and 2 along Y and are about 2.4 long, 1 high (their
+  // Chinese letters reach a little below the baseline and above the capitals).
+  const glm::dvec2 a = px(c, {24, 13.7, 0}), z = px(c, {36.5, 26.5, 0});
+  const auto crossing = selectInBox(walker, c, {a.x, a.y, z.x, z.y}, true, 8);
+  EXPECT_EQ(crossing, selectInBox(walker, c, {a.x, a.y, z.x, z.y}, true, 1));
+  EXPECT_EQ(crossing.size(), 5u * 7u) << "those inside and those across the top and right";
+  EXPECT_EQ(selectInBox(walker, c, {a.x, a.y, z.x, z.y}, false, 8).size(), 4u * 6u);
+  // Text 1073 is "H..." at (69, 14): its left stem is ink, between its stems below the bar not.
+  const uint32_t h = 7 * 150 + 23;
+  ASSERT_EQ(texts[h][0], u'H');
+  const glm::dvec2 stem = px(c, {69.2, 14.5, 0}), inside = px(c, {69.5, 14.2, 0});
+  EXPECT_EQ(pickEntity(walker, c, stem.x, stem.y, 0.5, 8), std::optional<uint32_t>(h));
+  EXPECT_EQ(pickEntity(walker, c, stem.x, stem.y, 0.5, 1), std::optional<uint32_t>(h));
+  EXPECT_EQ(pickEntity(walker, c, inside.x, inside.y, 0.5, 8), std::nullopt);
+}
+
 }  // namespace
