@@ -13,7 +13,8 @@ filters=("Parallel.*:File.AStopRequest*" "*" "*" "*" "String.*:Batches.*:Growing
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIL_WERROR=ON \
   -DVANTRIL_SANITIZE_THREAD=ON -DVANTRIL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+# Each program has a time limit, as under ctest: a deadlock fails the run instead of holding it.
 for i in "${!targets[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" timeout 900 \
     "$build/bin/${targets[$i]}" --gtest_filter="${filters[$i]}" --gtest_brief=1
 done

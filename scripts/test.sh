@@ -7,4 +7,5 @@ build=${1:-build/release}
 shift || true
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTRIL_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Every test has a time limit of its own (CMakeLists.txt); this one holds for any that has none.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

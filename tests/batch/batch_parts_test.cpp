@@ -242,6 +242,15 @@ TEST_F(Stamps, AnOutputIsUpToDateOnlyWithItsOptionsDrawingAndFile) {
     change.make();
     EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=0\n")) << change.name;
   }
+  // Stamped as it is, but the OBJ is older than the drawing: it was written before the drawing
+  // was saved last, and may hold an older drawing.
+  SetUp();
+  setAge(drawing_, 3000);
+  ASSERT_TRUE(stampNow(obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+  EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=0\n")) << "an OBJ older than its drawing";
+  setAge(drawing_, 2000);  // as old as the OBJ: not newer either
+  ASSERT_TRUE(stampNow(obj_, {"y-up=0\n", Outcome::Exported, 3, 12}));
+  EXPECT_FALSE(upToDate(drawing_, obj_, "y-up=0\n")) << "an OBJ as old as its drawing";
 }
 
 TEST_F(Stamps, TheDrawingIsTheOneTheWorkerRead) {

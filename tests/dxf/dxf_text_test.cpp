@@ -44,6 +44,10 @@ const TextCase kCases[] = {
     {"a cut-off double-byte character", "AC1015", "ANSI_932", "a\x95", u"a\uFFFD"},
     {"an invalid double-byte sequence", "AC1015", "ANSI_932", "\x85\x40z", u"\uFFFD@z"},
     {"code page name in lower case", "AC1015", "ansi_1251", "\xCF", u"П"},
+    // The DOS code pages of older drawings: 0x81 is ü in 850 (and nothing in 1252), 0x8F is П in
+    // 866.
+    {"DOS850", "AC1009", "DOS850", "M\x81nchen", u"München"},
+    {"dos866 in lower case", "AC1009", "dos866", "\x8F", u"П"},
     {"UTF-8 from AC1021 whatever the code page", "AC1021", "ANSI_1252",
      "L\xC3\xA4\xE2\x82\xAC\xE4\xB8\xAD", u"Lä€中"},
     {"UTF-8 outside the BMP", "AC1032", "ANSI_1252", "\xF0\x9F\x98\x80", u"\U0001F600"},

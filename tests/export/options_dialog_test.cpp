@@ -41,22 +41,27 @@ TEST_F(OptionsTest, TemplateIsTheModulesOwnResource200) {
     std::u16string className, text;
     DWORD style;
     std::array<short, 4> rect;
-    bool operator==(const Control&) const = default;
   };
-  const std::vector<Control> expected = {
+  const Control expected[] = {
       {1023, u"Button", u"Y axis points upwards", 0x50010003, {7, 7, 84, 10}},
       {1, u"Button", u"&OK", 0x50010001, {25, 33, 50, 14}},
       {2, u"Button", u"&Cancel", 0x50010000, {83, 33, 50, 14}},
       {-1, u"Static", u"", 0x50000010, {7, 23, 146, 1}},
   };
-  std::vector<Control> actual;
+  // Control by control and field by field, so that a difference says where it is.
+  ASSERT_EQ(t->controlCount, std::size(expected));
   for (size_t i = 0; i < t->controlCount; ++i) {
     const DialogControlTemplate& c = t->controls[i];
+    const Control& e = expected[i];
+    SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
+    EXPECT_EQ(c.id, e.id);
+    EXPECT_EQ(std::u16string(c.className), e.className);
+    EXPECT_EQ(std::u16string(c.text), e.text);
+    EXPECT_EQ(c.style, e.style);
+    EXPECT_EQ((std::array<short, 4>{c.x, c.y, c.cx, c.cy}), e.rect);
     EXPECT_EQ(c.helpId, 0u);
     EXPECT_EQ(c.exStyle, 0u);
-    actual.push_back({c.id, c.className, c.text, c.style, {c.x, c.y, c.cx, c.cy}});
   }
-  EXPECT_TRUE(actual == expected);
 }
 
 TEST_F(OptionsTest, FirstUseShowsUncheckedAndConfirmingStoresZero) {

@@ -1,5 +1,7 @@
 // The window tests run in one QApplication on Qt's offscreen platform, so that they need no
 // display.
+#include "unexpected_dialogs.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -20,5 +22,7 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
+  guitest::UnexpectedDialogWatch watch;
+  guitest::dialogWatch() = &watch;
   return RUN_ALL_TESTS();
 }

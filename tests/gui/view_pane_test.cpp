@@ -7,6 +7,7 @@
 #include "cadhost/viewwidget/model_view.h"
 #include "gui_test_support.h"
 #include "testsupport/temp_dir.h"
+#include "unexpected_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,5 +156,7 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
+  guitest::UnexpectedDialogWatch watch;
+  guitest::dialogWatch() = &watch;
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,8 @@
 
 #include "cadhost/view/picking.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,8 +100,17 @@ TEST(ViewState, PanMovesTheModelWithTheMouseAndOrbitKeepsZUp) {
   EXPECT_NEAR(glm::length(view.direction - glm::dvec3{0, 1, 0}), 0, 1e-12);
   orbit(view, 0, 10);  // tilting stops short of looking straight down
   EXPECT_GT(view.direction.z, 0.99);
-  EXPECT_GT(upOf(view.direction).y, -1.01);
   EXPECT_LT(glm::length(glm::dvec2(view.direction)), 0.01);
+  // Seen from just short of straight above, on the +Y side, the screen's up is the far side, -Y,
+  // tilted a little towards +Z: the view is not rolled over (turned 180 degrees, up would be +Y).
+  const double elevation = std::asin(view.direction.z);
+  EXPECT_NEAR(
+      glm::length(upOf(view.direction) - glm::dvec3{0, -std::sin(elevation), std::cos(elevation)}),
+      0, 1e-9);
+  const auto farSide = projectToPixel(cameraFor(view, 400, 400), {1, -1, 0});
+  const auto nearSide = projectToPixel(cameraFor(view, 400, 400), {1, 3, 0});
+  ASSERT_TRUE(farSide && nearSide);
+  EXPECT_LT(farSide->y, nearSide->y) << "the far side is at the top of the picture";
 }
 
 }  // namespace
