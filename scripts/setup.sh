@@ -17,12 +17,13 @@ set -euo pipefail
 # completions; dpkg-dev (dpkg-shlibdeps), file (which CPack runs to find the binaries) and appstream:
 # the Debian package and its metadata.
 # libssl-dev: cadbatch's stamps name a module by the SHA-256 of its bytes.
+# chromium: the test that opens cadbatch's --html page in a real browser and looks at it.
 packages=(cmake g++ libgtest-dev libbenchmark-dev libreadline-dev fp-utils clang libclang-rt-14-dev clang-format
   python3-ezdxf assimp-testmodels assimp-utils
   libopengl-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglm-dev libpng-dev libtinyobjloader-dev
   libfreetype-dev libfontconfig-dev libglu1-mesa-dev fonts-dejavu-core fonts-wqy-microhei libchm-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth xdotool imagemagick desktop-file-utils
-  libssl-dev man-db bash-completion dpkg-dev file appstream)
+  libssl-dev man-db bash-completion dpkg-dev file appstream chromium)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(time valgrind bc util-linux)
 fi

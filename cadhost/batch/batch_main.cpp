@@ -5,6 +5,7 @@
 #include "cadhost/batch/batch_report.h"
 #include "cadhost/batch/drawing_list.h"
 #include "cadhost/batch/file_hash.h"
+#include "cadhost/batch/html_report.h"
 #include "cadhost/batch/job_script.h"
 #include "cadhost/batch/progress.h"
 #include "cadhost/batch/run_batch.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -101,6 +103,67 @@ bool storedYUp() {
   return registry.ReadInt(u"Y Up", 0) != 0;
 }
 
+// An argument as a shell takes it back: quoted when it holds anything but plain characters.
+std::string shellQuoted(const std::string& argument) {
+  const bool plain = !argument.empty() && argument.find_first_not_of(
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789_-+=/.,:@%") == std::string::npos;
+  if (plain) return argument;
+  std::string quoted = "'";
+  for (const char c : argument) {
+    if (c == '\'') {
+      quoted.append("'\\''");
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+std::string commandLineOf(int argc, char** argv) {
+  std::string text = "cadbatch";
+  for (int i = 1; i < argc; ++i) {
+    text.push_back(' ');
+    text.append(shellQuoted(argv[i]));
+  }
+  return text;
+}
+
+// What each export does, as the page says it.
+std::string describeChoices(const BatchOptions& o, const ExportChoices& c, int jobs) {
+  std::string text;
+  const auto add = [&text](const std::string& part) {
+    if (!text.empty()) text.append(", ");
+    text.append(part);
+  };
+  if (o.script) {
+    add("script " + *o.script);
+  } else {
+    std::string selection;
+    for (const std::string& one : c.selections) {
+      if (!selection.empty()) selection.append("; ");
+      selection.append(one);
+    }
+    add("select " + (selection.empty() ? std::string("all") : selection));
+    add(std::string("Y up ") + (c.yUp ? "yes" : "no"));
+  }
+  if (c.explode) add("explode");
+  if (c.png) add("png");
+  if (o.force) add("force");
+  if (o.strict) add("strict");
+  add("jobs " + std::to_string(jobs));
+  add("timeout " + std::to_string(static_cast<long long>(o.timeoutSeconds)) + " s");
+  return text;
+}
+
+std::string withExtension(const std::string& path, const char* extension) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has ? path.substr(0, dot) : path) + extension;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +214,11 @@ int main(int argc, char** argv) {
       return usage("the report '" + *o.report + "' is the drawing '" + drawing->path +
                    "', which it would overwrite; name another file");
   }
+  if (o.html) {
+    if (const BatchDrawing* drawing = drawingAt(*o.html, drawings))
+      return usage("the page '" + *o.html + "' is the drawing '" + drawing->path +
+                   "', which it would overwrite; name another file");
+  }
 
   const std::string here = programFolder();
   ExportChoices choices;
@@ -159,6 +227,7 @@ int main(int argc, char** argv) {
   choices.groupByLayer = o.groupByLayer;
   choices.colours = o.colours;
   choices.png = o.png;
+  if (o.html && !o.png) choices.thumbnails = picturesFolderOf(*o.html);
   if (o.script) {
     std::string text;
     FileReadError refused;
@@ -243,6 +312,31 @@ int main(int argc, char** argv) {
     }
     progress.setReport(&report);
   }
+  std::unique_ptr<HtmlReportFile> page;
+  if (o.html) {
+    std::vector<HtmlFiles> files(drawings.size());
+    for (size_t i = 0; i < drawings.size(); ++i) {
+      const BatchDrawing& d = drawings[i];
+      files[i].drawing = d.path;
+      files[i].relative = d.relative;
+      files[i].obj = d.obj;
+      if (!d.obj.empty()) files[i].mtl = withExtension(d.obj, ".mtl");
+      if (!d.obj.empty())
+        files[i].picture =
+            o.png ? pngPathOf(d.obj) : thumbnailPathOf(choices.thumbnails, d.relative);
+    }
+    HtmlBatch batch;
+    batch.commandLine = commandLineOf(argc, argv);
+    batch.options = describeChoices(o, choices, jobs);
+    page = std::make_unique<HtmlReportFile>(*o.html, batch, results, std::move(files),
+                                            std::chrono::seconds(2));
+    std::string problem;
+    if (!page->start(problem)) {
+      std::cerr << "cadbatch: error: " << problem << "\n";
+      return 1;
+    }
+    progress.setPage(page.get());
+  }
   for (size_t i = 0; i < drawings.size(); ++i) {
     DrawingResult& r = results[i];
     r.drawing = drawings[i].path;
@@ -325,6 +419,13 @@ int main(int argc, char** argv) {
     std::string problem;
     if (!report.finish(reportText(results), problem)) {
       sayOnError("error", problem);
+      status = 1;
+    }
+  }
+  if (page) {
+    std::string problem;
+    if (!page->finish(problem)) {
+      std::cerr << "cadbatch: error: " << problem << "\n";
       status = 1;
     }
   }

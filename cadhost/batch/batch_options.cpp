@@ -156,6 +156,12 @@ cadoptions::ProgramOptions batchOptionTable(BatchOptions& o) {
           "--report", "FILE", ValueKind::File,
           "write a TSV report: drawing, outcome, meshes, faces, warnings, seconds, message",
           cadoptions::setValue(o.report)),
+      cadoptions::valued(
+          "--html", "FILE", ValueKind::File,
+          "write a page to look at: a picture of each drawing beside its outcome (with --png the "
+          "pictures beside the OBJ files, else small ones in FILE's folder), rewritten as the "
+          "batch goes",
+          cadoptions::setValue(o.html)),
       cadoptions::flag("--strict", "a drawing without meshes fails the batch",
                        cadoptions::setFlag(o.strict)),
       cadoptions::flag("--list", "print the drawings the batch would take, one a line, and exit",

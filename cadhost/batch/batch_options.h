@@ -26,6 +26,7 @@ struct BatchOptions {
   bool force = false;                   // --force
   bool quiet = false;                   // --quiet
   std::optional<std::string> report;    // --report FILE
+  std::optional<std::string> html;      // --html FILE
   bool strict = false;                  // --strict
   bool list = false;                    // --list
   int shardIndex = 1, shardCount = 1;   // --shard K/N

@@ -1,6 +1,7 @@
 // What the host does with each drawing.
 #include "cadhost/batch/job_script.h"
 
+#include "cadhost/batch/html_report.h"
 #include "cadhost/batch/worker_protocol.h"
 #include "cadhost/product/product.h"
 #include "platform/mosk/mtl_path.h"
@@ -103,6 +104,8 @@ std::string jobRequest(const ExportChoices& c, const BatchDrawing& drawing) {
   }
   // The picture of the drawing, which the worker draws after what ran, whatever it found.
   if (c.png) job.png = pngPathOf(drawing.obj);
+  if (!c.png && !c.thumbnails.empty())
+    job.thumbnail = thumbnailPathOf(c.thumbnails, drawing.relative);
   return formatJobRequest(job);
 }
 

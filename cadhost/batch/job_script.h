@@ -19,6 +19,9 @@ struct ExportChoices {
   bool colours = false;       // ... and COLOURS: an MTL beside the OBJ (mtlPathOf)
   bool yUp = false;
   bool png = false;  // a picture beside the OBJ (pngPathOf), after the export or the script
+  // Without png: where the batch's page keeps small pictures of its own (thumbnailPathOf); empty:
+  // none. Not part of the stamp's options: the OBJ does not depend on it.
+  std::string thumbnails;
   // A person's own script instead of the export: its lines and its path (for messages).
   std::optional<std::vector<std::string>> script;
   std::string scriptPath;

@@ -53,6 +53,7 @@ std::string Progress::statusText(size_t done, size_t total, size_t failed, size_
 void Progress::finished(const DrawingResult& result, long long bytes, bool ran) {
   ++done_;
   if (report_) report_->append(result);
+  if (page_) page_->changed();
   const bool failure = isFailure(result.outcome, strict_);
   if (result.outcome == Outcome::Cancelled) {
     ++cancelled_;
@@ -72,6 +73,7 @@ void Progress::finished(const DrawingResult& result, long long bytes, bool ran) 
 }
 
 void Progress::tick() {
+  if (page_) page_->tick();
   if (terminal_) draw();
 }
 

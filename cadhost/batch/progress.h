@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cadhost/batch/batch_report.h"
+#include "cadhost/batch/html_report.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,8 @@ class Progress {
 
   // Where each drawing's row goes as it has its outcome (none: no report).
   void setReport(ReportFile* report) { report_ = report; }
+  // The page that is rewritten as drawings finish (none: no page).
+  void setPage(HtmlReportFile* page) { page_ = page; }
   // A drawing has its outcome; `bytes` is the drawing's size, `ran` whether a host ran it (an
   // up-to-date drawing costs nothing, so it does not count for the estimate).
   void finished(const DrawingResult& result, long long bytes, bool ran);
@@ -51,6 +54,7 @@ class Progress {
   size_t failed_ = 0;
   size_t cancelled_ = 0;
   ReportFile* report_ = nullptr;
+  HtmlReportFile* page_ = nullptr;
   long long faces_ = 0;
   long long bytesRun_ = 0;
   long long bytesLeft_;

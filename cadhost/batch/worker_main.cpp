@@ -12,6 +12,7 @@
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/shell.h"
+#include "cadhost/shell/shell_view.h"
 #include "cadhost/view/renderer_threads.h"
 #include "platform/files/replace_file.h"
 #include "platform/mfc/presenter.h"
@@ -44,6 +45,8 @@ using cadbatch::outcomeOf;
 // The name under which the lines cadbatch makes up are run; their line numbers mean nothing to a
 // person, so messages lose the place. A person's own script keeps its name and line numbers.
 constexpr char kJobScript[] = "<job>";
+// The pictures of the batch's page: small, so that a page of thousands loads quickly.
+constexpr int kThumbnailWidth = 320, kThumbnailHeight = 240;
 
 class Worker {
  public:
@@ -172,6 +175,18 @@ class Worker {
   }
 
   // What failed: in cadbatch's own lines without their place, in a person's script as said there.
+  // The batch page's small picture: the south-east isometric view of what the job left. A
+  // picture that cannot be drawn leaves the page without one; the drawing's outcome stands.
+  void drawThumbnail(const std::string& path) {
+    shell_->startAfresh();
+    if (!runLines({"-VIEW seiso"}, kJobScript)) return;
+    std::string problem;
+    if (!CreateParentFolders(path, problem) ||
+        !cadshell::writeViewPicture(shell_->view(), *shell_->drawing(), path, kThumbnailWidth,
+                                    kThumbnailHeight, problem))
+      std::cerr << "cadbatch-worker: warning: no picture for the page: " << problem << "\n";
+  }
+
   std::string failureMessage() const {
     const auto& failure = shell_->firstFailure();
     if (!failure) return "the script failed";
@@ -231,6 +246,8 @@ class Worker {
         }
       }
     }
+    if (opened && !job.thumbnail.empty() && result.outcome != Outcome::Cancelled)
+      drawThumbnail(job.thumbnail);
     shell_->closeDrawing();
 
     const bool unchanged = read.unchanged();

@@ -72,6 +72,7 @@ std::string formatJobRequest(const JobRequest& job) {
   if (job.explode) request += "explode\n";
   for (const std::string& line : job.lines) request += "line\t" + line + "\n";
   if (!job.png.empty()) request += "png\t" + job.png + "\n";
+  if (!job.thumbnail.empty()) request += "thumbnail\t" + job.thumbnail + "\n";
   return request + "run\n";
 }
 
@@ -85,6 +86,7 @@ bool readJobRequestLine(std::string_view line, JobRequest& job) {
   if (key == "obj") job.obj = value;
   if (key == "explode") job.explode = true;
   if (key == "png") job.png = value;
+  if (key == "thumbnail") job.thumbnail = value;
   if (key == "script") job.scriptName = value;
   if (key == "line") job.lines.emplace_back(value);
   return false;

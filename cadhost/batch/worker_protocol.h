@@ -3,7 +3,8 @@
 // and read it through this file alone.
 //
 //   cadbatch -> worker:  "drawing\t<path>", "obj\t<path>", "script\t<name>", "explode",
-//                        "png\t<path>", "line\t<script line>" ..., then "run": the job starts.
+//                        "png\t<path>", "thumbnail\t<path>", "line\t<script line>" ..., then
+//                        "run": the job starts.
 //   worker -> cadbatch:  "ready" once the modules are loaded (or "fatal\t<why>" and the worker
 //                        ends), then per job
 //                        "done\t<outcome>\t<meshes>\t<faces>\t<warnings>\t<message>\t<memory>",
@@ -42,6 +43,9 @@ struct JobRequest {
   std::string scriptName;  // a person's own script (for messages); empty: cadbatch's own lines
   bool explode = false;    // every block reference and MESH exploded first
   std::string png;         // the picture to draw after the lines; empty: none
+  // A small picture for the batch's page alone: drawn like `png`, but one that cannot be drawn
+  // does not fail the drawing. Empty: none.
+  std::string thumbnail;
   std::vector<std::string> lines;
 };
 

@@ -56,18 +56,7 @@ void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
     return;
   }
   if (!std::filesystem::path(path).has_extension()) path += ".png";
-  ShellView& view = shell.view();
-  cadview::Picture picture;
-  try {
-    if (!view.offscreen) view.offscreen = std::make_unique<cadview::OffscreenView>();
-    picture = view.offscreen->draw(*db, view.owner->session(), width, height);
-  } catch (const cadview::GlError& e) {
-    view.offscreen.reset();
-    shell.error(ConvertUtf8ToUtf16(e.what()));
-    return;
-  }
-  std::string error;
-  if (!cadview::writePng(path, width, height, picture.rgba, error)) {
+  if (std::string error; !writeViewPicture(shell.view(), *db, path, width, height, error)) {
     shell.error(ConvertUtf8ToUtf16(error));
     return;
   }
@@ -77,6 +66,20 @@ void pngOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
 }
 
 }  // namespace
+
+bool writeViewPicture(ShellView& view, const cadrt::Database& db, const std::string& path,
+                      int width, int height, std::string& error) {
+  cadview::Picture picture;
+  try {
+    if (!view.offscreen) view.offscreen = std::make_unique<cadview::OffscreenView>();
+    picture = view.offscreen->draw(db, view.owner->session(), width, height);
+  } catch (const cadview::GlError& e) {
+    view.offscreen.reset();
+    error = e.what();
+    return false;
+  }
+  return cadview::writePng(path, width, height, picture.rgba, error);
+}
 
 extern constinit const Builtin kPngOutCommand{
     u"PNGOUT",

@@ -8,6 +8,7 @@
 #include "cadhost/view/view_owner.h"
 
 #include <memory>
+#include <string>
 
 namespace cadshell {
 
@@ -15,5 +16,10 @@ struct ShellView {
   std::shared_ptr<cadview::ViewOwner> owner = std::make_shared<cadview::ViewOwner>();
   std::unique_ptr<cadview::OffscreenView> offscreen;
 };
+
+// PNGOUT's picture: `db` as the view state shows it, drawn off the screen into a `width` x
+// `height` PNG file at `path`. False with `error` set when it cannot be drawn or written.
+bool writeViewPicture(ShellView& view, const cadrt::Database& db, const std::string& path,
+                      int width, int height, std::string& error);
 
 }  // namespace cadshell
