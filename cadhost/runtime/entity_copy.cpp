@@ -28,6 +28,8 @@ cad::EntityCommon EntityCopier::common(std::string_view dxfType, uint16_t layer)
   c.dxfType = dxfType;
   c.handle = m_nextHandle++;
   c.layer = m_db.store().layerNames[layer];  // layers are never added here, so the view stays
+  c.colour = m_look.colour;
+  c.trueColour = m_look.trueColour;
   ++m_created;
   return c;
 }
@@ -72,10 +74,18 @@ void EntityCopier::addConic(uint16_t layer, bool keepEllipse, bool fullCurve,
                  cad::Ellipse{centre, major, ratio, start - t0, end - t0, n});
 }
 
-void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLayer) {
+EntityCopier::Look EntityCopier::lookOf(uint32_t entity) const {
+  const DrawingStore& s = m_db.store();
+  return {s.colourOf(entity), s.trueColourOf(entity)};
+}
+
+void EntityCopier::copy(uint32_t entity, const Affine& m, uint16_t referenceLayer,
+                        Look referenceLook) {
   const DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
   const uint16_t layer = r.layer == 0 ? referenceLayer : r.layer;
+  const Look own = lookOf(entity);
+  m_look = own.colour == 0 && own.trueColour < 0 ? referenceLook : own;
   switch (r.kind) {
     case Kind::Face:
       return addFace(layer, m.apply(StoredFace::corner(s, r, 0)),
@@ -275,6 +285,7 @@ void EntityCopier::copyInsert(const EntityRecord& r, const Affine& m, uint16_t l
 void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>& warnings) {
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
+  m_look = lookOf(entity);
   const PolyRecord p = StoredPoly::of(s, r);
   m_offsets.clear();
   for (uint32_t i = 0; i < p.entryCount; ++i) {
@@ -316,6 +327,7 @@ void EntityCopier::explodePolyFaceMesh(uint32_t entity, std::vector<std::string>
 }
 
 void EntityCopier::explodePolygonMesh(uint32_t entity) {
+  m_look = lookOf(entity);
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
   const PolyRecord p = StoredPoly::of(s, r);
@@ -332,6 +344,7 @@ void EntityCopier::explodePolygonMesh(uint32_t entity) {
 }
 
 void EntityCopier::explodeSubDMesh(uint32_t entity, std::vector<std::string>& warnings) {
+  m_look = lookOf(entity);
   DrawingStore& s = m_db.store();
   const EntityRecord r = s.records[entity];
   const SubDMeshRecord mesh = StoredSubDMesh::of(s, r);

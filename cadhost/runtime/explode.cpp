@@ -294,6 +294,20 @@ uint64_t firstFreeHandle(const DrawingStore& s) {
   return highest + 1;
 }
 
+// The colour a reference is drawn in, which its entities by block take: its own true colour or
+// index, by layer its layer's index, by block white (a model-space reference has no block).
+EntityCopier::Look drawnLookOf(const DrawingStore& s, uint32_t reference) {
+  const int colour = s.colourOf(reference);
+  const int32_t trueColour = s.trueColourOf(reference);
+  if (trueColour >= 0) return {colour, trueColour};
+  if (colour == 0) return {7, -1};
+  if (colour != 256) return {colour, -1};
+  const std::u16string& layer = s.layerNames[s.records[reference].layer];
+  for (const LayerInfo& info : s.layers)
+    if (info.name == layer) return {info.colour >= 1 && info.colour <= 255 ? info.colour : 7, -1};
+  return {7, -1};
+}
+
 // The store as it was before an explode, so that a cancelled one can be taken back whole: it only
 // appends, marks entities erased and widens the extents.
 struct StoreMark {
@@ -344,6 +358,8 @@ void rollBack(DrawingStore& s, const StoreMark& m) {
   truncateVector(s.layerNames, m.layerNames);
   truncateVector(s.warnings, m.warnings);
   std::erase_if(s.wideHandles, [&](const auto& entry) { return entry.first >= m.records; });
+  truncateVector(s.colours, m.records);
+  truncateVector(s.trueColours, m.records);
   s.extents = m.extents;
   s.erased = m.erased;
   s.lastLayer = m.lastLayer;
@@ -394,13 +410,14 @@ ExplodeResult explodeEntities(Database& db, std::span<const OdDbObjectId> ids,
     switch (step.action) {
       case Action::Reference: {
         const InsertRecord ref = s.inserts[source.data];
+        const EntityCopier::Look look = drawnLookOf(s, step.entity);
         const cad::Point3 base = s.blocks[step.block].base;
         const BlockTable::Range range = table.ranges[step.block];
         for (int row = 0; row < rowsOf(ref) && !stopped; ++row)
           for (int column = 0; column < columnsOf(ref) && !stopped; ++column) {
             const Affine placement = placementOf(ref, base, row, column);
             for (uint32_t e = range.first; e < range.first + range.count && !stopped; ++e) {
-              copier.copy(e, placement, source.layer);
+              copier.copy(e, placement, source.layer, look);
               stopped = stopDue(parts, stop);
             }
           }

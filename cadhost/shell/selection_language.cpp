@@ -31,6 +31,24 @@ std::optional<uint64_t> parseHandle(std::u16string_view text) {
   return value;
 }
 
+// A colour as a colour filter takes it: 1 to 255, a name of the first seven, BYLAYER, BYBLOCK.
+std::optional<int> parseColour(std::u16string_view text) {
+  static constexpr std::u16string_view kNames[] = {u"red",  u"yellow",  u"green", u"cyan",
+                                                   u"blue", u"magenta", u"white"};
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    if (EqualsIgnoringAsciiCase(text, kNames[i])) return static_cast<int>(i) + 1;
+  if (EqualsIgnoringAsciiCase(text, u"bylayer")) return 256;
+  if (EqualsIgnoringAsciiCase(text, u"byblock")) return 0;
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  if (value < 1 || value > 255) return std::nullopt;
+  return value;
+}
+
 std::u16string formatHandle(uint64_t handle) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   std::u16string text;
@@ -44,9 +62,8 @@ std::u16string formatHandle(uint64_t handle) {
 }  // namespace
 
 std::u16string selectionLanguageHint() {
-  return u"answer all, layer NAME, type NAME [NAME ...], handle H [H ...], remove handle H [H "
-         u"...], "
-         u"or an empty line to finish";
+  return u"answer all, layer NAME, type NAME [NAME ...], color N, handle H [H ...], remove "
+         u"handle H [H ...], or an empty line to finish";
 }
 
 SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
@@ -65,6 +82,16 @@ SelectionAnswer parseSelectionAnswer(std::u16string_view answer) {
     if (type.names.empty())
       return BadSelection{u"type needs an entity type, e.g. 3DFACE or AcDbPolyFaceMesh"};
     return type;
+  }
+  if (EqualsIgnoringAsciiCase(keyword, u"color") || EqualsIgnoringAsciiCase(keyword, u"colour")) {
+    const std::u16string_view given = TrimAsciiSpace(rest);
+    const std::optional<int> colour = parseColour(given);
+    if (!colour)
+      return BadSelection{given.empty() ? u"color needs a colour: 1 to 255, red, BYLAYER, BYBLOCK"
+                                        : Quoted(given) +
+                                              u" is no colour: 1 to 255, red ... white, "
+                                              u"BYLAYER or BYBLOCK"};
+    return SelectColour{*colour, std::u16string(given)};
   }
   if (EqualsIgnoringAsciiCase(keyword, u"remove")) {
     const auto [what, handles] = splitFirstWord(rest);
@@ -157,6 +184,10 @@ SelectionBuilder::Added SelectionBuilder::add(const SelectionAnswer& answer) {
     }
     for (size_t n = 0; n < type->names.size(); ++n)
       if (!matched[n]) added.absentTypes.push_back(type->names[n]);
+  } else if (const auto* colour = std::get_if<SelectColour>(&answer)) {
+    for (size_t i = 0; i < count; ++i)
+      if (table_.entity(i).colour == colour->colour) take(i, added);
+    if (added.found == 0 && added.frozen == 0) added.absentColour = colour->asGiven;
   } else if (const auto* removed = std::get_if<RemoveHandles>(&answer)) {
     added.removing = true;
     for (uint64_t handle : removed->handles) {
@@ -187,6 +218,8 @@ std::u16string describeAdded(const SelectionBuilder::Added& added, size_t total)
   }
   for (const std::u16string& type : added.absentTypes)
     text += u"no entity of type " + Quoted(type) + u" in model space\n";
+  if (added.absentColour)
+    text += u"no entity of colour " + Quoted(*added.absentColour) + u" in model space\n";
   if (added.emptyLayer) {
     text += added.layerExists == false
                 ? u"no layer " + Quoted(*added.emptyLayer) + u" in the drawing\n"

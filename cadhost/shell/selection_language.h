@@ -19,6 +19,7 @@ struct SelectableEntity {
   std::u16string className;  // "AcDbFace", "AcDbPolyFaceMesh"
   std::u16string layer;
   uint64_t handle = 0;
+  int colour = 256;  // its own colour number (group 62): 1..255, 0 by block, 256 by layer
 };
 
 // The model-space entities by their index in drawing order.
@@ -50,6 +51,12 @@ struct SelectLayer {
 struct SelectType {
   std::vector<std::u16string> names;  // DXF types or class names
 };
+// "color N" (or "colour N"): the entities whose own colour is N, 1 to 255 (or its name, red to
+// white for 1 to 7), BYLAYER or BYBLOCK, as a CAD program's colour filter takes it.
+struct SelectColour {
+  int colour = 256;
+  std::u16string asGiven;  // for messages
+};
 struct SelectHandles {
   std::vector<uint64_t> handles;  // in the order given
 };
@@ -61,8 +68,8 @@ struct FinishSelection {};
 struct BadSelection {
   std::u16string message;  // e.g. "'2G' is not a handle (hexadecimal digits, e.g. 2F)"
 };
-using SelectionAnswer = std::variant<SelectAll, SelectLayer, SelectType, SelectHandles,
-                                     RemoveHandles, FinishSelection, BadSelection>;
+using SelectionAnswer = std::variant<SelectAll, SelectLayer, SelectType, SelectColour,
+                                     SelectHandles, RemoveHandles, FinishSelection, BadSelection>;
 
 // Keywords are case-insensitive; an empty answer finishes the selection.
 SelectionAnswer parseSelectionAnswer(std::u16string_view answer);
@@ -79,6 +86,8 @@ class SelectionBuilder {
     std::vector<uint64_t> unknownHandles;
     // The names of a type answer that matched nothing in model space.
     std::vector<std::u16string> absentTypes;
+    // A colour answer that matched nothing in model space, as given.
+    std::optional<std::u16string> absentColour;
     // A layer answer that found nothing: the layer, and whether the drawing has it at all.
     std::optional<std::u16string> emptyLayer;
     std::optional<bool> layerExists;

@@ -57,7 +57,8 @@ class ModelSpaceTable final : public EntityTable {
   bool allSelectable() const override { return frozenLayers_.empty(); }
   SelectableEntity entity(size_t index) const override {
     const cadrt::EntityInfo info = db_.describe(ids_[index]);
-    return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle};
+    return {ConvertUtf8ToUtf16(info.dxfType), info.className, info.layer, info.handle,
+            db_.store().colourOf(entityOf(index))};
   }
   std::optional<bool> hasLayer(std::u16string_view name) const override {
     for (const cadrt::LayerInfo& layer : db_.layers())

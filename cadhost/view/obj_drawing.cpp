@@ -26,6 +26,39 @@ namespace {
 // The whole text is held while it is parsed, and several times its size after: a larger file is
 // refused rather than read until memory runs out.
 constexpr uint64_t kMaxObjBytes = 2ull << 30;
+// An MTL file is a list of materials: one larger than this is no MTL of ours to read.
+constexpr uint64_t kMaxMtlBytes = 64ull << 20;
+
+// The file the first "mtllib" line names (the first name on it), beside the OBJ; empty when
+// there is none.
+std::string mtlFileOf(const std::string& text, const std::string& objPath) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    if (!line.starts_with("mtllib") || line.size() < 7 || (line[6] != ' ' && line[6] != '\t'))
+      continue;
+    line.remove_prefix(7);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    const size_t stop = line.find_first_of(" \t\r");
+    const std::string name(line.substr(0, stop));
+    if (name.empty()) return {};
+    const std::filesystem::path folder = std::filesystem::path(objPath).parent_path();
+    return name.front() == '/' ? name : (folder / name).string();
+  }
+  return {};
+}
+
+// A material's diffuse colour as a true colour (0xRRGGBB).
+int32_t trueColourOf(const tinyobj::material_t& material) {
+  int32_t rgb = 0;
+  for (const float c : material.diffuse) {
+    const float clamped = c < 0 ? 0 : c > 1 ? 1 : c;
+    rgb = (rgb << 8) | static_cast<int32_t>(clamped * 255.0f + 0.5f);
+  }
+  return rgb;
+}
 
 // tinyobjloader counts a face's corners in a byte: a face of more than 255 wraps round, and the
 // faces after it would take the wrong corners. The counts of its "f" lines, read here, mend that:
@@ -87,17 +120,28 @@ std::unique_ptr<cadrt::Database> readObjDrawing(const std::string& path, std::st
                  : "cannot open the file: " + refused.reason);
     return nullptr;
   }
-  return readObjText(text, path, error);
+  // The colours of the faces are in the MTL file the OBJ names, when it is there to read.
+  std::string materials;
+  std::string materialsProblem;
+  if (const std::string mtl = mtlFileOf(text, path); !mtl.empty()) {
+    FileReadError mtlRefused;
+    if (!ReadRegularFile(mtl, kMaxMtlBytes, materials, mtlRefused))
+      materialsProblem = path + ": warning: the materials in '" + mtl + "' were not read (" +
+                         mtlRefused.reason + "); the faces are by layer";
+  }
+  std::unique_ptr<cadrt::Database> db = readObjText(text, path, error, materials);
+  if (db && !materialsProblem.empty()) db->addWarning(materialsProblem);
+  return db;
 }
 
 std::unique_ptr<cadrt::Database> readObjText(const std::string& text, const std::string& path,
-                                             std::string& error) {
+                                             std::string& error, const std::string& materials) {
   tinyobj::ObjReader reader;
   tinyobj::ObjReaderConfig config;
   config.triangulate = false;  // quads stay quads; larger polygons are fanned below
   config.vertex_color = false;
-  config.mtl_search_path = "";  // materials are not looked for: colours are by layer
-  if (!reader.ParseFromString(text, "", config)) {
+  config.mtl_search_path = "";  // the caller gives the materials' text
+  if (!reader.ParseFromString(text, materials, config)) {
     error =
         path + ": error: " + (reader.Error().empty() ? "not a Wavefront OBJ file" : reader.Error());
     while (!error.empty() && error.back() == '\n') error.pop_back();
@@ -133,9 +177,17 @@ std::unique_ptr<cadrt::Database> readObjText(const std::string& text, const std:
     common.dxfType = "3DFACE";
     common.layer = layer;
     size_t at = 0;
+    size_t faceOfShape = 0;
     for (const unsigned char stored : shape.mesh.num_face_vertices) {
       const size_t n = trueCounts ? (*trueCounts)[face] : stored;
       ++face;
+      // A face of a material (usemtl) is drawn in its diffuse colour (Kd), others by layer.
+      const int material =
+          faceOfShape < shape.mesh.material_ids.size() ? shape.mesh.material_ids[faceOfShape] : -1;
+      ++faceOfShape;
+      common.trueColour = material >= 0 && size_t(material) < reader.GetMaterials().size()
+                              ? trueColourOf(reader.GetMaterials()[size_t(material)])
+                              : -1;
       const auto* index = &shape.mesh.indices[at];
       at += n;
       bool valid = n >= 3;

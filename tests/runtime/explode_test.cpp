@@ -3,6 +3,7 @@
 // made. Expected corners are worked out by hand, not with the runtime's transform code.
 #include "cadhost/runtime/explode.h"
 
+#include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/hidden_mesh_content.h"
 #include "cadhost/runtime/testing.h"
 #include "host/host.h"
@@ -246,6 +247,52 @@ TEST(Explode, LayerZeroTakesTheReferencesLayerAndAttributesAreCounted) {
   EXPECT_EQ(db->describe(ids[0]).layer, u"Placed");
   EXPECT_EQ(db->describe(ids[1]).dxfType, "POINT");
   EXPECT_EQ(db->describe(ids[1]).layer, u"Own");
+}
+
+// The parts look as the reference showed them: their own colours kept, by block the reference's
+// colour (by layer: its layer's; a true colour kept), and a mesh's faces the mesh's.
+TEST(Explode, PartsKeepTheColoursTheReferenceShowedThemIn) {
+  struct Case {
+    const char* name;
+    int referenceColour;
+    int32_t referenceTrueColour;
+    int byBlockBecomes;
+    int32_t byBlockTrueColour;
+  };
+  const Case cases[] = {{"a colour index", 5, -1, 5, -1},
+                        {"by layer: the layer's colour", 256, -1, 3, -1},
+                        {"by block in model space: white", 0, -1, 7, -1},
+                        {"a true colour", 5, 0xFF8000, 5, 0xFF8000}};
+  for (const Case& c : cases) {
+    DrawingBuilder b;
+    b.database().addLayer(u"Placed", 3, false);
+    b.beginBlock(u"B");
+    b.withColour(0).addLine({0, 0, 0}, {1, 0, 0});
+    b.withColour(1).addLine({0, 0, 0}, {0, 1, 0});
+    b.addLine({0, 0, 0}, {0, 0, 1});
+    b.withColour(0).withTrueColour(0x102030).addPoint({1, 1, 1});
+    b.endBlock();
+    b.onLayer(u"Placed").withColour(c.referenceColour);
+    if (c.referenceTrueColour >= 0) b.withTrueColour(c.referenceTrueColour);
+    const OdDbObjectId ref = b.addInsert(u"B", {0, 0, 0});
+    const OdDbObjectId mesh = b.withColour(30).addPolygonMesh(
+        2, 2, false, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    auto db = b.finish();
+    explodeEntities(*db, std::vector<OdDbObjectId>{ref, mesh});
+    const auto ids = db->modelSpaceIds();
+    ASSERT_EQ(ids.size(), 5u) << c.name;
+    const cadrt::DrawingStore& s = db->store();
+    const auto colour = [&](size_t i) { return s.colourOf(cadrt::keyEntity(ids[i].key())); };
+    const auto trueColour = [&](size_t i) {
+      return s.trueColourOf(cadrt::keyEntity(ids[i].key()));
+    };
+    EXPECT_EQ(colour(0), c.byBlockBecomes) << c.name;
+    EXPECT_EQ(trueColour(0), c.byBlockTrueColour) << c.name;
+    EXPECT_EQ(colour(1), 1) << c.name;
+    EXPECT_EQ(colour(2), 256) << c.name;
+    EXPECT_EQ(trueColour(3), 0x102030) << c.name;  // by block, but its true colour shows
+    EXPECT_EQ(colour(4), 30) << c.name;
+  }
 }
 
 TEST(Explode, NewEntitiesGetNewHandlesAtTheEndAndTheReferenceGoes) {

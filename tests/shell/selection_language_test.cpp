@@ -153,6 +153,43 @@ TEST(Selection, RejectsBadAnswersWithAReason) {
   }
 }
 
+// "color N" takes the entities of that colour of their own, as a CAD program's colour filter does:
+// by layer is BYLAYER, not the layer's colour.
+TEST(Selection, ColourSelectsByTheEntitysOwnColour) {
+  struct ColourTable final : EntityTable {
+    size_t size() const override { return 4; }
+    SelectableEntity entity(size_t i) const override {
+      static constexpr int kColours[] = {1, 256, 0, 1};
+      return {u"3DFACE", u"AcDbFace", u"0", 0x20 + i, kColours[i]};
+    }
+  };
+  const ColourTable table;
+  struct Case {
+    const char16_t* answer;
+    std::vector<size_t> expected;
+    const char16_t* said;
+  };
+  const Case cases[] = {
+      {u"color 1", {0, 3}, u"2 found"},
+      {u"COLOUR red", {0, 3}, u"2 found"},
+      {u"color bylayer", {1}, u"1 found"},
+      {u"color ByBlock", {2}, u"1 found"},
+      {u"color 5", {}, u"no entity of colour '5' in model space\n0 found"},
+  };
+  for (const Case& c : cases) {
+    SelectionBuilder builder(table);
+    const auto added = builder.add(parseSelectionAnswer(c.answer));
+    EXPECT_EQ(builder.selected(), c.expected);
+    EXPECT_EQ(describeAdded(added, builder.selected().size()), c.said);
+  }
+  for (const char16_t* bad : {u"color", u"color 0", u"color 256", u"color pink", u"color 1 2"}) {
+    const auto answer = parseSelectionAnswer(bad);
+    ASSERT_TRUE(std::holds_alternative<BadSelection>(answer));
+  }
+  EXPECT_EQ(std::get<BadSelection>(parseSelectionAnswer(u"color pink")).message,
+            u"'pink' is no colour: 1 to 255, red ... white, BYLAYER or BYBLOCK");
+}
+
 TEST(Selection, EmptyAnswerFinishes) {
   EXPECT_TRUE(std::holds_alternative<FinishSelection>(parseSelectionAnswer(u"")));
   EXPECT_TRUE(std::holds_alternative<FinishSelection>(parseSelectionAnswer(u"  \t")));

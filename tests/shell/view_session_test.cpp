@@ -220,6 +220,37 @@ TEST_F(ViewSession, AnObjFileOpensForLookingAtTurnedYUp) {
   EXPECT_EQ(readPng(obj), std::nullopt) << "not a picture";
 }
 
+// The structured export's OBJ shows its colours: each face in its material's Kd from the MTL the
+// OBJ names; without the MTL the faces are by layer, with a warning.
+TEST_F(ViewSession, AnObjFileShowsTheColoursOfItsMaterials) {
+  file("house.mtl", "newmtl aci_1\nKd 1 0 0\nnewmtl rgb_0000ff\nKd 0 0 1\n");
+  const std::string obj = file("house.obj",
+                               "mtllib house.mtl\ng Walls\nusemtl aci_1\no mesh1\n"
+                               "v -2 0 -1\nv -0.2 0 -1\nv -0.2 0 1\nv -2 0 1\nf 1 2 3 4\n"
+                               "usemtl rgb_0000ff\no mesh2\n"
+                               "v 0.2 0 -1\nv 2 0 -1\nv 2 0 1\nv 0.2 0 1\nf 5 6 7 8\n");
+  cadshell::ShellOptions options;
+  options.drawing = obj;
+  const std::string png = path("top.png");
+  const auto result = run("-VIEW top\nPNGOUT " + png + " 200 100\n", options);
+  ASSERT_EQ(result.status, 0) << result.out;
+  const auto top = readPng(png);
+  ASSERT_TRUE(top);
+  size_t red = 0, blue = 0;
+  for (int y = 0; y < top->height; ++y)
+    for (int x = 0; x < top->width; ++x) {
+      const uint8_t* p = &top->rgba[(size_t(y) * top->width + x) * 4];
+      red += p[0] > 150 && p[1] < 80 && p[2] < 80 && x < top->width / 2;
+      blue += p[2] > 150 && p[0] < 80 && p[1] < 80 && x > top->width / 2;
+    }
+  EXPECT_GT(red, 500u) << "the left face in aci_1's Kd";
+  EXPECT_GT(blue, 500u) << "the right face in rgb_0000ff's Kd";
+  std::filesystem::remove(path("house.mtl"));
+  const auto without = run("LIST\n", options);
+  EXPECT_EQ(without.status, 0) << without.out;
+  EXPECT_NE(without.out.find("were not read"), std::string::npos) << without.out;
+}
+
 TEST_F(ViewSession, AnObjFileThatCannotBeReadSaysWhere) {
   std::filesystem::create_directory(path("folder.obj"));
   ASSERT_EQ(mkfifo(path("fifo.obj").c_str(), 0600), 0);
