@@ -296,8 +296,8 @@ TEST_F(TerminalSession, AWrongAnswerSaysWhatIsAcceptedAndAsksAgain) {
   ASSERT_TRUE(t.waitFor("Pick things: ")) << t.seen();
   t.send("?\r");
   ASSERT_TRUE(
-      t.waitFor("answer all, layer NAME, type NAME [NAME ...], handle H [H ...], remove handle H "
-                "[H ...], or an empty line to finish; ^C cancels"))
+      t.waitFor("answer all, layer NAME, type NAME [NAME ...], color N, handle H [H ...], remove "
+                "handle H [H ...], or an empty line to finish; ^C cancels"))
       << t.seen();
   t.send("bogus\r");
   ASSERT_TRUE(t.waitFor("unknown selection 'bogus'; answer all")) << t.seen();
