@@ -35,10 +35,12 @@ inline std::vector<std::string> exportAnswers(const std::vector<std::string>& se
 inline constexpr std::u16string_view kFailureStart = u"Failure [";
 inline constexpr std::u16string_view kFailureEnd = u"]";
 
-// The reasons of a failure line that mean the selection held nothing to export: nothing was
-// selected, or nothing of the kinds it converts.
+// The reasons of a failure line that mean the selection held nothing to export: nothing of the
+// kinds it converts, or nothing at all.
+inline constexpr std::u16string_view kNoMeshesSelected = u"No meshes selected";
+inline constexpr std::u16string_view kNoEntitiesSelected = u"No entities selected";
 inline bool isNothingToExport(std::u16string_view reason) {
-  return reason == u"No meshes selected" || reason == u"No entities selected";
+  return reason == kNoMeshesSelected || reason == kNoEntitiesSelected;
 }
 
 // The warning box by which a command refuses to run without a drawing.

@@ -80,7 +80,8 @@ void objOutCommand(Shell& shell, const std::vector<std::u16string>& args) {
   const size_t groups = plan.groups;
   const StructuredExportOutcome outcome =
       plan.parts.empty()
-          ? StructuredExportOutcome{false, false, u"No meshes selected", true, 0, 0}
+          ? StructuredExportOutcome{false, false, std::u16string(cadproduct::kNoMeshesSelected),
+                                    true,  0,     0}
           : runStructuredExport(shell, *exportCommand, std::move(plan), objPath, mtlPath);
   if (outcome.cancelled) throw OdEdCancel();
   if (!outcome.written) {

@@ -331,7 +331,7 @@ StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCom
     }
   }
   if (assembly.meshCount() == 0) {
-    outcome.failure = u"No meshes selected";
+    outcome.failure = cadproduct::kNoMeshesSelected;
     outcome.nothingToExport = true;
     return outcome;
   }

@@ -170,8 +170,7 @@ TEST_F(ProductTest, TheExportTakesExactlyTheKindsTheHostsShowAsExported) {
     if (!exported) {
       const auto& failure = shell->firstFailure();
       ASSERT_TRUE(failure && failure->moduleReason) << name << "\n" << transcript.str();
-      EXPECT_TRUE(cadproduct::isNothingToExport(*failure->moduleReason))
-          << ConvertUtf16ToUtf8(*failure->moduleReason);
+      EXPECT_EQ(*failure->moduleReason, cadproduct::kNoMeshesSelected);
     }
   }
 }
@@ -202,6 +201,7 @@ TEST_F(ProductTest, NothingSelectedIsNothingToExport) {
   runExport(write("empty.dxf", dxf("")), temp / "none.obj", false);
   const auto& failure = shell->firstFailure();
   ASSERT_TRUE(failure && failure->moduleReason) << transcript.str();
+  EXPECT_EQ(*failure->moduleReason, cadproduct::kNoEntitiesSelected);
   EXPECT_TRUE(cadproduct::isNothingToExport(*failure->moduleReason));
   EXPECT_EQ(failure->said, u"export.scr:1: error: Vantril failed: " + *failure->moduleReason);
   EXPECT_EQ(failure->message, u"Vantril failed: " + *failure->moduleReason);
