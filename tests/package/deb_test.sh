@@ -23,13 +23,17 @@ depends=$(dpkg-deb -f "$main" Depends)
 [[ $depends != *qt6* ]] || fail "vantril depends on Qt: '$depends'"
 root="$work/root"
 dpkg-deb -x "$main" "$root"
-# The DWG reader: its own package, on Node.js; the rest runs without it.
-dwg=$(ls "$work"/out/vantril-dwg_*.deb 2>/dev/null) || fail "no vantril-dwg package"
-dwg_depends=$(dpkg-deb -f "$dwg" Depends)
-[[ $dwg_depends == *"vantril (= $version)"* && $dwg_depends == *nodejs* ]] ||
-  fail "vantril-dwg's dependencies: '$dwg_depends'"
+# The DWG reader: its own package, on Node.js, made where its npm package is installed; the rest
+# runs without it.
 [[ $depends != *nodejs* ]] || fail "vantril depends on Node.js: '$depends'"
-dpkg-deb -x "$dwg" "$root"
+dwg=""
+if [[ -d $source/cadhost/dwg/node_modules/@mlightcad/libredwg-web ]]; then
+  dwg=$(ls "$work"/out/vantril-dwg_*.deb 2>/dev/null) || fail "no vantril-dwg package"
+  dwg_depends=$(dpkg-deb -f "$dwg" Depends)
+  [[ $dwg_depends == *"vantril (= $version)"* && $dwg_depends == *nodejs* ]] ||
+    fail "vantril-dwg's dependencies: '$dwg_depends'"
+  dpkg-deb -x "$dwg" "$root"
+fi
 gui=""
 if [[ -x "$build/bin/cadhost-gui" ]]; then
   gui=$(ls "$work"/out/vantril-gui_*.deb 2>/dev/null) || fail "no vantril-gui package"
@@ -76,7 +80,7 @@ output=$(run "$bin/cadbatch" "$root/usr/share/vantril/samples/sample.dxf" --out 
 grep -q '^f ' "$work/objs/sample.obj" || { echo "$output"; fail "sample.obj holds no faces"; }
 
 # A DWG drawing, where the reader's npm package was installed when the package was made.
-if [[ -d $root/usr/lib/vantril/cadhost-dwg/node_modules ]] && command -v node >/dev/null; then
+if [[ -n $dwg ]] && command -v node >/dev/null; then
   output=$(run "$bin/cadbatch" "$source/tests/dwg/samples/sample_AC1015.dwg" --out "$work/dwg-objs" \
     --report "$work/dwg-report.tsv" --jobs 1 2>&1) || { echo "$output"; fail "the DWG export failed"; }
   cut -f2 "$work/dwg-report.tsv" | grep -qxE 'exported|no-meshes' ||
@@ -94,4 +98,4 @@ if [[ -n $gui ]]; then
     appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "AppStream metadata"
   fi
 fi
-echo "deb_test: $(basename "$main"), $(basename "$dwg")${gui:+ and $(basename "$gui")} install and run on their own"
+echo "deb_test: $(basename "$main")${dwg:+, $(basename "$dwg")}${gui:+, $(basename "$gui")} install and run on their own"
