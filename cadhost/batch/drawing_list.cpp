@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <system_error>
 
 #include <dirent.h>
@@ -30,10 +29,6 @@ std::string joinPath(const std::string& base, const std::string& relative) {
   if (base.empty() || base == ".") return relative;
   return base.back() == '/' ? base + relative : base + "/" + relative;
 }
-
-}  // namespace
-
-namespace {
 
 // What a file that is no drawing is, for the message that says why it is left out.
 std::string kindOf(mode_t mode) {
