@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,6 +24,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +34,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -66,6 +73,21 @@ QSettings windowSettings() {
 
 QString quotedArgument(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
+// The drawing a drop brings: the first local file that OPEN reads (DXF, DWG, or an OBJ to look
+// at); empty when the drop brings none.
+QString droppedDrawing(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("dxf") || suffix == QLatin1String("dwg") ||
+        suffix == QLatin1String("obj"))
+      return path;
+  }
+  return {};
+}
+
 // A widget where typed text belongs to it, not to the command line.
 bool takesText(const QWidget* widget) {
   if (widget == nullptr) return false;
@@ -78,17 +100,29 @@ bool takesText(const QWidget* widget) {
 
 }  // namespace
 
+QString noDrawingHint() {
+  return QStringLiteral(
+      "No drawing is open.\n\nOpen one with File > Open... (Ctrl+O), drop a DXF, DWG or OBJ file "
+      "here, or type OPEN and the file's name below.");
+}
+
 MainWindow::MainWindow(cadshell::ShellOptions options, std::optional<std::string> historyFile)
     : options_(std::move(options)), presenter_(this) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("cadhost"));
-  auto* placeholder = new QWidget(this);
+  auto* placeholder = new QLabel(noDrawingHint(), this);
   placeholder->setObjectName(QStringLiteral("centralPlaceholder"));
+  placeholder->setAlignment(Qt::AlignCenter);
+  placeholder->setWordWrap(true);
   placeholder->setMinimumSize(480, 240);
   setCentralWidget(placeholder);
 
   commandWindow_ = new CommandWindow(std::move(historyFile), this);
   addDockWidget(Qt::BottomDockWidgetArea, commandWindow_);
+  layersDock_ = new LayersDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, layersDock_);
+  layersDock_->onCommand = [this](const QString& line) { return runViewCommands({line}); };
+  setAcceptDrops(true);
   commandWindow_->onAnswer = [this](const QString& answer) {
     if (session_) session_->answer(answer);
   };
@@ -152,6 +186,7 @@ void MainWindow::buildMenus() {
   viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
   viewMenu_->setObjectName(QStringLiteral("viewMenu"));
   viewMenu_->addAction(commandWindow_->toggleViewAction());
+  viewMenu_->addAction(layersDock_->toggleViewAction());
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   tools->setObjectName(QStringLiteral("toolsMenu"));
@@ -194,10 +229,14 @@ void MainWindow::buildStatusBar() {
   warningsButton_ = new QToolButton(this);
   warningsButton_->setObjectName(QStringLiteral("warningsButton"));
   warningsButton_->setAutoRaise(true);
-  warningsButton_->setToolTip(QStringLiteral("List the drawing and its reader warnings (LIST)"));
+  warningsButton_->setToolTip(QStringLiteral("List the reader's warnings"));
   warningsButton_->hide();
-  connect(warningsButton_, &QToolButton::clicked, this,
-          [this] { runCommand(QStringLiteral("LIST")); });
+  connect(warningsButton_, &QToolButton::clicked, this, [this] { showWarnings(); });
+  selectedLabel_ = new QLabel(this);
+  selectedLabel_->setObjectName(QStringLiteral("selectedLabel"));
+  selectedLabel_->hide();
+  cursorLabel_ = new QLabel(this);
+  cursorLabel_->setObjectName(QStringLiteral("cursorLabel"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progress"));
   progress_->setMaximumWidth(200);
@@ -217,6 +256,8 @@ void MainWindow::buildStatusBar() {
   statusBar()->addWidget(drawingLabel_);
   statusBar()->addWidget(countLabel_);
   statusBar()->addWidget(warningsButton_);
+  statusBar()->addWidget(selectedLabel_);
+  statusBar()->addPermanentWidget(cursorLabel_);
   statusBar()->addPermanentWidget(progress_);
   statusBar()->addPermanentWidget(cancelButton_);
 }
@@ -299,6 +340,11 @@ void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
   moduleMenus_->show(snapshot.pullDowns, [this](const QString& macro) { runMacro(macro); });
   fillUnloadMenu(snapshot.modulePaths);
   showDrawing(snapshot);
+  layersDock_->showLayers(snapshot.layers);
+  const bool selecting =
+      kind == cadshell::PromptKind::Selection || kind == cadshell::PromptKind::ModuleSelection;
+  selectedLabel_->setVisible(selecting);
+  selectedLabel_->setText(QStringLiteral("%1 selected").arg(snapshot.selectedCount));
   for (const PromptListener& listener : promptListeners_) listener(prompt, kind, snapshot);
   commandWindow_->answerTypedAhead();
 }
@@ -323,12 +369,48 @@ void MainWindow::onEnded(int status) {
   if (onSessionEnded) onSessionEnded(status);
 }
 
+void MainWindow::showCursorPosition(const QString& text) { cursorLabel_->setText(text); }
+
+void MainWindow::showWarnings() {
+  // A dialog of their own: the command window would bury them among everything LIST prints.
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("warningsDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Reader warnings - %1").arg(drawingLabel_->text()));
+  auto* text = new QPlainTextEdit(dialog);
+  text->setObjectName(QStringLiteral("warningsText"));
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QStringList lines;
+  for (const std::string& warning : warnings_) lines << QString::fromStdString(warning);
+  text->setPlainText(lines.join(QLatin1Char('\n')));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(text);
+  layout->addWidget(buttons);
+  dialog->resize(720, 360);
+  dialog->show();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedDrawing(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = droppedDrawing(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+}
+
 void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
   if (snapshot.drawingName.empty()) {
     setWindowTitle(QStringLiteral("cadhost"));
     drawingLabel_->setText(QStringLiteral("No drawing"));
     countLabel_->clear();
     warningsButton_->hide();
+    warnings_.clear();
     return;
   }
   const QString path = QString::fromStdString(snapshot.drawingName);
@@ -340,6 +422,7 @@ void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
   const QString count = QLocale(QLocale::English).toString(qulonglong(snapshot.entityCount));
   countLabel_->setText(snapshot.entityCount == 1 ? QStringLiteral("1 entity")
                                                  : QStringLiteral("%1 entities").arg(count));
+  warnings_ = snapshot.warnings;
   const std::size_t warnings = snapshot.warnings.size();
   warningsButton_->setVisible(warnings > 0);
   warningsButton_->setText(warnings == 1 ? QStringLiteral("1 warning")

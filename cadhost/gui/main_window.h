@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cadhost/gui/command_window.h"
+#include "cadhost/gui/layers_dock.h"
 #include "cadhost/gui/module_menus.h"
 #include "cadhost/gui/widget_presenter.h"
 #include "cadhost/gui/window_session.h"
@@ -18,12 +19,17 @@
 #include <vector>
 
 class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
 
 namespace cadgui {
+
+// What an empty window says in its view: how to open a drawing.
+QString noDrawingHint();
 
 class MainWindow final : public QMainWindow {
  public:
@@ -72,6 +78,9 @@ class MainWindow final : public QMainWindow {
   CommandWindow* commandWindow() const { return commandWindow_; }
   WidgetPresenter& presenter() { return presenter_; }
   const ModuleMenus& moduleMenus() const { return *moduleMenus_; }
+  LayersDock* layersDock() const { return layersDock_; }
+  // The cursor's place on the view's plane, in the status bar ("" when the mouse left the view).
+  void showCursorPosition(const QString& text);
   QMenu* viewMenu() const { return viewMenu_; }
   // The exit status once the session ended.
   std::optional<int> exitStatus() const { return exitStatus_; }
@@ -81,6 +90,8 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -95,6 +106,7 @@ class MainWindow final : public QMainWindow {
   void fillRecentMenu();
   void fillUnloadMenu(const std::vector<std::string>& modulePaths);
   QString chooseFile(const QString& title, const QString& filter);
+  void showWarnings();
 
   cadshell::ShellOptions options_;
   WidgetPresenter presenter_;
@@ -108,6 +120,10 @@ class MainWindow final : public QMainWindow {
   QLabel* drawingLabel_ = nullptr;
   QLabel* countLabel_ = nullptr;
   QToolButton* warningsButton_ = nullptr;
+  QLabel* selectedLabel_ = nullptr;
+  QLabel* cursorLabel_ = nullptr;
+  LayersDock* layersDock_ = nullptr;
+  std::vector<std::string> warnings_;  // of the drawing shown
   QProgressBar* progress_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QTimer* progressTimer_ = nullptr;  // runs while a command does

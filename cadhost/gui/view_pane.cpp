@@ -107,6 +107,14 @@ void attachModelView(MainWindow& window) {
     return state->shown.drawing && window.promptWaitsAt(state->shown);
   };
   view->onEnter = [&window] { window.answerPrompt(QString()); };
+  view->onCursorMoved = [&window](std::optional<glm::dvec3> at) {
+    window.showCursorPosition(at ? QStringLiteral("X %1  Y %2  Z %3")
+                                       .arg(at->x, 0, 'f', 4)
+                                       .arg(at->y, 0, 'f', 4)
+                                       .arg(at->z, 0, 'f', 4)
+                                 : QString());
+  };
+  view->setEmptyText(noDrawingHint());
   view->onPicked = [state, &window](const std::vector<uint32_t>& entities, bool remove) {
     if (entities.empty() || !state->shown.drawing || !window.promptWaitsAt(state->shown)) return;
     const cadrt::DrawingStore& store = state->shown.drawing->store();
@@ -127,6 +135,9 @@ void attachModelView(MainWindow& window) {
         if (snapshot.drawing)
           generation =
               window.viewOwner()->drawing() * 1000003 + snapshot.drawing->store().records.size();
+        // -LAYER turned layers on or off, froze or thawed them.
+        for (const LayerRow& layer : snapshot.layers)
+          generation = generation * 31 + (layer.off ? 1 : 0) + (layer.frozen ? 2 : 0);
         s.view->showDrawing(snapshot.drawing, generation);
         s.view->update();  // VPOINT, -VIEW or ZOOM may have turned the view
         {

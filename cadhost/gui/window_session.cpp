@@ -1,16 +1,19 @@
 // The window's session: the shell on its own thread, prompts and dialogs handed to the window.
 #include "cadhost/gui/window_session.h"
 
+#include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/expert_level.h"
 #include "cadhost/shell/presenter_lines.h"
 #include "cadhost/shell/shell.h"
+#include "cadhost/shell/shell_view.h"
 #include "platform/userbreak/progress.h"
 #include "platform/userbreak/user_break.h"
 
 #include <QMetaObject>
 #include <QThread>
 #include <cstddef>
+#include <map>
 #include <ostream>
 #include <streambuf>
 #include <utility>
@@ -100,7 +103,7 @@ class WindowSession::Input final : public cadshell::InputSource {
     const uint64_t number = ++session_.prompt_;
     lock.unlock();
 
-    SessionSnapshot snapshot = takeSnapshot();
+    SessionSnapshot snapshot = takeSnapshot(kind);
     snapshot.prompt = number;
     const QString shown = QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size()));
     if (session_.context_ && session_.callbacks_.prompt) {
@@ -141,7 +144,7 @@ class WindowSession::Input final : public cadshell::InputSource {
     out_.flush();
   }
 
-  SessionSnapshot takeSnapshot() {
+  SessionSnapshot takeSnapshot(cadshell::PromptKind kind) {
     SessionSnapshot snapshot;
     if (names_)
       for (const std::string& name : names_())
@@ -160,8 +163,36 @@ class WindowSession::Input final : public cadshell::InputSource {
       snapshot.drawingName = drawing->name();
       snapshot.entityCount = drawing->modelSpaceCount();
       snapshot.warnings = drawing->warnings();
+      snapshot.layers = layerRows(*drawing);
     }
+    if (kind == cadshell::PromptKind::Selection || kind == cadshell::PromptKind::ModuleSelection)
+      snapshot.selectedCount = shell_->selectionSoFar().size();
     return snapshot;
+  }
+
+  // The layers with their counts; the counts walk model space, so they are counted again only
+  // when the drawing is another or EXPLODE changed it.
+  std::vector<LayerRow> layerRows(const cadrt::Database& drawing) {
+    const uint64_t serial = shell_->view().owner->drawing();
+    const std::size_t records = drawing.store().records.size();
+    if (serial != countedDrawing_ || records != countedRecords_) {
+      layerCounts_ = drawing.countByLayer();
+      countedDrawing_ = serial;
+      countedRecords_ = records;
+    }
+    std::vector<LayerRow> rows;
+    rows.reserve(drawing.layers().size());
+    for (const cadrt::LayerInfo& layer : drawing.layers()) {
+      LayerRow row;
+      row.name = QString::fromStdU16String(layer.name);
+      row.colour = layer.colour;
+      row.off = layer.off;
+      row.frozen = layer.frozen;
+      if (const auto it = layerCounts_.find(layer.name); it != layerCounts_.end())
+        row.entities = it->second;
+      rows.push_back(std::move(row));
+    }
+    return rows;
   }
 
   WindowSession& session_;
@@ -169,6 +200,9 @@ class WindowSession::Input final : public cadshell::InputSource {
   cadshell::Shell* shell_ = nullptr;
   std::function<std::vector<std::string>()> names_;
   size_t filesHanded_ = 0;  // of the shell's written files, those given to earlier prompts
+  std::map<std::u16string, std::size_t> layerCounts_;
+  uint64_t countedDrawing_ = 0;
+  std::size_t countedRecords_ = SIZE_MAX;
 };
 
 // The presenter installed for the module: the window's widgets, reached on the window's thread,

@@ -35,6 +35,14 @@ class ViewOwner;
 
 namespace cadgui {
 
+// A layer of the open drawing as the Layers dock shows it.
+struct LayerRow {
+  QString name;
+  int colour = 7;  // the colour index
+  bool off = false, frozen = false;
+  std::size_t entities = 0;  // in model space
+};
+
 // What the window shows of the session while a prompt waits, copied on the session's thread.
 struct SessionSnapshot {
   std::vector<PlacedPullDown> pullDowns;
@@ -44,6 +52,9 @@ struct SessionSnapshot {
   std::vector<std::string> warnings;     // the reader's
   // The files the commands wrote since the prompt before this one, in the order written.
   std::vector<cadshell::WrittenFile> writtenFiles;
+  std::vector<LayerRow> layers;          // in the drawing's order
+  // At a selection prompt: how many entities are selected so far.
+  std::size_t selectedCount = 0;
   QStringList commandNames;
   // The open drawing, for views: it may be read on the window's thread only while the prompt
   // this snapshot came with waits (the session's thread is then stopped at it); once the prompt

@@ -167,6 +167,7 @@ extern constinit const Builtin kLayerCommand{
     u"hidden and never selected), or list them",
     2,
     false,
-    &layerCommand};
+    &layerCommand,
+    true};
 
 }  // namespace cadshell

@@ -24,7 +24,7 @@ constexpr int kSettleMs = 200;
 
 ModelView::ModelView(QWidget* parent) : QOpenGLWidget(parent) {
   setObjectName(QStringLiteral("modelView"));
-  setMouseTracking(false);
+  setMouseTracking(true);  // the cursor's place goes to the status bar
   setFocusPolicy(Qt::ClickFocus);
   setMinimumSize(320, 240);
   m_settle.setSingleShot(true);
@@ -86,6 +86,16 @@ void ModelView::zoomExtents() {
     session.zoomAfterFit = 1;
   });
   update();
+}
+
+void ModelView::setEmptyText(QString text) {
+  m_emptyText = std::move(text);
+  update();
+}
+
+void ModelView::leaveEvent(QEvent* event) {
+  if (onCursorMoved) onCursorMoved(std::nullopt);
+  QOpenGLWidget::leaveEvent(event);
 }
 
 void ModelView::setSelecting(bool selecting, bool exportPreview) {
@@ -151,6 +161,15 @@ void ModelView::paintGL() {
   options.selected = m_highlighted;
   m_renderer->draw(currentView(), int(width() * ratio), int(height() * ratio), options);
 
+  if (!m_db && !m_emptyText.isEmpty()) {
+    QPainter painter(this);
+    painter.setPen(QColor(200, 204, 210));
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    painter.setFont(font);
+    painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_emptyText);
+  }
   if (m_drag == Drag::Box) {
     // Window: solid blue; crossing (dragged right to left): dashed green, both see-through.
     const bool crossing = m_lastAt.x() < m_pressAt.x();
@@ -201,7 +220,17 @@ void ModelView::mouseMoveEvent(QMouseEvent* event) {
     startMoving();
   }
   m_lastAt = at;
-  update();
+  if (onCursorMoved) {
+    const ViewState view = m_owner->session().state;
+    const glm::dvec3 d = glm::normalize(view.direction);
+    const glm::dvec3 up = upOf(d);
+    const glm::dvec3 right = glm::normalize(glm::cross(up, d));
+    const double x = 2.0 * (at.x() + 0.5) / std::max(1, width()) - 1;
+    const double y = 1 - 2.0 * (at.y() + 0.5) / std::max(1, height());
+    onCursorMoved(view.target + right * (x * view.height / 2 * aspect()) +
+                  up * (y * view.height / 2));
+  }
+  if (m_drag != Drag::None) update();
   event->accept();
 }
 

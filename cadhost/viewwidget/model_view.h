@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QString>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,11 @@ class ModelView final : public QOpenGLWidget {
   std::function<void(const std::vector<uint32_t>& entities, bool remove)> onPicked;
   // Whether the drawing may be read now (a prompt waits); unset: always.
   std::function<bool()> canRead;
+  // The mouse moved over the view: the point under it on the view's plane (the plane through the
+  // view's target, facing the viewer); nullopt once it left the view.
+  std::function<void(std::optional<glm::dvec3> at)> onCursorMoved;
+  // Shown in the middle of the view while no drawing is (how to open one).
+  void setEmptyText(QString text);
   // A right click at a selection prompt: Enter.
   std::function<void()> onEnter;
   // The camera and viewport picking uses now (logical pixels, as the mouse gives them).
@@ -70,6 +76,7 @@ class ModelView final : public QOpenGLWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   enum class Drag { None, Pan, Orbit, Box, RightPending };
@@ -98,6 +105,7 @@ class ModelView final : public QOpenGLWidget {
   bool m_boxShift = false;
   bool m_moving = false;
   QTimer m_settle;  // full quality once the view has been still for a moment
+  QString m_emptyText;
 };
 
 }  // namespace cadview

@@ -1,0 +1,164 @@
+// The window's docks and status bar on the offscreen platform: the Layers dock runs -LAYER, the
+// selected count at a selection prompt, the reader's warnings in a list of their own, and a
+// drawing dropped on the window opens.
+#include "cadhost/gui/main_window.h"
+#include "gui_test_support.h"
+#include "testsupport/temp_dir.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocksTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VANTRIL_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(dir_ / "config"));
+  }
+  void TearDown() override {
+    window_.reset();
+    for (const char* name : {"VANTRIL_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+      unsetenv(name);
+  }
+  void start(const std::string& drawing) {
+    cadshell::ShellOptions options;
+    options.drawing = drawing;
+    options.noStartup = true;
+    window_ = std::make_unique<cadgui::MainWindow>(std::move(options), std::nullopt);
+    window_->show();
+    window_->start();
+  }
+  bool waitForPrompt(cadshell::PromptKind kind, const QString& seen = {}) {
+    return guitest::processUntil([&] {
+             return window_->exitStatus() ||
+                    (window_->commandWindow()->waiting() &&
+                     window_->commandWindow()->promptKind() == kind &&
+                     history().contains(seen));
+           }) &&
+           !window_->exitStatus();
+  }
+  void type(const QString& line) {
+    QLineEdit* input = window_->commandWindow()->input();
+    QTest::keyClicks(input, line);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+  QString history() const { return window_->commandWindow()->history()->toPlainText(); }
+  QTreeWidgetItem* layerRow(const char* name) const {
+    const auto found = window_->layersDock()->list()->findItems(QString::fromUtf8(name),
+                                                                 Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  QString selectedText() const {
+    return window_->findChild<QLabel*>(QStringLiteral("selectedLabel"))->text();
+  }
+
+  testsupport::TempDir dir_{"gui_docks"};
+  std::unique_ptr<cadgui::MainWindow> window_;
+};
+
+using cadgui::LayersDock;
+using cadshell::PromptKind;
+
+TEST_F(DocksTest, TheLayersDockShowsEveryLayerAndItsBoxesRunLayer) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  QTreeWidgetItem* meshes = layerRow("Meshes");
+  ASSERT_NE(meshes, nullptr);
+  EXPECT_EQ(window_->layersDock()->list()->topLevelItemCount(), 6);
+  EXPECT_EQ(meshes->text(LayersDock::kEntities), QStringLiteral("2"));
+  EXPECT_EQ(meshes->checkState(LayersDock::kOn), Qt::Checked);
+  EXPECT_EQ(meshes->checkState(LayersDock::kFrozen), Qt::Unchecked);
+
+  meshes->setCheckState(LayersDock::kOn, Qt::Unchecked);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("off: Meshes")));
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: -LAYER OFF \"Meshes\"\n")));
+  EXPECT_EQ(layerRow("Meshes")->checkState(LayersDock::kOn), Qt::Unchecked);
+  layerRow("Grids")->setCheckState(LayersDock::kFrozen, Qt::Checked);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("frozen: Grids")));
+  EXPECT_EQ(layerRow("Grids")->checkState(LayersDock::kFrozen), Qt::Checked);
+
+  // At a selection prompt the dock runs it inside the command, which goes on; the status bar
+  // counts the selection so far. Off layers are still taken by "all", frozen ones not.
+  type(QStringLiteral("EXPLODE"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection));
+  EXPECT_EQ(selectedText(), QStringLiteral("0 selected"));
+  size_t unfrozen = 0;  // what "all" takes: every entity but the frozen layer's
+  for (int i = 0; i < window_->layersDock()->list()->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = window_->layersDock()->list()->topLevelItem(i);
+    if (row->text(LayersDock::kName) != QStringLiteral("Grids"))
+      unfrozen += row->text(LayersDock::kEntities).toULongLong();
+  }
+  const QString taken = QStringLiteral("%1 selected").arg(unfrozen);
+  type(QStringLiteral("all"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection, QStringLiteral("found")));
+  EXPECT_EQ(selectedText(), taken) << history().toStdString();
+  layerRow("Meshes")->setCheckState(LayersDock::kOn, Qt::Checked);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection, QStringLiteral("on: Meshes")));
+  EXPECT_TRUE(history().contains(QStringLiteral("Select objects: '-LAYER ON \"Meshes\"\n")));
+  EXPECT_EQ(selectedText(), taken);
+  type(QString());
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("exploded")));
+  EXPECT_FALSE(window_->findChild<QLabel*>(QStringLiteral("selectedLabel"))->isVisible());
+}
+
+TEST_F(DocksTest, TheWarningsCountListsTheWarningsAlone) {
+  const std::string drawing = dir_ / "warned.dxf";
+  std::ofstream(drawing) << "0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\nNOSUCHPAGE\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  start(drawing);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  auto* button = window_->findChild<QToolButton*>(QStringLiteral("warningsButton"));
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), QStringLiteral("1 warning"));
+  const QString before = history();
+  button->click();
+  auto* text = window_->findChild<QPlainTextEdit*>(QStringLiteral("warningsText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("unknown code page")))
+      << text->toPlainText().toStdString();
+  EXPECT_EQ(text->toPlainText().count(QLatin1Char('\n')), 0) << "the one warning, nothing else";
+  EXPECT_EQ(history(), before) << "no command ran";
+}
+
+TEST_F(DocksTest, ADrawingDroppedOnTheWindowOpens) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  const std::string other = dir_ / "dropped file.dxf";
+  std::ofstream(other) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  auto drop = [&](const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &dropped);
+    return true;
+  };
+  EXPECT_FALSE(drop(dir_ / "notes.txt")) << "not a drawing";
+  ASSERT_TRUE(drop(other));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("dropped file.dxf: 0 entities")));
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: OPEN \"%1\"\n")
+                                     .arg(QString::fromStdString(other))));
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("drawingLabel"))->text(),
+            QStringLiteral("dropped file.dxf"));
+}
+
+}  // namespace
