@@ -26,10 +26,9 @@ QIcon colourSwatch(int index) {
 }  // namespace
 
 QString layerCommandLine(const QString& layer, LayersDock::Column column, bool ticked) {
-  const QString option = column == LayersDock::kOn ? (ticked ? QStringLiteral("ON")
-                                                             : QStringLiteral("OFF"))
-                                                   : (ticked ? QStringLiteral("FREEZE")
-                                                             : QStringLiteral("THAW"));
+  const QString option = column == LayersDock::kOn
+                             ? (ticked ? QStringLiteral("ON") : QStringLiteral("OFF"))
+                             : (ticked ? QStringLiteral("FREEZE") : QStringLiteral("THAW"));
   return QStringLiteral("-LAYER %1 \"%2\"").arg(option, layer);
 }
 

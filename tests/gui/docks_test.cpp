@@ -49,8 +49,7 @@ class DocksTest : public testing::Test {
     return guitest::processUntil([&] {
              return window_->exitStatus() ||
                     (window_->commandWindow()->waiting() &&
-                     window_->commandWindow()->promptKind() == kind &&
-                     history().contains(seen));
+                     window_->commandWindow()->promptKind() == kind && history().contains(seen));
            }) &&
            !window_->exitStatus();
   }
@@ -61,8 +60,8 @@ class DocksTest : public testing::Test {
   }
   QString history() const { return window_->commandWindow()->history()->toPlainText(); }
   QTreeWidgetItem* layerRow(const char* name) const {
-    const auto found = window_->layersDock()->list()->findItems(QString::fromUtf8(name),
-                                                                 Qt::MatchExactly);
+    const auto found =
+        window_->layersDock()->list()->findItems(QString::fromUtf8(name), Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
   }
   QString selectedText() const {
@@ -155,8 +154,8 @@ TEST_F(DocksTest, ADrawingDroppedOnTheWindowOpens) {
   EXPECT_FALSE(drop(dir_ / "notes.txt")) << "not a drawing";
   ASSERT_TRUE(drop(other));
   ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("dropped file.dxf: 0 entities")));
-  EXPECT_TRUE(history().contains(QStringLiteral("Command: OPEN \"%1\"\n")
-                                     .arg(QString::fromStdString(other))));
+  EXPECT_TRUE(history().contains(
+      QStringLiteral("Command: OPEN \"%1\"\n").arg(QString::fromStdString(other))));
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("drawingLabel"))->text(),
             QStringLiteral("dropped file.dxf"));
 }
