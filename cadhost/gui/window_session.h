@@ -52,7 +52,7 @@ struct SessionSnapshot {
   std::vector<std::string> warnings;     // the reader's
   // The files the commands wrote since the prompt before this one, in the order written.
   std::vector<cadshell::WrittenFile> writtenFiles;
-  std::vector<LayerRow> layers;          // in the drawing's order
+  std::vector<LayerRow> layers;  // in the drawing's order
   // At a selection prompt: how many entities are selected so far.
   std::size_t selectedCount = 0;
   QStringList commandNames;
