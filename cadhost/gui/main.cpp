@@ -20,6 +20,19 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Qt says at every start where XDG_RUNTIME_DIR is unset (a session without a login manager's, a
+// container) that it uses a folder of its own instead; that is what it should do, and nothing a
+// person need be told. Everything else Qt says goes through.
+void dropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+    return;
+  qt_message_output(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace cadshell;
   // Help and version need no display, so they are answered before Qt looks for one.
@@ -44,10 +57,14 @@ int main(int argc, char** argv) {
   format.setDepthBufferSize(24);
   QSurfaceFormat::setDefaultFormat(format);
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  qInstallMessageHandler(dropRuntimeFolderNote);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("cadhost-gui"));
   QApplication::setOrganizationName(QStringLiteral("cadhost"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/cadhost-gui.png")));
+  // The desktop's icons for the toolbar where the platform names no theme (a bare X session):
+  // GNOME's, when installed; the window draws its own where neither has one.
+  QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   // Qt's own dialogs everywhere: the same on every desktop, and tests can drive them.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 
@@ -60,7 +77,8 @@ int main(int argc, char** argv) {
   }
   ShellOptions options = parsed.options.shell;
   const std::optional<std::string>& logFile = parsed.options.logFile;
-  options.startupScript = startupScriptPath();
+  // The installed start-up script loads the installed module: not with --load, which loads it.
+  options.startupScript = options.modules.empty() ? startupScriptForProgram() : startupScriptPath();
   options.knownCommandsFile = knownCommandsFilePath();
   int jobs = 0;
   std::string jobsError;

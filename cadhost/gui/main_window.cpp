@@ -1,6 +1,7 @@
 // The main window of cadhost-gui.
 #include "cadhost/gui/main_window.h"
 
+#include "cadhost/gui/tool_icons.h"
 #include "cadhost/shell/menu_bar.h"
 #include "cadhost/shell/options.h"
 #include "platform/files/read_file.h"
@@ -33,6 +34,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -122,7 +124,14 @@ MainWindow::MainWindow(cadshell::ShellOptions options, std::optional<std::string
   layersDock_ = new LayersDock(this);
   addDockWidget(Qt::RightDockWidgetArea, layersDock_);
   layersDock_->onCommand = [this](const QString& line) { return runViewCommands({line}); };
+  propertiesDock_ = new PropertiesDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, propertiesDock_);
+  // One column of docks beside the view, Layers in front, as CAD programs start.
+  tabifyDockWidget(layersDock_, propertiesDock_);
+  layersDock_->raise();
   setAcceptDrops(true);
+  presenter_.setStartFolder([this] { return startFolder(); });
+  presenter_.setFileChosen([this](const QString& path) { rememberFolder(path); });
   commandWindow_->onAnswer = [this](const QString& answer) {
     if (session_) session_->answer(answer);
   };
@@ -187,6 +196,14 @@ void MainWindow::buildMenus() {
   viewMenu_->setObjectName(QStringLiteral("viewMenu"));
   viewMenu_->addAction(commandWindow_->toggleViewAction());
   viewMenu_->addAction(layersDock_->toggleViewAction());
+  viewMenu_->addAction(propertiesDock_->toggleViewAction());
+  toolBar_ = addToolBar(QStringLiteral("Standard"));
+  toolBar_->setObjectName(QStringLiteral("mainToolBar"));
+  toolBar_->setIconSize(QSize(24, 24));
+  toolBar_->setFocusPolicy(Qt::NoFocus);
+  open->setIcon(toolIcon({QStringLiteral("document-open")}, ToolPicture::Open));
+  toolBar_->addAction(open);
+  viewMenu_->addAction(toolBar_->toggleViewAction());
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   tools->setObjectName(QStringLiteral("toolsMenu"));
@@ -232,6 +249,9 @@ void MainWindow::buildStatusBar() {
   warningsButton_->setToolTip(QStringLiteral("List the reader's warnings"));
   warningsButton_->hide();
   connect(warningsButton_, &QToolButton::clicked, this, [this] { showWarnings(); });
+  failureLabel_ = new QLabel(this);
+  failureLabel_->setObjectName(QStringLiteral("failureLabel"));
+  failureLabel_->hide();
   selectedLabel_ = new QLabel(this);
   selectedLabel_->setObjectName(QStringLiteral("selectedLabel"));
   selectedLabel_->hide();
@@ -257,14 +277,30 @@ void MainWindow::buildStatusBar() {
   statusBar()->addWidget(countLabel_);
   statusBar()->addWidget(warningsButton_);
   statusBar()->addWidget(selectedLabel_);
+  statusBar()->addWidget(failureLabel_, 1);
   statusBar()->addPermanentWidget(cursorLabel_);
   statusBar()->addPermanentWidget(progress_);
   statusBar()->addPermanentWidget(cancelButton_);
 }
 
 QString MainWindow::chooseFile(const QString& title, const QString& filter) {
-  return QFileDialog::getOpenFileName(this, title, QDir::currentPath(), filter, nullptr,
-                                      QFileDialog::DontUseNativeDialog);
+  const QString path = QFileDialog::getOpenFileName(this, title, startFolder(), filter, nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
+  if (!path.isEmpty()) rememberFolder(path);
+  return path;
+}
+
+QString MainWindow::startFolder() const {
+  if (!chosenFolder_.isEmpty()) return chosenFolder_;
+  if (!drawingFolder_.isEmpty()) return drawingFolder_;
+  const QString last = windowSettings().value(QStringLiteral("lastFolder")).toString();
+  return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::currentPath();
+}
+
+void MainWindow::rememberFolder(const QString& path) {
+  chosenFolder_ = QFileInfo(path).absolutePath();
+  QSettings settings = windowSettings();
+  settings.setValue(QStringLiteral("lastFolder"), chosenFolder_);
 }
 
 bool MainWindow::answerPrompt(const QString& answer) {
@@ -340,11 +376,15 @@ void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
   moduleMenus_->show(snapshot.pullDowns, [this](const QString& macro) { runMacro(macro); });
   fillUnloadMenu(snapshot.modulePaths);
   showDrawing(snapshot);
+  showModuleTool();
+  showOutcome(snapshot);
   layersDock_->showLayers(snapshot.layers);
   const bool selecting =
       kind == cadshell::PromptKind::Selection || kind == cadshell::PromptKind::ModuleSelection;
   selectedLabel_->setVisible(selecting);
   selectedLabel_->setText(QStringLiteral("%1 selected").arg(snapshot.selectedCount));
+  if (selecting || kind == cadshell::PromptKind::Command)
+    propertiesDock_->showEntities(snapshot.selected, selecting ? snapshot.selectedCount : 0);
   for (const PromptListener& listener : promptListeners_) listener(prompt, kind, snapshot);
   commandWindow_->answerTypedAhead();
 }
@@ -370,6 +410,44 @@ void MainWindow::onEnded(int status) {
 }
 
 void MainWindow::showCursorPosition(const QString& text) { cursorLabel_->setText(text); }
+
+void MainWindow::showModuleTool() {
+  // The first item of the first module pull-down that has one (Export to OBJ...).
+  QAction* first = nullptr;
+  for (QMenu* menu : moduleMenus_->menus()) {
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator() && action->menu() == nullptr) {
+        first = action;
+        break;
+      }
+    if (first) break;
+  }
+  if (first == moduleTool_) return;
+  if (moduleTool_) toolBar_->removeAction(moduleTool_);
+  moduleTool_ = first;
+  if (!first) return;
+  first->setIcon(toolIcon({QStringLiteral("document-export"), QStringLiteral("document-save-as")},
+                          ToolPicture::Export));
+  QList<QAction*> tools = toolBar_->actions();
+  toolBar_->insertAction(tools.size() > 1 ? tools[1] : nullptr, first);
+  // A pull-down made again (a module unloaded and loaded) deletes its items: none is left here.
+  connect(first, &QObject::destroyed, this, [this, first] {
+    if (moduleTool_ == first) moduleTool_ = nullptr;
+  });
+}
+
+void MainWindow::showOutcome(const SessionSnapshot& snapshot) {
+  // A failed command stays in the error colour until the next command: the command window's
+  // line is easy to miss.
+  if (!snapshot.failure) {
+    if (snapshot.commandEnded) failureLabel_->hide();
+    return;
+  }
+  failureLabel_->setText(*snapshot.failure);
+  failureLabel_->setToolTip(*snapshot.failure);
+  failureLabel_->setStyleSheet(QStringLiteral("QLabel { color: #d03030; font-weight: bold; }"));
+  failureLabel_->show();
+}
 
 void MainWindow::showWarnings() {
   // A dialog of their own: the command window would bury them among everything LIST prints.
@@ -429,6 +507,8 @@ void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
                                          : QStringLiteral("%1 warnings").arg(warnings));
   if (snapshot.drawingName != shownDrawing_) {
     shownDrawing_ = snapshot.drawingName;
+    drawingFolder_ = QFileInfo(path).absolutePath();
+    chosenFolder_.clear();
     rememberRecent(QFileInfo(path).absoluteFilePath());
   }
 }

@@ -6,6 +6,7 @@
 #include "cadhost/gui/command_window.h"
 #include "cadhost/gui/layers_dock.h"
 #include "cadhost/gui/module_menus.h"
+#include "cadhost/gui/properties_dock.h"
 #include "cadhost/gui/widget_presenter.h"
 #include "cadhost/gui/window_session.h"
 #include "cadhost/shell/options.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QLabel;
+class QToolBar;
 class QDragEnterEvent;
 class QDropEvent;
 class QProgressBar;
@@ -79,6 +81,14 @@ class MainWindow final : public QMainWindow {
   WidgetPresenter& presenter() { return presenter_; }
   const ModuleMenus& moduleMenus() const { return *moduleMenus_; }
   LayersDock* layersDock() const { return layersDock_; }
+  PropertiesDock* propertiesDock() const { return propertiesDock_; }
+  // The toolbar: Open, the module's first menu item, then what the view adds (its standard
+  // views, Zoom Extents).
+  QToolBar* toolBar() const { return toolBar_; }
+  // Where Open and Save As start: the folder last chosen in one of them since the drawing was
+  // opened, else the drawing's, else the last one chosen at all, else the current folder.
+  QString startFolder() const;
+  void rememberFolder(const QString& path);
   // The cursor's place on the view's plane, in the status bar ("" when the mouse left the view).
   void showCursorPosition(const QString& text);
   QMenu* viewMenu() const { return viewMenu_; }
@@ -107,6 +117,8 @@ class MainWindow final : public QMainWindow {
   void fillUnloadMenu(const std::vector<std::string>& modulePaths);
   QString chooseFile(const QString& title, const QString& filter);
   void showWarnings();
+  void showModuleTool();
+  void showOutcome(const SessionSnapshot& snapshot);
 
   cadshell::ShellOptions options_;
   WidgetPresenter presenter_;
@@ -123,6 +135,11 @@ class MainWindow final : public QMainWindow {
   QLabel* selectedLabel_ = nullptr;
   QLabel* cursorLabel_ = nullptr;
   LayersDock* layersDock_ = nullptr;
+  PropertiesDock* propertiesDock_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QAction* moduleTool_ = nullptr;  // the module's first menu item, on the toolbar
+  QLabel* failureLabel_ = nullptr;
+  QString drawingFolder_, chosenFolder_;
   std::vector<std::string> warnings_;  // of the drawing shown
   QProgressBar* progress_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

@@ -2,9 +2,11 @@
 #include "cadhost/gui/view_pane.h"
 
 #include "cadhost/gui/main_window.h"
+#include "cadhost/gui/tool_icons.h"
 #include "cadhost/runtime/drawing_store.h"
 #include "cadhost/runtime/runtime.h"
 #include "cadhost/shell/drawing_report.h"
+#include "cadhost/shell/entity_properties.h"
 #include "cadhost/shell/shell.h"
 #include "cadhost/viewwidget/model_view.h"
 
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QToolBar>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -58,6 +61,33 @@ void offerExportedFile(PaneState& s, MainWindow& window, const SessionSnapshot& 
   s.showExport->show();
 }
 
+// The toolbar's tile for a standard view: "T", "F", "SW" ...
+QString viewShortName(cadview::StandardView view) {
+  switch (view) {
+    case cadview::StandardView::Top:
+      return QStringLiteral("T");
+    case cadview::StandardView::Bottom:
+      return QStringLiteral("Bo");
+    case cadview::StandardView::Front:
+      return QStringLiteral("F");
+    case cadview::StandardView::Back:
+      return QStringLiteral("Ba");
+    case cadview::StandardView::Left:
+      return QStringLiteral("L");
+    case cadview::StandardView::Right:
+      return QStringLiteral("R");
+    case cadview::StandardView::SwIso:
+      return QStringLiteral("SW");
+    case cadview::StandardView::SeIso:
+      return QStringLiteral("SE");
+    case cadview::StandardView::NeIso:
+      return QStringLiteral("NE");
+    case cadview::StandardView::NwIso:
+      return QStringLiteral("NW");
+  }
+  return {};
+}
+
 QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
 
 }  // namespace
@@ -84,12 +114,16 @@ void attachModelView(MainWindow& window) {
                          QString::fromUtf16(cadview::standardViewName(standard)).toLower();
     QObject::connect(action, &QAction::triggered, view,
                      [&window, line] { window.runViewCommands({line}); });
+    action->setIcon(viewIcon(viewShortName(standard)));
+    window.toolBar()->addAction(action);
   }
   menu->addSeparator();
   QAction* extents = menu->addAction(QStringLiteral("Zoom &Extents"));
   extents->setObjectName(QStringLiteral("viewZoomExtents"));
   QObject::connect(extents, &QAction::triggered, view,
                    [&window] { window.runViewCommands({QStringLiteral("ZOOM _E")}); });
+  extents->setIcon(toolIcon({QStringLiteral("zoom-fit-best")}, ToolPicture::ZoomExtents));
+  window.toolBar()->addAction(extents);
   QAction* perspective = menu->addAction(QStringLiteral("&Perspective"));
   perspective->setObjectName(QStringLiteral("viewPerspective"));
   perspective->setCheckable(true);
@@ -107,6 +141,14 @@ void attachModelView(MainWindow& window) {
     return state->shown.drawing && window.promptWaitsAt(state->shown);
   };
   view->onEnter = [&window] { window.answerPrompt(QString()); };
+  view->onInspected = [state, &window](std::optional<uint32_t> entity) {
+    if (!entity || !state->shown.drawing || !window.promptWaitsAt(state->shown)) {
+      window.propertiesDock()->showEntities({}, 0);
+      return;
+    }
+    window.propertiesDock()->showEntities({cadshell::propertiesOf(*state->shown.drawing, *entity)},
+                                          1);
+  };
   view->onCursorMoved = [&window](std::optional<glm::dvec3> at) {
     window.showCursorPosition(at ? QStringLiteral("X %1  Y %2  Z %3")
                                        .arg(at->x, 0, 'f', 4)

@@ -117,11 +117,12 @@ std::optional<std::u16string> WidgetPresenter::askFileName(const FileDialogReque
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(toQString(request.defaultExtension));
-  dialog.setDirectory(QDir::current());
+  dialog.setDirectory(startFolder_ ? startFolder_() : QDir::currentPath());
   if (!request.initialName.empty()) dialog.selectFile(toQString(request.initialName));
   observe(&dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().constFirst();
+  if (fileChosen_) fileChosen_(chosen);
   // Qt's dialog asked already whether to replace an existing file: not again.
   confirmedPath_ = confirm && !replaceSilently_ && QFileInfo::exists(chosen) ? chosen : QString();
   return chosen.toStdU16String();

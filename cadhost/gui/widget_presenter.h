@@ -39,6 +39,11 @@ class WidgetPresenter final : public Presenter {
   void setDialogObserver(std::function<void(QWidget* dialog)> observer) {
     observer_ = std::move(observer);
   }
+  // Where file dialogs start (unset: the current folder), and who hears the file chosen.
+  void setStartFolder(std::function<QString()> folder) { startFolder_ = std::move(folder); }
+  void setFileChosen(std::function<void(const QString& path)> chosen) {
+    fileChosen_ = std::move(chosen);
+  }
 
  private:
   // The widget that owns what is shown now: a modal dialog already up (a message box of a
@@ -52,6 +57,8 @@ class WidgetPresenter final : public Presenter {
   bool replaceSilently_ = false;
   QString confirmedPath_;  // the Save As dialog asked about replacing it already
   std::function<void(QWidget*)> observer_;
+  std::function<QString()> startFolder_;
+  std::function<void(const QString& path)> fileChosen_;
 };
 
 // The Qt name filters of a file dialog request: "Wavefront OBJ Files (*.obj)" as it is; a

@@ -20,6 +20,9 @@
 
 namespace cadgui {
 
+// A selection lists the properties of this many of its entities.
+constexpr size_t kListedProperties = 500;
+
 // Runs `work` on the window's thread and waits for it; on that thread already, runs it at once.
 template <typename Work>
 static auto onWindowThread(QObject* context, Work work) -> decltype(work()) {
@@ -165,8 +168,20 @@ class WindowSession::Input final : public cadshell::InputSource {
       snapshot.warnings = drawing->warnings();
       snapshot.layers = layerRows(*drawing);
     }
-    if (kind == cadshell::PromptKind::Selection || kind == cadshell::PromptKind::ModuleSelection)
-      snapshot.selectedCount = shell_->selectionSoFar().size();
+    if (kind == cadshell::PromptKind::Selection || kind == cadshell::PromptKind::ModuleSelection) {
+      const std::vector<uint32_t>& selected = shell_->selectionSoFar();
+      snapshot.selectedCount = selected.size();
+      if (const cadrt::Database* drawing = shell_->drawing())
+        for (size_t i = 0; i < selected.size() && i < kListedProperties; ++i)
+          snapshot.selected.push_back(cadshell::propertiesOf(*drawing, selected[i]));
+    }
+    if (kind == cadshell::PromptKind::Command) {
+      snapshot.commandEnded = true;
+      const cadshell::CommandOutcome& outcome = shell_->lastOutcome();
+      if (outcome.failed())
+        snapshot.failure = QString::fromStdU16String(
+            outcome.message.empty() ? outcome.command + u" failed" : outcome.message);
+    }
     return snapshot;
   }
 

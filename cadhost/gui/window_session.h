@@ -6,6 +6,7 @@
 #include "cadhost/gui/module_menus.h"
 #include "cadhost/gui/widget_presenter.h"
 #include "cadhost/shell/command_outcome.h"
+#include "cadhost/shell/entity_properties.h"
 #include "cadhost/shell/input_source.h"
 #include "cadhost/shell/options.h"
 
@@ -53,8 +54,12 @@ struct SessionSnapshot {
   // The files the commands wrote since the prompt before this one, in the order written.
   std::vector<cadshell::WrittenFile> writtenFiles;
   std::vector<LayerRow> layers;  // in the drawing's order
-  // At a selection prompt: how many entities are selected so far.
+  // At a selection prompt: how many entities are selected so far, and the first of them.
   std::size_t selectedCount = 0;
+  std::vector<cadshell::EntityProperties> selected;
+  // At "Command: ": the command before ended (a failure: what failed, as its outcome says).
+  bool commandEnded = false;
+  std::optional<QString> failure;
   QStringList commandNames;
   // The open drawing, for views: it may be read on the window's thread only while the prompt
   // this snapshot came with waits (the session's thread is then stopped at it); once the prompt

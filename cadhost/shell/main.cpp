@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ShellOptions options = parsed.options;
-  options.startupScript = startupScriptPath();
+  // The installed start-up script loads the installed module: not with --load, which loads it.
+  options.startupScript = options.modules.empty() ? startupScriptForProgram() : startupScriptPath();
   options.knownCommandsFile = knownCommandsFilePath();
   if (options.showHelp) {
     std::cout << usageText();

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -35,6 +36,21 @@ std::optional<std::string> startupScriptPath() {
   const auto base = baseFolder("XDG_CONFIG_HOME", ".config");
   if (!base) return std::nullopt;
   return *base + "/cadhost/startup.scr";
+}
+
+std::optional<std::string> startupScriptForProgram() {
+  const std::optional<std::string> own = startupScriptPath();
+  std::error_code error;
+  if (own && std::filesystem::exists(*own, error)) return own;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed =
+        program.parent_path().parent_path() / "share" / "cadhost" / "startup.scr";
+    if (program.parent_path().filename() == "bin" &&
+        std::filesystem::is_regular_file(installed, error))
+      return installed.string();
+  }
+  return own;
 }
 
 }  // namespace cadshell

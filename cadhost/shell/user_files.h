@@ -16,5 +16,9 @@ std::optional<std::string> knownCommandsFilePath();
 // $XDG_CONFIG_HOME/cadhost/startup.scr, else ~/.config/cadhost/startup.scr; nullopt without a
 // home.
 std::optional<std::string> startupScriptPath();
+// The start-up script a session runs: the person's (startupScriptPath) when it exists, else the
+// one installed with the program, PREFIX/share/cadhost/startup.scr beside PREFIX/bin (it loads the
+// installed module), when that exists; else the person's path, where none is yet.
+std::optional<std::string> startupScriptForProgram();
 
 }  // namespace cadshell

@@ -198,6 +198,8 @@ void ModelView::mousePressEvent(QMouseEvent* event) {
   } else if (event->button() == Qt::LeftButton && m_selecting) {
     m_drag = Drag::Box;  // a click if it hardly moves
     m_boxShift = shift;
+  } else if (event->button() == Qt::LeftButton) {
+    m_drag = Drag::Inspect;
   }
   event->accept();
 }
@@ -240,6 +242,12 @@ void ModelView::mouseReleaseEvent(QMouseEvent* event) {
   m_drag = Drag::None;
   if (drag == Drag::RightPending && event->button() == Qt::RightButton) {
     if (m_selecting && onEnter) onEnter();
+  } else if (drag == Drag::Inspect && event->button() == Qt::LeftButton) {
+    if ((at - m_pressAt).manhattanLength() < kDragThreshold && onInspected && mayRead()) {
+      DrawingWalker walker(*m_db, defaultChordTolerance(*m_db));
+      const auto hit = pickEntity(walker, pickCamera(), at.x() + 0.5, at.y() + 0.5, kPickBox);
+      onInspected(hit ? std::optional<uint32_t>(*hit) : std::nullopt);
+    }
   } else if (drag == Drag::Box && event->button() == Qt::LeftButton) {
     if ((at - m_pressAt).manhattanLength() < kDragThreshold)
       finishPick(at, m_boxShift);

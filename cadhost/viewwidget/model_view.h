@@ -61,6 +61,9 @@ class ModelView final : public QOpenGLWidget {
   std::function<void(std::optional<glm::dvec3> at)> onCursorMoved;
   // Shown in the middle of the view while no drawing is (how to open one).
   void setEmptyText(QString text);
+  // A click when no selection prompt waits: the entity under the pick box (nullopt: none), for
+  // showing what it is.
+  std::function<void(std::optional<uint32_t> entity)> onInspected;
   // A right click at a selection prompt: Enter.
   std::function<void()> onEnter;
   // The camera and viewport picking uses now (logical pixels, as the mouse gives them).
@@ -79,7 +82,7 @@ class ModelView final : public QOpenGLWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  enum class Drag { None, Pan, Orbit, Box, RightPending };
+  enum class Drag { None, Pan, Orbit, Box, RightPending, Inspect };
   void startMoving();
   void finishPick(QPoint at, bool remove);
   void finishBox(QPoint from, QPoint to, bool remove);

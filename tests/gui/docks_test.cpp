@@ -5,14 +5,18 @@
 #include "gui_test_support.h"
 #include "testsupport/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -22,6 +26,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using cadgui::LayersDock;
+using cadshell::PromptKind;
 
 class DocksTest : public testing::Test {
  protected:
@@ -53,6 +60,16 @@ class DocksTest : public testing::Test {
            }) &&
            !window_->exitStatus();
   }
+  // A prompt of a command's own waits, once `seen` was said or is asked.
+  bool waitForAnswer(const QString& seen) {
+    return guitest::processUntil([&] {
+             const cadgui::CommandWindow* commands = window_->commandWindow();
+             return window_->exitStatus() ||
+                    (commands->waiting() && commands->promptKind() != PromptKind::Command &&
+                     (history().contains(seen) || commands->prompt().contains(seen)));
+           }) &&
+           !window_->exitStatus();
+  }
   void type(const QString& line) {
     QLineEdit* input = window_->commandWindow()->input();
     QTest::keyClicks(input, line);
@@ -71,9 +88,6 @@ class DocksTest : public testing::Test {
   testsupport::TempDir dir_{"gui_docks"};
   std::unique_ptr<cadgui::MainWindow> window_;
 };
-
-using cadgui::LayersDock;
-using cadshell::PromptKind;
 
 TEST_F(DocksTest, TheLayersDockShowsEveryLayerAndItsBoxesRunLayer) {
   start(SAMPLE_DRAWING);
@@ -158,6 +172,87 @@ TEST_F(DocksTest, ADrawingDroppedOnTheWindowOpens) {
       QStringLiteral("Command: OPEN \"%1\"\n").arg(QString::fromStdString(other))));
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("drawingLabel"))->text(),
             QStringLiteral("dropped file.dxf"));
+}
+
+TEST_F(DocksTest, PropertiesListTheSelectionWithTheMeshesCounts) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  cadgui::PropertiesDock* dock = window_->propertiesDock();
+  EXPECT_EQ(dock->summary()->text(), QStringLiteral("Nothing selected"));
+  type(QStringLiteral("EXPLODE"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection));
+  type(QStringLiteral("layer Meshes"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection, QStringLiteral("2 found")));
+  EXPECT_EQ(dock->summary()->text(), QStringLiteral("2 entities"));
+  ASSERT_EQ(dock->list()->topLevelItemCount(), 2);
+  using P = cadgui::PropertiesDock;
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* row = dock->list()->topLevelItem(i);
+    EXPECT_EQ(row->text(P::kLayer), QStringLiteral("Meshes"));
+    EXPECT_TRUE(row->text(P::kType).startsWith(QStringLiteral("POLYLINE (")))
+        << row->text(P::kType).toStdString();
+    EXPECT_GT(row->text(P::kVertices).toInt(), 2);
+    EXPECT_GT(row->text(P::kFaces).toInt(), 0);
+    EXPECT_FALSE(row->text(P::kHandle).isEmpty());
+    EXPECT_TRUE(row->text(P::kColour).startsWith(QStringLiteral("BYLAYER (5)")) ||
+                !row->text(P::kColour).isEmpty());
+  }
+  type(QString());
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("exploded")));
+  EXPECT_EQ(dock->summary()->text(), QStringLiteral("Nothing selected"));
+}
+
+TEST_F(DocksTest, AFailedCommandStaysInTheErrorColourUntilTheNext) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  auto* failure = window_->findChild<QLabel*>(QStringLiteral("failureLabel"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_FALSE(failure->isVisible());
+  // Space at "Command: " ends the command word: the rest answers its prompts.
+  type(QStringLiteral("-LAYER"));
+  ASSERT_TRUE(waitForAnswer(QStringLiteral("Enter an option")));
+  type(QStringLiteral("OFF"));
+  ASSERT_TRUE(waitForAnswer(QStringLiteral("to turn off:")));
+  type(QStringLiteral("Roof"));
+  ASSERT_TRUE(waitForAnswer(QStringLiteral("no layer 'Roof'")));
+  type(QString());
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  EXPECT_TRUE(failure->isVisible());
+  EXPECT_TRUE(failure->text().contains(QStringLiteral("no layer 'Roof'")))
+      << failure->text().toStdString();
+  EXPECT_TRUE(failure->styleSheet().contains(QStringLiteral("color")));
+  type(QStringLiteral("LIST"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("Command: LIST")));
+  EXPECT_FALSE(failure->isVisible()) << "the next command succeeded";
+}
+
+TEST_F(DocksTest, TheToolbarOpensAndRunsTheModulesFirstItem) {
+  cadshell::ShellOptions options;
+  options.drawing = SAMPLE_DRAWING;
+  options.modules = {VANTRIL_MODULE_FILE};
+  options.noStartup = true;
+  window_ = std::make_unique<cadgui::MainWindow>(std::move(options), std::nullopt);
+  window_->show();
+  window_->start();
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  const QList<QAction*> tools = window_->toolBar()->actions();
+  ASSERT_GE(tools.size(), 2);
+  EXPECT_EQ(tools[0]->text(), QStringLiteral("&Open..."));
+  EXPECT_EQ(tools[1]->text(), QStringLiteral("Export to OBJ..."));
+  for (QAction* tool : tools) EXPECT_FALSE(tool->icon().isNull()) << tool->text().toStdString();
+  tools[1]->trigger();
+  ASSERT_TRUE(waitForPrompt(PromptKind::ModuleSelection));
+  window_->commandWindow()->cancel();
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("*Cancel*")));
+  // Open starts in the drawing's folder.
+  QString started;
+  guitest::answerNextModal([&](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+      started = dialog->directory().absolutePath();
+    modal->close();
+  });
+  tools[0]->trigger();
+  EXPECT_EQ(started, QFileInfo(QStringLiteral(SAMPLE_DRAWING)).absolutePath());
 }
 
 }  // namespace

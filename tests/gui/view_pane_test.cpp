@@ -12,12 +12,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QThread>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 
@@ -142,6 +146,58 @@ TEST_F(ViewPaneTest, TheViewMenuRunsViewCommandsAndInsideAPromptTheCommandGoesOn
       guitest::processUntil([&] { return history().contains(QStringLiteral("PERSPECTIVE = 1")); }));
   view()->grabFramebuffer();
   EXPECT_FALSE(window_->viewOwner()->session().fitPending) << "the view fitted what it drew";
+}
+
+// A click on a layer's On box in the Layers dock runs -LAYER, and the view's picture loses that
+// layer's faces at once. Before, a click on one of them at "Command: " shows it in the
+// Properties dock, and the mouse over the view shows its place in the status bar.
+TEST_F(ViewPaneTest, TogglingALayerInTheDockChangesThePicture) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForCommandPrompt());
+  auto isRed = [](QRgb p) { return qRed(p) > 120 && qGreen(p) < 60 && qBlue(p) < 60; };
+  auto redPixels = [&](const QImage& image) {
+    std::vector<QPoint> red;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (isRed(image.pixel(x, y))) red.emplace_back(x, y);
+    return red;
+  };
+  const QImage before = view()->grabFramebuffer();
+  const char* keep = std::getenv("VIEW_PANE_PICTURES");
+  if (keep) before.save(QString::fromUtf8(keep) + QStringLiteral("/before.png"));
+  const std::vector<QPoint> red = redPixels(before);
+  ASSERT_GT(red.size(), 100u) << "the layer Faces draws in red";
+
+  const QPoint onFace = red[red.size() / 2] / view()->devicePixelRatioF();
+  QTest::mouseMove(view(), onFace);
+  const QString place = window_->findChild<QLabel*>(QStringLiteral("cursorLabel"))->text();
+  EXPECT_TRUE(place.startsWith(QStringLiteral("X "))) << place.toStdString();
+  QTest::mouseClick(view(), Qt::LeftButton, {}, onFace);
+  cadgui::PropertiesDock* properties = window_->propertiesDock();
+  ASSERT_EQ(properties->list()->topLevelItemCount(), 1);
+  EXPECT_EQ(properties->list()->topLevelItem(0)->text(cadgui::PropertiesDock::kLayer),
+            QStringLiteral("Faces"));
+
+  QTreeWidget* list = window_->layersDock()->list();
+  const auto found = list->findItems(QStringLiteral("Faces"), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  // Clicked where a person clicks: on the box of the On column.
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualRect(list->indexFromItem(found.first(), cadgui::LayersDock::kOn));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  auto history = [&] { return window_->commandWindow()->history()->toPlainText(); };
+  ASSERT_TRUE(guitest::processUntil([&] {
+    return history().contains(QStringLiteral("off: Faces")) && window_->promptWaits() &&
+           window_->commandWindow()->waiting();
+  })) << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: -LAYER OFF \"Faces\"\n")));
+  const QImage after = view()->grabFramebuffer();
+  if (keep) after.save(QString::fromUtf8(keep) + QStringLiteral("/after.png"));
+  EXPECT_LT(redPixels(after).size(), red.size() / 20) << "the layer's faces went";
 }
 
 }  // namespace

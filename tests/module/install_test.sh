@@ -36,16 +36,25 @@ for expected in "loaded menu group 'Vantril'" "Successfully exported"; do
   grep -qF "$expected" <<<"$output" || { echo "$output"; echo "install_test: no '$expected'" >&2; exit 1; }
 done
 grep -q '^f ' sample.obj || { echo "install_test: sample.obj holds no faces" >&2; exit 1; }
-# The example start-up script names the module where this install put it: uncommented, its LOAD
-# line loads the module by itself.
-grep -qxF ";LOAD $module" "$prefix/share/cadhost/startup.scr" || {
+# The installed start-up script loads the module where this install put it.
+grep -qxF "LOAD $module" "$prefix/share/cadhost/startup.scr" || {
   cat "$prefix/share/cadhost/startup.scr"; echo "install_test: startup.scr names another module path" >&2; exit 1; }
 mkdir -p "$work/config/cadhost"
-sed "s|^;LOAD |LOAD |" "$prefix/share/cadhost/startup.scr" > "$work/config/cadhost/startup.scr"
+cp "$prefix/share/cadhost/startup.scr" "$work/config/cadhost/startup.scr"
 output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
   "$prefix/bin/cadhost" --script /dev/stdin <<<"VantrilAbout" 2>&1) || {
   echo "$output"; echo "install_test: the start-up script did not load the module" >&2; exit 1; }
 grep -qF "Vantril for Bricscad" <<<"$output" || { echo "$output"; echo "install_test: no About" >&2; exit 1; }
+# A first start (no start-up script of the person's): the installed one loads the module, unless
+# --no-startup.
+output=$(env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/fresh-config" XDG_STATE_HOME="$work/state" \
+  "$prefix/bin/cadhost" --script /dev/stdin <<<"VantrilAbout" 2>&1) || {
+  echo "$output"; echo "install_test: the installed start-up script did not load the module" >&2; exit 1; }
+grep -qF "Vantril for Bricscad" <<<"$output" || { echo "$output"; echo "install_test: no About at a first start" >&2; exit 1; }
+if env -u LD_LIBRARY_PATH XDG_CONFIG_HOME="$work/fresh-config" XDG_STATE_HOME="$work/state" \
+  "$prefix/bin/cadhost" --no-startup --script /dev/stdin <<<"VantrilAbout" >/dev/null 2>&1; then
+  echo "install_test: --no-startup ran the installed start-up script" >&2; exit 1
+fi
 
 # The window, where it was built: the program, its desktop entry for DWG and DXF files and its icon, and
 # the installed program exporting the sample from a script (on Qt's offscreen platform).
@@ -69,5 +78,19 @@ if [[ -x "$build/bin/cadhost-gui" ]]; then
     "$prefix/share/vantril/samples/sample.dxf" 2>&1) || {
     echo "$output"; echo "install_test: cadhost-gui failed" >&2; exit 1; }
   grep -q '^f ' sample.obj || { echo "$output"; echo "install_test: cadhost-gui wrote no faces" >&2; exit 1; }
+  # Its first start, as the launcher starts it: the module's menu from the installed start-up
+  # script, and nothing said on the console.
+  # (Qt's offscreen platform has no OpenGL, which the window notes, and says it cannot size
+  # windows to their hints; a desktop does neither.)
+  printf 'QUIT\n' > quit.scr
+  output=$(env -u LD_LIBRARY_PATH -u DISPLAY -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen \
+    XDG_CONFIG_HOME="$work/first-config" XDG_STATE_HOME="$work/state" \
+    "$prefix/bin/cadhost-gui" --log "$work/first.log" --script quit.scr 2>&1) || {
+    echo "$output"; echo "install_test: cadhost-gui's first start failed" >&2; exit 1; }
+  grep -qF "loaded menu group 'Vantril'" "$work/first.log" || {
+    cat "$work/first.log"; echo "install_test: no module menu at cadhost-gui's first start" >&2; exit 1; }
+  output=$(grep -v -e "note: no OpenGL on this display" -e "does not support propagateSizeHints" \
+    <<<"$output" || true)
+  [[ -z $output ]] || { echo "$output"; echo "install_test: cadhost-gui said something at a first start" >&2; exit 1; }
 fi
 echo "install_test: the installed tree exports the sample"

@@ -38,10 +38,10 @@ xdotool windowfocus --sync "$main"
 xdotool type --delay 20 vantril
 xdotool key Return
 await_prompt "Select mesh objects:"  # the view selects from here on
-# The view fills the window's width above the command window: its middle is at half the width
-# and about a third of the height.
+# The view fills the window left of the docks above the command window: a third of its width
+# lies inside 2A, and so does a third of the height.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT * 33 / 100)) click 1
+xdotool mousemove --window "$main" $((WIDTH * 3 / 10)) $((HEIGHT * 33 / 100)) click 1
 await_prompt "Select mesh objects:" "Select mesh objects: handle 2A"
 if [[ -n "$shots" ]]; then
   import -window "$main" "$shots/cadhost-gui-pick.png"
