@@ -58,8 +58,8 @@ while IFS= read -r -d '' file; do
   fi
 done < <(find "$root" -type f -print0)
 
-grep -qxF ";LOAD /usr/lib/vantril/Vantril_Bricscad_2.05_8.drx" "$root/usr/share/cadhost/startup.scr" ||
-  fail "the example start-up script names another module path"
+grep -qxF "LOAD /usr/lib/vantril/Vantril_Bricscad_2.05_8.drx" "$root/usr/share/cadhost/startup.scr" ||
+  fail "the installed start-up script loads another module path"
 
 # Run from the unpacked root with a clean environment, as on a machine that has only the
 # dependencies.
