@@ -126,6 +126,24 @@ TEST(DwgOpen, HoldsWhatItsTwinHolds) {
   }
 }
 
+// The format is the file's, whatever its name says.
+TEST(DwgOpen, TheFirstBytesSayWhichReaderReads) {
+  SKIP_WITHOUT_DWG_READER();
+  testsupport::TempDir dir("vantril_dwg_names");
+  std::filesystem::copy_file(samplePath("dynamic-blocks_BLOCKXYPARAMETER.dwg"), dir / "plan.dxf");
+  std::ofstream(dir / "face.dwg")
+      << "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n"
+         "11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n0\nENDSEC\n0\nEOF\n";
+  const auto dwg = openFile(dir / "plan.dxf");
+  ASSERT_TRUE(dwg.db) << dwg.error;
+  EXPECT_EQ(dwg.db->fileFormat(), "DWG");
+  EXPECT_EQ(dwg.db->modelSpaceCount(), 2u);
+  const auto dxf = openFile(dir / "face.dwg");
+  ASSERT_TRUE(dxf.db) << dxf.error;
+  EXPECT_EQ(dxf.db->fileFormat(), "DXF");
+  EXPECT_EQ(dxf.db->modelSpaceCount(), 1u);
+}
+
 TEST(DwgOpen, ListNamesTheVersionAndCodePage) {
   SKIP_WITHOUT_DWG_READER();
   testsupport::TempDir dir("vantril_dwg_list");
