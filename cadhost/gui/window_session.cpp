@@ -353,7 +353,7 @@ void WindowSession::cancel() {
     wake_.notify_all();
     return;
   }
-  if (!finished_) RaiseUserBreak();
+  if (!finished_) RaiseUserBreakFor("interrupted by Cancel");
 }
 
 void WindowSession::end() {
@@ -361,7 +361,7 @@ void WindowSession::end() {
   if (finished_ || ending_) return;
   ending_ = true;
   queued_.clear();
-  if (!waiting_) RaiseUserBreak();
+  if (!waiting_) RaiseUserBreakFor("the window was closed");
   wake_.notify_all();
 }
 

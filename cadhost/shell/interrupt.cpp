@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <initializer_list>
 
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +38,24 @@ void endAtOnce() {
   endByInterrupt();
 }
 
+// SIGTERM and SIGHUP (a kill, the terminal gone) end the session at once, as a second Ctrl-C
+// does: the writer's temporary file is removed, the terminal restored, and the process ends by
+// the same signal (status 143, 129).
+void onEndRequest(int signal) {
+  RemovePartialFile();
+  if (gHaveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &gTerminalAtStart);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, signal);
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
 void onInterrupt(int) {
   const int savedErrno = errno;
   timespec now{};
@@ -60,6 +79,15 @@ void installInterruptHandler() {
   // Reads of a script or pipe go on after the handler; the command notices the break itself.
   interrupt.sa_flags = SA_RESTART;
   sigaction(SIGINT, &interrupt, nullptr);
+  struct sigaction endRequest {};
+  endRequest.sa_handler = onEndRequest;
+  sigemptyset(&endRequest.sa_mask);
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    // A signal ignored when the session started (nohup) stays ignored.
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &endRequest, nullptr);
+  }
 }
 
 void endByInterrupt() {

@@ -435,12 +435,15 @@ void Shell::run() {
     const bool hadFailed = firstFailure_.has_value();
     runCommandLine(line);
     const bool broken = UserBreakRaised();
+    const char* cause = UserBreakCause();
     ClearUserBreak();
     if (broken && !commandLine_.interactive()) {
       // Ctrl-C while the command ran: the command has ended (cancelled, or failed as the writer
       // does). A person goes on at the prompt; a script's next lines were meant for what was
-      // cancelled, so the script ends here.
-      commandLine_.printLine(u"error: interrupted by Ctrl-C; the rest of the input is not read");
+      // cancelled, so the script ends here. A break of another cause (the window closed) says so.
+      commandLine_.printLine(u"error: " +
+                             (cause ? ConvertUtf8ToUtf16(cause) : u"interrupted by Ctrl-C") +
+                             u"; the rest of the input is not read");
       interrupted_ = true;
       break;
     }

@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<bool> gBreak{false};
+std::atomic<const char*> gCause{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free, "the break is raised in a signal handler");
 
 // The path is written only while the slot is Filling, read only while it is Set: a signal handler
@@ -25,7 +26,19 @@ void RaiseUserBreak() noexcept { gBreak.store(true, std::memory_order_relaxed); 
 
 bool UserBreakRaised() noexcept { return gBreak.load(std::memory_order_relaxed); }
 
-void ClearUserBreak() noexcept { gBreak.store(false, std::memory_order_relaxed); }
+void ClearUserBreak() noexcept {
+  gBreak.store(false, std::memory_order_relaxed);
+  gCause.store(nullptr, std::memory_order_release);
+}
+
+void RaiseUserBreakFor(const char* cause) noexcept {
+  gCause.store(cause, std::memory_order_release);
+  gBreak.store(true, std::memory_order_relaxed);
+}
+
+const char* UserBreakCause() noexcept {
+  return UserBreakRaised() ? gCause.load(std::memory_order_acquire) : nullptr;
+}
 
 bool RegisterPartialFile(const char* path) noexcept {
   const std::size_t length = std::strlen(path);

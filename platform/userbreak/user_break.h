@@ -7,8 +7,13 @@
 void RaiseUserBreak() noexcept;
 // Whether a break is pending: one relaxed atomic load, cheap enough for a loop over entities.
 bool UserBreakRaised() noexcept;
-// The host clears the break once the command that it was meant for has ended.
+// The host clears the break once the command that it was meant for has ended (and its cause).
 void ClearUserBreak() noexcept;
+// Marks the break for another cause than Ctrl-C, which the host says when a script is cut short
+// by it ("the window was closed"); `cause` is a string of static storage.
+void RaiseUserBreakFor(const char* cause) noexcept;
+// The cause of the pending break; null for Ctrl-C (RaiseUserBreak) or when none is pending.
+const char* UserBreakCause() noexcept;
 
 // A file that a writer is filling and would remove on failure (its temporary file). Should the host
 // end the process at once (a second Ctrl-C while the command still runs), RemovePartialFile removes

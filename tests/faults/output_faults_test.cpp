@@ -5,6 +5,7 @@
 #include "tests/faults/fault_fixture.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -166,6 +167,46 @@ TEST_F(OutputFaults, AKillDuringTheWriteKeepsTheOldFile) {
   const ChildResult again = cadhost(smallDrawing, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n");
   EXPECT_EQ(outcome(again.output), "Successfully exported 1 meshes") << again.output;
   EXPECT_TRUE(read(obj).starts_with("# Wavefront OBJ file written by MoskLib80U\n# meshes: 1\n"));
+}
+
+// SIGTERM (a kill) or SIGHUP (the terminal gone) while the temporary file is being written: it
+// is removed as after a second Ctrl-C, the old file stays, and cadhost ends by that signal (a
+// shell says 143 or 129).
+TEST_F(OutputFaults, TermOrHangUpDuringTheWriteRemovesTheTemporary) {
+  const std::string drawingPath = bigDrawing();
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string obj = file("out/x.obj", kOldContents);
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+      testsupport::Child child(
+          cadhostRun(drawingPath, "Vantril\nall\n\nout/x.obj\nYes\nNo\nOK\nQUIT\n"));
+      for (int poll = 0; poll < 200000 && !caught; ++poll) {
+        for (const std::string& name : listing("out")) {
+          std::error_code gone;
+          if (name != "x.obj" && std::filesystem::file_size(path("out/" + name), gone) > 0 &&
+              !gone) {
+            kill(child.pid(), signal);
+            caught = true;
+            break;
+          }
+        }
+        if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      const ChildResult result = child.finish();
+      if (!caught || read(obj) != kOldContents) {
+        // The export ended before the signal came: put the old file back and try again.
+        caught = false;
+        file("out/x.obj", kOldContents);
+        continue;
+      }
+      EXPECT_FALSE(result.exited) << result.output;
+      EXPECT_EQ(result.status, signal) << testsupport::describe(result) << result.output;
+    }
+    ASSERT_TRUE(caught) << "the write was never seen in progress";
+    EXPECT_EQ(read(obj), kOldContents);
+    EXPECT_EQ(listing("out"), std::vector<std::string>{"x.obj"}) << "a temporary was left";
+  }
 }
 
 }  // namespace

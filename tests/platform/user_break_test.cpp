@@ -20,6 +20,23 @@ TEST(UserBreak, RaisedUntilCleared) {
   EXPECT_FALSE(UserBreakRaised());
 }
 
+// A break of another cause than Ctrl-C carries it until it is cleared; Ctrl-C's has none.
+TEST(UserBreak, ACauseLastsAsLongAsTheBreak) {
+  EXPECT_EQ(UserBreakCause(), nullptr);
+  RaiseUserBreak();
+  EXPECT_EQ(UserBreakCause(), nullptr);
+  ClearUserBreak();
+  RaiseUserBreakFor("the window was closed");
+  EXPECT_TRUE(UserBreakRaised());
+  EXPECT_STREQ(UserBreakCause(), "the window was closed");
+  ClearUserBreak();
+  EXPECT_FALSE(UserBreakRaised());
+  EXPECT_EQ(UserBreakCause(), nullptr);
+  RaiseUserBreak();
+  EXPECT_EQ(UserBreakCause(), nullptr) << "a cleared cause does not come back with Ctrl-C";
+  ClearUserBreak();
+}
+
 TEST(UserBreak, OnePartialFileAtATimeIsRemovedOnRequest) {
   const testsupport::TempDir dir("user_break");
   const std::string partial = dir / ".out.obj.abc123";
