@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct SectionSource {
-  const char* title;    // "EXIT STATUS"
+  const char* title;    // "EXIT STATUS"; the same title in a row joins the sections
   const char* readme;   // "README.md", from the source folder
   const char* heading;  // "Exit status", a "## " heading there
 };
@@ -59,7 +59,11 @@ bool readSections(const fs::path& source, const std::vector<SectionSource>& want
                 << "'\n";
       return false;
     }
-    sections.push_back({s.title, body});
+    // A title given twice takes both sections, in order.
+    if (!sections.empty() && sections.back().title == s.title)
+      sections.back().markdown += "\n" + body;
+    else
+      sections.push_back({s.title, body});
   }
   return true;
 }
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
        {"cadhost-gui", "cadbatch"}},
       {cadgui::guiOptionTable(gui),
        {{"EXIT STATUS", "cadhost/gui/README.md", "Exit status"},
+        {"FILES", "cadhost/gui/README.md", "Files"},
         {"FILES", "README.md", "Files"},
         {"ENVIRONMENT", "README.md", "Environment"}},
        {"cadhost", "cadbatch"}},
