@@ -45,6 +45,12 @@ class DrawingSink {
 
   // TABLES section. A negative colour means the layer is off.
   virtual void addLayer(std::u16string_view name, int colour, bool frozen) = 0;
+  // A layer's true colour (its entry's group 420, 0xRRGGBB), after its addLayer; entities by
+  // layer are drawn in it rather than in the layer's colour number.
+  virtual void setLayerTrueColour(std::u16string_view name, int32_t rgb) {
+    (void)name;
+    (void)rgb;
+  }
   // The first "*ACTIVE" entry of the VPORT table (a drawing of tiled viewports has one each).
   virtual void setActiveViewport(const Viewport& viewport) { (void)viewport; }
 

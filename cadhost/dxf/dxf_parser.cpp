@@ -266,7 +266,9 @@ class Parser {
 // those sections reads no group at all, so that a group means only what its record says.
 // Built when the program starts, so that reading allocates nothing for them.
 const RuleSet kTableRules{text(2, 0)};
-const RuleSet kLayerRules{text(2, 0), {{62, Fill::Colour, 0, 0}}, int16(70, &LayerFields::flags)};
+const RuleSet kLayerRules{text(2, 0),
+                          {{62, Fill::Colour, 0, 0}, {420, Fill::TrueColour, 0, 0}},
+                          int16(70, &LayerFields::flags)};
 const RuleSet kViewportRules{text(2, 0),
                              point(16, &Viewport::direction),
                              point(17, &Viewport::target),
@@ -909,6 +911,7 @@ void Parser::readTables() {
       LayerFields layer;
       if (readRecord(kLayerRules, &layer, s)) {
         sink_.addLayer(s.decode(0), s.colourSeen ? s.colour : 7, layer.flags & 1);
+        if (s.trueColour >= 0) sink_.setLayerTrueColour(s.decode(0), s.trueColour);
       } else {
         warnDropped("LAYER " + quotedForMessage(s.text[0]), 0, damage_, "table entry skipped");
       }

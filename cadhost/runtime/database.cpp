@@ -197,6 +197,11 @@ void Database::addLayer(std::u16string_view name, int colour, bool frozen) {
   m_store->layers.push_back(std::move(info));
 }
 
+void Database::setLayerTrueColour(std::u16string_view name, int32_t rgb) {
+  for (LayerInfo& l : m_store->layers)
+    if (l.name == name) l.trueColour = rgb;
+}
+
 void Database::setActiveViewport(const cad::Viewport& viewport) {
   m_store->activeViewport = viewport;
 }

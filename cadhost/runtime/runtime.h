@@ -30,6 +30,7 @@ struct LayerInfo {
   int colour = 7;    // absolute value of the table's colour
   bool off = false;  // the table gave a negative colour
   bool frozen = false;
+  int32_t trueColour = -1;  // group 420: 0xRRGGBB, shown instead of colour; -1 none
 };
 
 struct BlockInfo {
@@ -142,6 +143,7 @@ class Database final : public OdDbDatabase, public cad::DrawingSink {
   void setPointVariable(std::string_view name, const cad::Point3& value) override;
   void addLayer(std::u16string_view name, int colour, bool frozen) override;
   void setActiveViewport(const cad::Viewport& viewport) override;
+  void setLayerTrueColour(std::u16string_view name, int32_t rgb) override;
   void beginBlock(std::u16string_view name, const cad::Point3& base, uint64_t handle) override;
   void endBlock() override;
   // Stores the entity as it comes; the reader has checked it against the host's limits (a caller

@@ -78,7 +78,8 @@ std::string listStorage(const Database& db) {
   for (const std::u16string& l : s.layerNames) line(cat("layer name ", utf8(l)));
   for (const LayerInfo& l : s.layers)
     line(cat("layer ", utf8(l.name), " ", num(l.colour), (l.off ? " off" : ""),
-             (l.frozen ? " frozen" : "")));
+             (l.frozen ? " frozen" : ""),
+             (l.trueColour >= 0 ? " true colour " + num(l.trueColour) : std::string())));
   if (const auto& v = s.activeViewport)
     line(cat("viewport ", point(v->direction), " ", point(v->target), " ", bits(v->centreX), " ",
              bits(v->centreY), " ", bits(v->height), " ", bits(v->aspect), " ", bits(v->lensLength),

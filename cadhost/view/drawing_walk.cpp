@@ -69,7 +69,7 @@ DrawingWalker::DrawingWalker(const cadrt::Database& db, double chordTolerance)
     auto it = m_store.layerIndex.find(info.name);
     if (it == m_store.layerIndex.end()) continue;
     LayerLook& look = m_layers[it->second];
-    look.colour = aciColour(std::abs(info.colour));
+    look.colour = info.trueColour >= 0 ? rgbOf(info.trueColour) : aciColour(std::abs(info.colour));
     look.frozen = info.frozen;
     look.hidden = info.off || info.frozen;
   }

@@ -300,8 +300,8 @@ namespace cad::test {
 namespace {
 
 // The start view: the first *ACTIVE entry of the VPORT table, in any case; other entries and a
-// damaged active entry give none.
-TEST(Tables, TheFirstActiveViewportIsTheStartView) {
+// damaged active entry give none. A layer's true colour comes after its entry.
+TEST(Tables, TheFirstActiveViewportAndLayersTrueColours) {
   const struct {
     const char* what;
     std::string tables;
@@ -317,6 +317,9 @@ TEST(Tables, TheFirstActiveViewportIsTheStartView) {
        "7\n0 ENDTAB\n",
        "viewport dir (0,0,1) target (0,0,0) centre 0,0 height 1 aspect 1 lens 50 twist 0 mode 0\n"},
       {"a damaged one", "0 TABLE\n2 VPORT\n0 VPORT\n2 *ACTIVE\n40 x\n0 ENDTAB\n", ""},
+      {"a layer's true colour after its entry",
+       "0 TABLE\n2 LAYER\n0 LAYER\n2 L\n62 -1\n420 4227264\n0 LAYER\n2 M\n62 2\n0 ENDTAB\n",
+       "layer L colour -1\nlayer L rgb 4080C0\nlayer M colour 2\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

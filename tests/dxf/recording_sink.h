@@ -56,6 +56,9 @@ class RecordingSink : public DrawingSink {
         num(v.aspect) + " lens " + num(v.lensLength) + " twist " + num(v.twistDeg) + " mode " +
         std::to_string(v.viewMode));
   }
+  void setLayerTrueColour(std::u16string_view name, int32_t rgb) override {
+    add("layer " + ConvertUtf16ToUtf8(name) + " rgb " + hex(static_cast<uint64_t>(rgb)));
+  }
   void addLayer(std::u16string_view name, int colour, bool frozen) override {
     texts.emplace_back(name);
     add("layer " + ConvertUtf16ToUtf8(name) + " colour " + std::to_string(colour) +

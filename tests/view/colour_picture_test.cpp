@@ -1,5 +1,6 @@
 // Pictures judged by their colours and shapes: true colours before the colour index, SOLIDs with
 // three distinct corners, the selection's highlight on every colour, dense meshes.
+#include "cadhost/view/entity_colour.h"
 #include "picture_support.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TEST(ColourPicture, TrueColourGoesBeforeTheColourIndex) {
   EXPECT_FALSE(present(shot, cadview::aciColour(1))) << "nor the layer's red";
   const Rgb onBlack = shot.atModel({5, 4, 0});
   EXPECT_LT(distance(onBlack, {0, 0, 0}), 12) << int(onBlack.r) << " " << int(onBlack.g);
+}
+
+TEST(ColourPicture, ALayersTrueColourGoesBeforeItsColourIndex) {
+  DrawingBuilder b;
+  b.database().addLayer(u"Tinted", 1, false);
+  b.database().setLayerTrueColour(u"Tinted", 0x4080C0);
+  b.onLayer(u"Tinted").addLine({0, 0, 0}, {10, 0, 0});                // by layer
+  b.onLayer(u"Tinted").withColour(3).addLine({0, 2, 0}, {10, 2, 0});  // its own index
+  auto db = b.finish();
+  const Shot shot = shoot(*db, sessionLooking(StandardView::Top), 300, 200);
+  EXPECT_TRUE(present(shot, {0x40, 0x80, 0xC0}));
+  EXPECT_TRUE(present(shot, cadview::aciColour(3)));
+  EXPECT_FALSE(present(shot, cadview::aciColour(1)));
+  const cadview::DrawnColour drawn = cadview::EntityColours(db->store()).of(0);
+  EXPECT_TRUE(drawn.trueColour);
+  EXPECT_EQ(drawn.rgb, (Rgb{0x40, 0x80, 0xC0})) << "the export's materials take it too";
 }
 
 TEST(ColourPicture, FaceInATrueColourKeepsItsHue) {
