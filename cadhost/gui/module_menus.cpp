@@ -1,11 +1,33 @@
 // The module pull-downs as menus of the window's menu bar.
 #include "cadhost/gui/module_menus.h"
 
+#include "cadhost/product/product.h"
+#include "cadhost/shell/builtin.h"
+#include "platform/text/ascii_text.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace cadgui {
+namespace {
+
+// Whether the macro runs the module's export and nothing else ("^C^CVantril").
+bool runsTheExport(const std::u16string& macro) {
+  const cadshell::MenuMacro parsed = cadshell::parseMacro(macro);
+  if (parsed.lines.size() != 1) return false;
+  const std::u16string_view word = cadshell::commandName(std::u16string_view(parsed.lines[0]));
+  const std::string_view name = cadproduct::kExportCommand;
+  return EqualsIgnoringAsciiCase(word, std::u16string(name.begin(), name.end()));
+}
+
+}  // namespace
+
+QString exportMacro(const QString& macro, bool groupByLayer, bool colours) {
+  if (!groupByLayer && !colours) return macro;
+  return QStringLiteral("^C^COBJOUT") + (groupByLayer ? QStringLiteral(" LAYERS") : QString()) +
+         (colours ? QStringLiteral(" COLOURS") : QString());
+}
 
 std::vector<PlacedPullDown> placedPullDowns(const cadshell::MenuBar& menuBar) {
   std::vector<PlacedPullDown> placed;
@@ -57,7 +79,22 @@ void ModuleMenus::show(const std::vector<PlacedPullDown>& pullDowns,
       }
       QAction* action = parent->addAction(label);
       const QString macro = QString::fromStdU16String(item.macro);
-      QObject::connect(action, &QAction::triggered, menu, [runMacro, macro] { runMacro(macro); });
+      if (!runsTheExport(item.macro)) {
+        QObject::connect(action, &QAction::triggered, menu, [runMacro, macro] { runMacro(macro); });
+        continue;
+      }
+      QObject::connect(action, &QAction::triggered, menu, [this, runMacro, macro] {
+        runMacro(exportMacro(macro, groupByLayer_, colours_));
+      });
+      const auto addCheckBox = [&](const QString& text, const char* name, bool& state) {
+        QAction* box = parent->addAction(text);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setCheckable(true);
+        box->setChecked(state);
+        QObject::connect(box, &QAction::toggled, menu, [&state](bool on) { state = on; });
+      };
+      addCheckBox(QStringLiteral("Group by layer"), "groupByLayer", groupByLayer_);
+      addCheckBox(QStringLiteral("Colours in an MTL file"), "coloursInMtl", colours_);
     }
   }
 }

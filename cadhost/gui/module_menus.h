@@ -36,7 +36,10 @@ class ModuleMenus {
   ModuleMenus(QMenuBar* bar, QList<QAction*> ownMenus, QAction* help);
 
   // Shows exactly `pullDowns` (the previous ones are taken away). An item's macro goes to
-  // `runMacro` when chosen.
+  // `runMacro` when chosen. After the item that runs the module's export come two check boxes of
+  // the host's, "Group by layer" and "Colours in an MTL file": with either checked, the item runs
+  // the host's structured export instead (OBJOUT LAYERS COLOURS, cadhost/shell/README.md), which
+  // answers as the export does. Their states stay while the window is open.
   void show(const std::vector<PlacedPullDown>& pullDowns,
             std::function<void(const QString& macro)> runMacro);
   const std::vector<QMenu*>& menus() const { return menus_; }
@@ -47,6 +50,12 @@ class ModuleMenus {
   QAction* help_;
   std::vector<PlacedPullDown> shown_;
   std::vector<QMenu*> menus_;
+  bool groupByLayer_ = false;
+  bool colours_ = false;
 };
+
+// The macro the export's item runs with these check boxes: `macro` itself with neither,
+// "^C^COBJOUT LAYERS COLOURS" (the words of those checked) otherwise.
+QString exportMacro(const QString& macro, bool groupByLayer, bool colours);
 
 }  // namespace cadgui

@@ -1,4 +1,5 @@
-// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...].
+// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], color N,
+// handle H [H ...].
 #include "cadhost/shell/selection_language.h"
 
 #include "cadhost/shell/text.h"

@@ -1,5 +1,5 @@
-// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], handle H [H ...],
-// remove handle H [H ...].
+// The answers a selection prompt takes: all, layer NAME, type NAME [NAME ...], color N,
+// handle H [H ...], remove handle H [H ...].
 #pragma once
 
 #include <cstdint>

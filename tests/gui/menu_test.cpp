@@ -89,9 +89,12 @@ TEST_F(ModuleMenusTest, ItemsSeparatorsAndSubmenusRunTheirMacros) {
   show();
   ASSERT_EQ(menus_->menus().size(), 1u);
   QMenu* menu = menus_->menus().front();
-  const QList<QAction*> items = menu->actions();
-  ASSERT_EQ(items.size(), 4);
+  QList<QAction*> items = menu->actions();
+  // The export's item is followed by the host's two check boxes (see the test below).
+  ASSERT_EQ(items.size(), 6);
   EXPECT_EQ(items[0]->text(), QStringLiteral("Export to OBJ..."));
+  EXPECT_TRUE(items[1]->isCheckable() && items[2]->isCheckable());
+  items.remove(1, 2);
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_EQ(items[2]->text(), QStringLiteral("More"));
   ASSERT_NE(items[2]->menu(), nullptr);
@@ -105,6 +108,43 @@ TEST_F(ModuleMenusTest, ItemsSeparatorsAndSubmenusRunTheirMacros) {
   nested[1]->trigger();
   items[3]->trigger();
   EXPECT_EQ(ran_, (QStringList{"^C^CVantril", "^C^CVantrilAbout", "LIST"}));
+}
+
+// Beside the export's item, two check boxes of the host's: checked, the item runs OBJOUT with
+// their words instead of the module's command; they keep their states when the menus are shown
+// again.
+TEST_F(ModuleMenusTest, TheExportsCheckBoxesRunTheStructuredExport) {
+  ASSERT_EQ(shellBar_.runMenuCommand(u"P10=+Tools2.pop1"), u"");
+  show();
+  QMenu* menu = menus_->menus().front();
+  QAction* group = menu->findChild<QAction*>(QStringLiteral("groupByLayer"));
+  QAction* colours = menu->findChild<QAction*>(QStringLiteral("coloursInMtl"));
+  ASSERT_TRUE(group && colours);
+  EXPECT_EQ(group->text(), QStringLiteral("Group by layer"));
+  EXPECT_EQ(colours->text(), QStringLiteral("Colours in an MTL file"));
+  QAction* exportItem = menu->actions()[0];
+  exportItem->trigger();
+  group->setChecked(true);
+  exportItem->trigger();
+  colours->setChecked(true);
+  exportItem->trigger();
+  group->setChecked(false);
+  exportItem->trigger();
+  EXPECT_EQ(ran_, (QStringList{"^C^CVantril", "^C^COBJOUT LAYERS", "^C^COBJOUT LAYERS COLOURS",
+                               "^C^COBJOUT COLOURS"}));
+  // Shown again (another menu placed): the states stay.
+  ASSERT_EQ(shellBar_.runMenuCommand(u"P2=+Tools2.pop2"), u"");
+  show();
+  bool found = false;
+  for (QMenu* shown : menus_->menus())
+    if (QAction* box = shown->findChild<QAction*>(QStringLiteral("coloursInMtl"))) {
+      found = true;
+      EXPECT_TRUE(box->isChecked());
+    }
+  EXPECT_TRUE(found);
+  // Only the export's item gets them.
+  EXPECT_EQ(cadgui::exportMacro(QStringLiteral("^C^CVantril"), false, false),
+            QStringLiteral("^C^CVantril"));
 }
 
 TEST_F(ModuleMenusTest, UnloadingTheMenuGroupTakesItsPullDownsOut) {

@@ -138,6 +138,42 @@ TEST_F(WindowSessionTest, TheModulesMenuExportsThroughRealDialogsAsTheTerminalDo
   EXPECT_EQ(written, terminalExport());
 }
 
+// With the host's check boxes beside it, the export's item runs OBJOUT: the host's prompt and
+// Save As, the module's options once, and an OBJ with a group per layer and its MTL.
+TEST_F(WindowSessionTest, TheExportsCheckBoxesExportWithGroupsAndColours) {
+  start(withSampleAndModule());
+  ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
+  const std::string out = dir_ / "grouped.obj";
+  int dialogs = 0;
+  guitest::answerDialogs(window_->presenter(), [&](QWidget* dialog) {
+    ++dialogs;
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+          ->setText(QString::fromStdString(out));
+      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+      return;
+    }
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vantril Options"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("control1")), Qt::LeftButton);
+  });
+  moduleItem("Group by layer")->setChecked(true);
+  moduleItem("Colours in an MTL file")->setChecked(true);
+  moduleItem("Export to OBJ...")->trigger();
+  ASSERT_TRUE(waitFor("Select objects:")) << history().toStdString();
+  EXPECT_TRUE(window_->answerPrompt(QStringLiteral("all")));
+  ASSERT_TRUE(waitFor("Select objects:"));
+  EXPECT_TRUE(window_->answerPrompt(QString()));
+  ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
+  EXPECT_EQ(dialogs, 2);  // the Save As and the module's options, once for every part
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: OBJOUT LAYERS COLOURS\n")))
+      << history().toStdString();
+  EXPECT_TRUE(history().contains(QStringLiteral("exported 9 meshes in 4 layer groups")))
+      << history().toStdString();
+  const std::string written = testsupport::readFile(out);
+  EXPECT_NE(written.find("\ng Faces\n"), std::string::npos) << written;
+  EXPECT_NE(testsupport::readFile(dir_ / "grouped.mtl").find("newmtl "), std::string::npos);
+}
+
 TEST_F(WindowSessionTest, AScriptAnswersPromptsAndDialogsInTheWindowAndItsQuitGivesTheStatus) {
   struct ScriptCase {
     const char* name;
