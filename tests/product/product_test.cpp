@@ -15,6 +15,7 @@
 #include "platform/text/utf_convert.h"
 #include "testsupport/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,13 @@ class ProductTest : public ::testing::Test {
   cadshell::ShellPresenter presenter{presenterLines, commandLine};
   std::unique_ptr<cadshell::Shell> shell;
 };
+
+TEST_F(ProductTest, TheModuleFileAndItsExportCommandAreTheOnesTheHostsName) {
+  EXPECT_EQ(std::filesystem::path(kModule).filename().string(), cadproduct::kModuleFile);
+  const std::vector<std::string> names = shell->commandNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), std::string(cadproduct::kExportCommand)),
+            names.end());
+}
 
 TEST_F(ProductTest, TheExportTakesExactlyTheKindsTheHostsShowAsExported) {
   for (const KindCase& c : kindCases()) {
