@@ -771,4 +771,14 @@ TEST_F(Batch, OnATerminalANamesControlCharactersAreShownEscaped) {
             std::string::npos);
 }
 
+TEST_F(Batch, PathsReachTheHostAsTheBytesTheyAre) {
+  // Names in another encoding than UTF-8: a drawing's and the output folder's (Latin-1).
+  const std::string drawing = "in/bad\xff\xfe.dxf", out = "objs-caf\xe9";
+  put(drawing, "stand-in");
+  const ChildResult result = batch({"in", "--out", out, "--report", "report.tsv"}, true);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(report().at(drawing).outcome, "exported");
+  EXPECT_TRUE(fs::exists(path(out + "/bad\xff\xfe.obj")));
+}
+
 }  // namespace
