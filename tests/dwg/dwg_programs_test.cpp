@@ -49,6 +49,12 @@ TEST(DwgPrograms, CadbatchTakesDwgBesideDxf) {
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
   EXPECT_TRUE(fs::exists(dir.path() / "objs/a.obj"));
   EXPECT_FALSE(fs::exists(dir.path() / "objs/cut.obj"));
+
+  // Run again: the DWG's stamp says its OBJ is up to date.
+  const testsupport::ChildResult again =
+      runProgram({CADBATCH_PROGRAM, "--load", VANTRIL_MODULE, dir / "in", "--out", dir / "objs"});
+  EXPECT_NE(again.output.find((dir / "in/a.dwg") + ": up to date"), std::string::npos)
+      << again.output;
 }
 
 TEST(DwgPrograms, PngoutDrawsADwg) {
