@@ -9,6 +9,12 @@ scripts/setup.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target cadhost-gui cadhost vantril_module >/dev/null
 mkdir -p docs/images
+# The sample in a folder of a person's look, so that the pictures show no temporary path.
+drawings=/tmp/drawings
+rm -rf "$drawings"
+mkdir -p "$drawings"
+trap 'rm -rf "$drawings"' EXIT
+cp samples/sample.dxf "$drawings/"
 tests/gui/real_window_test.sh "$build/bin/cadhost-gui" "$build/bin/cadhost" \
-  "$build/bin/Vantril_Bricscad_2.05_8.drx" samples/sample.dxf "$PWD/docs/images"
+  "$build/bin/Vantril_Bricscad_2.05_8.drx" "$drawings/sample.dxf" "$PWD/docs/images"
 echo "screenshots: docs/images/cadhost-gui-{menu,options,main}.png"

@@ -182,7 +182,7 @@ void MainWindow::buildMenus() {
                    QStringLiteral("Drawings (*.dwg *.dxf *.DWG *.DXF);;DWG drawings (*.dwg *.DWG);;"
                                   "DXF drawings (*.dxf *.DXF);;"
                                   "Wavefront OBJ files, to look at (*.obj *.OBJ)"));
-    if (!path.isEmpty()) runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+    if (!path.isEmpty()) openFile(path);
   });
   open->setShortcut(QKeySequence::Open);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
@@ -336,6 +336,22 @@ bool MainWindow::runMacro(const QString& macro) {
   return session_->runMacroLines(answers, parsed.cancelsFirst);
 }
 
+bool MainWindow::openFile(const QString& path) {
+  if (drawingChanged_ &&
+      QFileInfo(path).suffix().compare(QLatin1String("obj"), Qt::CaseInsensitive) == 0) {
+    QMessageBox ask(QMessageBox::Question,
+                    QStringLiteral("Open %1").arg(QFileInfo(path).fileName()),
+                    QStringLiteral("EXPLODE has changed %1, and its changes are in no file. "
+                                   "Opening %2 to look at it replaces the drawing.")
+                        .arg(drawingLabel_->text(), QFileInfo(path).fileName()),
+                    QMessageBox::Open | QMessageBox::Cancel, this);
+    ask.setObjectName(QStringLiteral("replaceChangedDrawing"));
+    ask.setDefaultButton(QMessageBox::Cancel);
+    if (ask.exec() != QMessageBox::Open) return false;
+  }
+  return runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+}
+
 bool MainWindow::runViewCommands(const QStringList& lines) {
   if (!promptWaits()) {
     statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
@@ -376,6 +392,11 @@ void MainWindow::onPrompt(const QString& prompt, cadshell::PromptKind kind,
   moduleMenus_->show(snapshot.pullDowns, [this](const QString& macro) { runMacro(macro); });
   fillUnloadMenu(snapshot.modulePaths);
   showDrawing(snapshot);
+  if (viewOwner_->drawing() != drawingServed_) {  // a drawing was opened (or closed)
+    drawingServed_ = viewOwner_->drawing();
+    storedAtOpen_ = snapshot.storedEntities;
+  }
+  drawingChanged_ = snapshot.drawing && snapshot.storedEntities != storedAtOpen_;
   showModuleTool();
   showOutcome(snapshot);
   layersDock_->showLayers(snapshot.layers);
@@ -479,7 +500,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const QString path = droppedDrawing(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+  openFile(path);
 }
 
 void MainWindow::showDrawing(const SessionSnapshot& snapshot) {
@@ -527,9 +548,7 @@ void MainWindow::fillRecentMenu() {
   recentMenu_->clear();
   const QStringList recent = windowSettings().value(QStringLiteral("recentFiles")).toStringList();
   for (const QString& path : recent)
-    recentMenu_
-        ->addAction(QFileInfo(path).fileName(), this,
-                    [this, path] { runCommand(QStringLiteral("OPEN ") + quotedArgument(path)); })
+    recentMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] { openFile(path); })
         ->setToolTip(path);
   recentMenu_->setEnabled(!recent.isEmpty());
 }

@@ -62,6 +62,9 @@ class MainWindow final : public QMainWindow {
   // prompt the running command is cancelled first. False (and said so in the status bar) while
   // a command runs.
   bool runCommand(const QString& line);
+  // Opens a drawing as File > Open does (OPEN "path"). An OBJ file replaces the drawing only once
+  // the person said so, when EXPLODE changed the drawing (its changes are in no file).
+  bool openFile(const QString& path);
   // Runs a menu item's macro through the command line ("^C^CVantril").
   bool runMacro(const QString& macro);
   // Runs view commands from a menu, one line each ("-VIEW _top"): at "Command: " as typed, at
@@ -140,6 +143,9 @@ class MainWindow final : public QMainWindow {
   QAction* moduleTool_ = nullptr;  // the module's first menu item, on the toolbar
   QLabel* failureLabel_ = nullptr;
   QString drawingFolder_, chosenFolder_;
+  uint64_t drawingServed_ = 0;         // the view state's drawing count when it was opened
+  std::size_t storedAtOpen_ = 0;       // its stored entities then
+  bool drawingChanged_ = false;        // EXPLODE added entities since
   std::vector<std::string> warnings_;  // of the drawing shown
   QProgressBar* progress_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

@@ -55,8 +55,7 @@ void offerExportedFile(PaneState& s, MainWindow& window, const SessionSnapshot& 
   QObject::disconnect(s.showExport, nullptr, nullptr, nullptr);
   QObject::connect(s.showExport, &QPushButton::clicked, &window,
                    [&window, path, button = s.showExport] {
-                     if (window.runCommand(QStringLiteral("OPEN \"") + path + QStringLiteral("\"")))
-                       button->hide();
+                     if (window.openFile(path)) button->hide();
                    });
   s.showExport->show();
 }
@@ -86,6 +85,13 @@ QString viewShortName(cadview::StandardView view) {
       return QStringLiteral("NW");
   }
   return {};
+}
+
+QString objCaption() {
+  return QStringLiteral(
+      "As a +Y-up viewer shows it. An export with \"Y axis points upwards\" turns +Z to \u2212Y, "
+      "so "
+      "a model exported with it stands upside down here.");
 }
 
 QString handleText(uint64_t handle) { return QString::number(handle, 16).toUpper(); }
@@ -181,6 +187,10 @@ void attachModelView(MainWindow& window) {
         for (const LayerRow& layer : snapshot.layers)
           generation = generation * 31 + (layer.off ? 1 : 0) + (layer.frozen ? 2 : 0);
         s.view->showDrawing(snapshot.drawing, generation);
+        // An OBJ opened to look at is shown turned Y up to Z up, as a +Y-up viewer shows it.
+        const bool obj = QString::fromStdString(snapshot.drawingName)
+                             .endsWith(QLatin1String(".obj"), Qt::CaseInsensitive);
+        s.view->setCaption(obj ? objCaption() : QString());
         s.view->update();  // VPOINT, -VIEW or ZOOM may have turned the view
         {
           const QSignalBlocker quiet(s.perspective);

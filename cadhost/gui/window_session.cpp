@@ -165,6 +165,7 @@ class WindowSession::Input final : public cadshell::InputSource {
       snapshot.drawing = drawing;
       snapshot.drawingName = drawing->name();
       snapshot.entityCount = drawing->modelSpaceCount();
+      snapshot.storedEntities = drawing->store().records.size();
       snapshot.warnings = drawing->warnings();
       snapshot.layers = layerRows(*drawing);
     }

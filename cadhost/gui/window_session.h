@@ -50,6 +50,7 @@ struct SessionSnapshot {
   std::vector<std::string> modulePaths;  // absolute, in load order
   std::string drawingName;               // the open drawing's path; empty: none is open
   std::size_t entityCount = 0;           // in model space
+  std::size_t storedEntities = 0;        // every space and block: EXPLODE adds to it
   std::vector<std::string> warnings;     // the reader's
   // The files the commands wrote since the prompt before this one, in the order written.
   std::vector<cadshell::WrittenFile> writtenFiles;

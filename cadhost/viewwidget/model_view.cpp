@@ -93,6 +93,12 @@ void ModelView::setEmptyText(QString text) {
   update();
 }
 
+void ModelView::setCaption(QString text) {
+  if (text == m_caption) return;
+  m_caption = std::move(text);
+  update();
+}
+
 void ModelView::leaveEvent(QEvent* event) {
   if (onCursorMoved) onCursorMoved(std::nullopt);
   QOpenGLWidget::leaveEvent(event);
@@ -169,6 +175,14 @@ void ModelView::paintGL() {
     painter.setFont(font);
     painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
                      m_emptyText);
+  }
+  if (m_db && !m_caption.isEmpty()) {
+    QPainter painter(this);
+    const QRect band(0, 0, width(), painter.fontMetrics().height() * 2 + 8);
+    painter.fillRect(band, QColor(0, 0, 0, 140));
+    painter.setPen(QColor(230, 232, 236));
+    painter.drawText(band.adjusted(8, 4, -8, -4),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_caption);
   }
   if (m_drag == Drag::Box) {
     // Window: solid blue; crossing (dragged right to left): dashed green, both see-through.

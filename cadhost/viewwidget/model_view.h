@@ -61,6 +61,9 @@ class ModelView final : public QOpenGLWidget {
   std::function<void(std::optional<glm::dvec3> at)> onCursorMoved;
   // Shown in the middle of the view while no drawing is (how to open one).
   void setEmptyText(QString text);
+  // A line across the top of the view that says what it shows (empty: none).
+  void setCaption(QString text);
+  const QString& caption() const { return m_caption; }
   // A click when no selection prompt waits: the entity under the pick box (nullopt: none), for
   // showing what it is.
   std::function<void(std::optional<uint32_t> entity)> onInspected;
@@ -108,7 +111,7 @@ class ModelView final : public QOpenGLWidget {
   bool m_boxShift = false;
   bool m_moving = false;
   QTimer m_settle;  // full quality once the view has been still for a moment
-  QString m_emptyText;
+  QString m_emptyText, m_caption;
 };
 
 }  // namespace cadview

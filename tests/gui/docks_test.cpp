@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -253,6 +255,41 @@ TEST_F(DocksTest, TheToolbarOpensAndRunsTheModulesFirstItem) {
   });
   tools[0]->trigger();
   EXPECT_EQ(started, QFileInfo(QStringLiteral(SAMPLE_DRAWING)).absolutePath());
+}
+
+TEST_F(DocksTest, OpeningAnObjAsksBeforeReplacingADrawingThatExplodeChanged) {
+  start(SAMPLE_DRAWING);
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
+  const std::string obj = dir_ / "look.obj";
+  std::ofstream(obj) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const QString path = QString::fromStdString(obj);
+  type(QStringLiteral("EXPLODE"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection));
+  type(QStringLiteral("all"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Selection, QStringLiteral("found")));
+  type(QString());
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("exploded")));
+  QString asked;
+  auto answer = [&](QMessageBox::StandardButton button) {
+    guitest::answerNextModal([&asked, button](QWidget* modal) {
+      asked = modal->objectName();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) box->button(button)->click();
+    });
+  };
+  answer(QMessageBox::Cancel);
+  EXPECT_FALSE(window_->openFile(path));
+  EXPECT_EQ(asked, QStringLiteral("replaceChangedDrawing"));
+  EXPECT_FALSE(history().contains(QStringLiteral("OPEN \"")));
+  asked.clear();
+  answer(QMessageBox::Open);
+  EXPECT_TRUE(window_->openFile(path));
+  EXPECT_EQ(asked, QStringLiteral("replaceChangedDrawing"));
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("look.obj")));
+  // The OBJ is not changed: opening another asks nothing.
+  asked.clear();
+  EXPECT_TRUE(window_->openFile(path));
+  EXPECT_TRUE(asked.isEmpty());
+  ASSERT_TRUE(waitForPrompt(PromptKind::Command));
 }
 
 }  // namespace

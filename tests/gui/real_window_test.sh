@@ -16,6 +16,10 @@ test_name=real_window_test
 # shellcheck source=window_driver.sh
 source "$(dirname "$(readlink -f "$0")")/window_driver.sh"
 title="$(basename "$drawing") - cadhost"
+# The OBJ the window writes: in the test's folder; for pictures beside the drawing, so that they
+# show no test's temporary path.
+out=$work/window.obj
+[[ -z "$shots" ]] || out="$(dirname "$drawing")/$(basename "$drawing" .dxf).obj"
 
 "$gui" --no-startup --load "$module" --log "$work/session.log" "$drawing" > "$work/gui.log" 2>&1 &
 pid=$!
@@ -37,7 +41,7 @@ await_prompt "Select mesh objects:"
 xdotool type --delay 20 all
 xdotool key Return Return
 
-save_as "$work/window.obj"
+save_as "$out"
 
 options=$(window "Vantril Options")
 [[ -n "$options" ]] || fail "no options dialog"
@@ -50,10 +54,10 @@ fi
 click_at "$options" 0.3125 0.74
 
 for _ in $(seq 600); do
-  [[ -f "$work/window.obj" ]] && break
+  [[ -f "$out" ]] && break
   sleep 0.1
 done
-[[ -f "$work/window.obj" ]] || fail "no OBJ written"
+[[ -f "$out" ]] || fail "no OBJ written"
 if [[ -n "$shots" ]]; then
   sleep 1  # the "wrote ..." line drawn before the picture
   import -window "$main" "$shots/cadhost-gui-main.png"
@@ -63,5 +67,5 @@ quit_window "$main"
 printf 'Vantril\nall\n\n%s\nYes\nOK\nQUIT\n' "$work/terminal.obj" > "$work/terminal.scr"
 "$cadhost" --no-startup --load "$module" --script "$work/terminal.scr" "$drawing" > "$work/terminal.log" 2>&1 ||
   { cat "$work/terminal.log" >&2; fail "the terminal's export failed"; }
-cmp "$work/window.obj" "$work/terminal.obj" || fail "the window's OBJ differs from the terminal's with Y up"
+cmp "$out" "$work/terminal.obj" || fail "the window's OBJ differs from the terminal's with Y up"
 echo "real_window_test: the window's export equals the terminal's with Y up"

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,24 @@ TEST_F(ViewPaneTest, TogglingALayerInTheDockChangesThePicture) {
   const QImage after = view()->grabFramebuffer();
   if (keep) after.save(QString::fromUtf8(keep) + QStringLiteral("/after.png"));
   EXPECT_LT(redPixels(after).size(), red.size() / 20) << "the layer's faces went";
+}
+
+// An OBJ opened to look at says how it is shown.
+TEST_F(ViewPaneTest, AnObjSaysItIsShownAsAYUpViewerShowsIt) {
+  const std::string obj = dir_ / "look.obj";
+  std::ofstream(obj) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  start(obj);
+  ASSERT_TRUE(waitForCommandPrompt());
+  EXPECT_TRUE(view()->caption().startsWith(QStringLiteral("As a +Y-up viewer shows it.")))
+      << view()->caption().toStdString();
+  type(QStringLiteral("OPEN \"%1\"").arg(QStringLiteral(SAMPLE_DRAWING)));
+  ASSERT_TRUE(guitest::processUntil([&] {
+    return window_->commandWindow()->history()->toPlainText().contains(
+               QStringLiteral("sample.dxf:")) &&
+           window_->promptWaits();
+  }));
+  ASSERT_TRUE(waitForCommandPrompt());
+  EXPECT_TRUE(view()->caption().isEmpty());
 }
 
 }  // namespace
