@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -101,20 +100,37 @@ std::string decodeUrl(const std::string& url) {
   return text;
 }
 
+// The text between `open` and the next `close` after `from`; npos when there is none.
+std::string between(const std::string& text, const std::string& open, const std::string& close,
+                    size_t& from) {
+  const size_t start = text.find(open, from);
+  if (start == std::string::npos) {
+    from = std::string::npos;
+    return "";
+  }
+  const size_t end = text.find(close, start + open.size());
+  from = end == std::string::npos ? end : end + close.size();
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
 std::vector<PageRow> rowsOf(const std::string& page) {
   std::vector<PageRow> rows;
-  const std::regex row(
-      R"re(<div class="r o-[a-z-]+" role="row" data-outcome="([a-z-]+)" data-i="\d+">(.*?)</div>\n)re");
-  const std::regex cell(R"re(<span role="cell">([^<]*)</span>)re");
-  const std::regex link(R"re((?:src|href)="([^"]*)")re");
-  for (std::sregex_iterator it(page.begin(), page.end(), row), end; it != end; ++it) {
+  const std::string rowStart = "<div class=\"r o-";
+  for (size_t at = 0;;) {
+    const std::string row = between(page, rowStart, "</div>\n", at);
+    if (at == std::string::npos) break;
     PageRow r;
-    r.outcome = (*it)[1];
-    const std::string cells = (*it)[2];
-    std::smatch name;
-    if (std::regex_search(cells, name, cell)) r.drawing = name[1];
-    for (std::sregex_iterator l(cells.begin(), cells.end(), link); l != end; ++l)
-      r.links.push_back((*l)[1]);
+    size_t inRow = 0;
+    r.outcome = between(row, "data-outcome=\"", "\"", inRow);
+    inRow = 0;
+    r.drawing = between(row, "<span role=\"cell\">", "</span>", inRow);
+    for (const std::string attribute : {"src=\"", "href=\""}) {
+      for (size_t l = 0;;) {
+        const std::string link = between(row, attribute, "\"", l);
+        if (l == std::string::npos) break;
+        r.links.push_back(link);
+      }
+    }
     rows.push_back(r);
   }
   return rows;
