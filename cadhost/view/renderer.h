@@ -1,7 +1,8 @@
 // The one OpenGL 3.3 core renderer of the view, free of any window system: the window's widget
 // and PNGOUT's surfaceless context both make their context current and call it. Faces are shaded
 // with a light from over the viewer's shoulder and their visible edges drawn on them; lines,
-// curves and points are drawn as wireframe; colours come from the colour index.
+// curves and points are drawn as wireframe; text is drawn flat, unshaded; each primitive's colour
+// is the walk's (true colour or colour index, resolved).
 #pragma once
 
 #include "cadhost/view/scene.h"
