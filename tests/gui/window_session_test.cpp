@@ -79,6 +79,24 @@ class WindowSessionTest : public testing::Test {
         if (action->text() == QString::fromUtf8(text)) return action;
     return nullptr;
   }
+  // Answers the export's dialogs as a person does: `out` in Save As, then in the options dialog
+  // the check box clicked when `yUp` (the stored setting is off), then OK; counts them.
+  void answerSaveAsAndOptions(const std::string& out, bool yUp, int& dialogs) {
+    guitest::answerDialogs(window_->presenter(), [this, out, yUp, &dialogs](QWidget* dialog) {
+      ++dialogs;
+      EXPECT_EQ(dialog->parentWidget(), window_.get());
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(out));
+        QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+        return;
+      }
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vantril Options"));
+      if (yUp) QTest::mouseClick(dialog->findChild<QCheckBox*>(), Qt::LeftButton);
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("control1")),
+                        Qt::LeftButton);
+    });
+  }
   // What the terminal's cadhost writes for the sample with Y up.
   std::string terminalExport() {
     const std::string out = dir_ / "terminal.obj";
@@ -106,19 +124,7 @@ TEST_F(WindowSessionTest, TheModulesMenuExportsThroughRealDialogsAsTheTerminalDo
 
   const std::string out = dir_ / "window.obj";
   int dialogs = 0;
-  guitest::answerDialogs(window_->presenter(), [&](QWidget* dialog) {
-    ++dialogs;
-    EXPECT_EQ(dialog->parentWidget(), window_.get());
-    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-          ->setText(QString::fromStdString(out));
-      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
-      return;
-    }
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vantril Options"));
-    QTest::mouseClick(dialog->findChild<QCheckBox*>(), Qt::LeftButton);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("control1")), Qt::LeftButton);
-  });
+  answerSaveAsAndOptions(out, true, dialogs);
   QAction* exportItem = moduleItem("Export to OBJ...");
   ASSERT_NE(exportItem, nullptr);
   exportItem->trigger();
@@ -145,17 +151,7 @@ TEST_F(WindowSessionTest, TheExportsCheckBoxesExportWithGroupsAndColours) {
   ASSERT_TRUE(waitFor("Command:")) << history().toStdString();
   const std::string out = dir_ / "grouped.obj";
   int dialogs = 0;
-  guitest::answerDialogs(window_->presenter(), [&](QWidget* dialog) {
-    ++dialogs;
-    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-          ->setText(QString::fromStdString(out));
-      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
-      return;
-    }
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vantril Options"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("control1")), Qt::LeftButton);
-  });
+  answerSaveAsAndOptions(out, false, dialogs);
   moduleItem("Group by layer")->setChecked(true);
   moduleItem("Colours in an MTL file")->setChecked(true);
   moduleItem("Export to OBJ...")->trigger();
