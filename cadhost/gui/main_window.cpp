@@ -73,8 +73,6 @@ QSettings windowSettings() {
                    QStringLiteral("cadhost-gui"));
 }
 
-QString quotedArgument(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
-
 // The drawing a drop brings: the first local file that OPEN reads (DXF, DWG, or an OBJ to look
 // at); empty when the drop brings none.
 QString droppedDrawing(const QMimeData* data) {
@@ -210,7 +208,7 @@ void MainWindow::buildMenus() {
   tools->addAction(QStringLiteral("&Load Module..."), this, [this] {
     const QString path =
         chooseFile(QStringLiteral("Load Module"), QStringLiteral("Modules (*.drx *.so)"));
-    if (!path.isEmpty()) runCommand(QStringLiteral("LOAD ") + quotedArgument(path));
+    if (!path.isEmpty()) runWithPath(QStringLiteral("LOAD"), path);
   });
   unloadMenu_ = tools->addMenu(QStringLiteral("&Unload"));
   unloadMenu_->setObjectName(QStringLiteral("unloadMenu"));
@@ -218,7 +216,7 @@ void MainWindow::buildMenus() {
   tools->addAction(QStringLiteral("Run &Script..."), this, [this] {
     const QString path =
         chooseFile(QStringLiteral("Run Script"), QStringLiteral("Scripts (*.scr *.SCR)"));
-    if (!path.isEmpty()) runCommand(QStringLiteral("SCRIPT ") + quotedArgument(path));
+    if (!path.isEmpty()) runWithPath(QStringLiteral("SCRIPT"), path);
   });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -322,6 +320,18 @@ bool MainWindow::runCommand(const QString& line) {
   return session_->runMacroLines({line}, true);
 }
 
+bool MainWindow::runWithPath(const QString& command, const QString& path) {
+  if (!session_ || !session_->waiting()) {
+    statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
+                             kStatusMessageMs);
+    return false;
+  }
+  // The path answers the command's file prompt, where it is taken whole: put on the command line
+  // in quotes, a name holding a double quote would be cut apart there.
+  commandWindow_->clearPrompt();
+  return session_->runMacroLines({command, path}, true);
+}
+
 bool MainWindow::runMacro(const QString& macro) {
   if (!session_ || !session_->waiting()) {
     statusBar()->showMessage(QStringLiteral("A command is running; Cancel or Esc stops it"),
@@ -349,7 +359,7 @@ bool MainWindow::openFile(const QString& path) {
     ask.setDefaultButton(QMessageBox::Cancel);
     if (ask.exec() != QMessageBox::Open) return false;
   }
-  return runCommand(QStringLiteral("OPEN ") + quotedArgument(path));
+  return runWithPath(QStringLiteral("OPEN"), path);
 }
 
 bool MainWindow::runViewCommands(const QStringList& lines) {
@@ -557,9 +567,8 @@ void MainWindow::fillUnloadMenu(const std::vector<std::string>& modulePaths) {
   unloadMenu_->clear();
   for (const std::string& module : modulePaths) {
     const QString path = QString::fromStdString(module);
-    unloadMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] {
-      runCommand(QStringLiteral("UNLOAD ") + quotedArgument(path));
-    });
+    unloadMenu_->addAction(QFileInfo(path).fileName(), this,
+                           [this, path] { runWithPath(QStringLiteral("UNLOAD"), path); });
   }
   unloadMenu_->setEnabled(!modulePaths.empty());
 }

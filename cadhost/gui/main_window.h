@@ -65,6 +65,8 @@ class MainWindow final : public QMainWindow {
   // Opens a drawing as File > Open does (OPEN "path"). An OBJ file replaces the drawing only once
   // the person said so, when EXPLODE changed the drawing (its changes are in no file).
   bool openFile(const QString& path);
+  // Runs `command` ("OPEN") with `path` as the answer to its file prompt, whatever the path holds.
+  bool runWithPath(const QString& command, const QString& path);
   // Runs a menu item's macro through the command line ("^C^CVantril").
   bool runMacro(const QString& macro);
   // Runs view commands from a menu, one line each ("-VIEW _top"): at "Command: " as typed, at

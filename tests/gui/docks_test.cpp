@@ -171,7 +171,7 @@ TEST_F(DocksTest, ADrawingDroppedOnTheWindowOpens) {
   ASSERT_TRUE(drop(other));
   ASSERT_TRUE(waitForPrompt(PromptKind::Command, QStringLiteral("dropped file.dxf: 0 entities")));
   EXPECT_TRUE(history().contains(
-      QStringLiteral("Command: OPEN \"%1\"\n").arg(QString::fromStdString(other))));
+      QStringLiteral("Command: OPEN\nDrawing to open: %1\n").arg(QString::fromStdString(other))));
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("drawingLabel"))->text(),
             QStringLiteral("dropped file.dxf"));
 }
@@ -279,7 +279,7 @@ TEST_F(DocksTest, OpeningAnObjAsksBeforeReplacingADrawingThatExplodeChanged) {
   answer(QMessageBox::Cancel);
   EXPECT_FALSE(window_->openFile(path));
   EXPECT_EQ(asked, QStringLiteral("replaceChangedDrawing"));
-  EXPECT_FALSE(history().contains(QStringLiteral("OPEN \"")));
+  EXPECT_FALSE(history().contains(QStringLiteral("Command: OPEN\n")));
   asked.clear();
   answer(QMessageBox::Open);
   EXPECT_TRUE(window_->openFile(path));

@@ -324,6 +324,28 @@ TEST_F(WindowSessionTest, SettingsAndHistoryThatAreNoRegularFilesAreLeftAlone) {
             std::filesystem::file_type::fifo);
 }
 
+// Open Recent hands the path to OPEN as a value, the answer to its file prompt: a name holding
+// double quotes (or spaces) opens as it is, where quoted on the command line it was cut apart.
+TEST_F(WindowSessionTest, OpenRecentOpensANameHoldingQuotes) {
+  const std::string odd = dir_ / "say \"hi\" \"there.dxf";
+  std::filesystem::copy_file(SAMPLE_DRAWING, odd);
+  cadshell::ShellOptions options = withSampleAndModule();
+  options.drawing = odd;
+  start(options);
+  ASSERT_TRUE(waitFor("Command:"));
+  auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+  ASSERT_NE(recent, nullptr);
+  ASSERT_FALSE(recent->actions().isEmpty());
+  EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("say \"hi\" \"there.dxf"));
+  recent->actions()[0]->trigger();
+  ASSERT_TRUE(waitFor("Command:"));
+  const QString path = QString::fromStdString(odd);
+  EXPECT_TRUE(history().contains(QStringLiteral("Drawing to open: ") + path + QStringLiteral("\n") +
+                                 path + QStringLiteral(": 14 entities in model space")))
+      << history().toStdString();
+  EXPECT_FALSE(history().contains(QStringLiteral("error"))) << history().toStdString();
+}
+
 TEST_F(WindowSessionTest, TheWindowsOwnMenusRunTheirCommandsThroughTheCommandLine) {
   start(withSampleAndModule());
   ASSERT_TRUE(waitFor("Command:"));
@@ -338,9 +360,9 @@ TEST_F(WindowSessionTest, TheWindowsOwnMenusRunTheirCommandsThroughTheCommandLin
 
   recent->actions()[0]->trigger();
   ASSERT_TRUE(waitFor("Command:"));
-  EXPECT_TRUE(history().contains(QStringLiteral("Command: OPEN \"") +
+  EXPECT_TRUE(history().contains(QStringLiteral("Command: OPEN\nDrawing to open: ") +
                                  QFileInfo(QStringLiteral(SAMPLE_DRAWING)).absoluteFilePath() +
-                                 QStringLiteral("\"\n")))
+                                 QStringLiteral("\n")))
       << history().toStdString();
   unload->actions()[0]->trigger();
   ASSERT_TRUE(waitFor("Command:"));
