@@ -7,12 +7,29 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace guitest {
+
+// A test's own registry, settings and state, in its folder: VANTRIL_REGISTRY, XDG_CONFIG_HOME and
+// XDG_STATE_HOME point there (Qt reads the configuration folder once a process, so its settings
+// path is set too) until forgetTestFolders.
+inline void useTestFolders(const std::filesystem::path& dir) {
+  setenv("VANTRIL_REGISTRY", (dir / "registry.ini").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QString::fromStdString(dir / "config"));
+}
+inline void forgetTestFolders() {
+  for (const char* name : {"VANTRIL_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) unsetenv(name);
+}
 
 // Each dialog the presenter shows is handed to `answer` once its modal loop runs.
 inline void answerDialogs(cadgui::WidgetPresenter& presenter,

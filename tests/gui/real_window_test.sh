@@ -26,6 +26,14 @@ pid=$!
 main=$(window "$title")
 [[ -n "$main" ]] || fail "no window titled '$title'"
 xdotool windowfocus --sync "$main"
+if [[ -n "$shots" ]]; then
+  # The sample's saved view (a VPORT *Active entry without a height) shows a part of it; the
+  # pictures show all of it.
+  await_prompt "Command:"
+  xdotool type --delay 20 "zoom e"
+  xdotool key Return
+  await_prompt "Command:" "[All/Extents]: e"
+fi
 # Tools, then the menu to its right (the module's pull-down at position 10), its first item.
 xdotool key alt+t Right
 if [[ -n "$shots" ]]; then

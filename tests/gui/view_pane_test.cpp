@@ -32,17 +32,10 @@ namespace {
 
 class ViewPaneTest : public testing::Test {
  protected:
-  void SetUp() override {
-    setenv("VANTRIL_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString(dir_ / "config"));
-  }
+  void SetUp() override { guitest::useTestFolders(dir_.path()); }
   void TearDown() override {
     window_.reset();
-    for (const char* name : {"VANTRIL_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-      unsetenv(name);
+    guitest::forgetTestFolders();
   }
   void start(const std::string& drawing) {
     cadshell::ShellOptions options;
