@@ -75,6 +75,7 @@ Answer CommandLine::readOnce(std::u16string_view prompt, PromptKind kind) {
     answer.kind = Answer::Kind::EndOfInput;
   } else {
     lastAnswerQueued_ = false;
+    out_.flush();  // what the session said shows before the prompt waits
     InputLine line = source_->readLine(ConvertUtf16ToUtf8(prompt), kind);
     if (line.kind == InputLine::Kind::EndOfInput) {
       endOfInput_ = true;

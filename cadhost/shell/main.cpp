@@ -3,6 +3,7 @@
 #include "cadhost/shell/interrupt.h"
 #include "cadhost/shell/options.h"
 #include "cadhost/shell/shell.h"
+#include "cadhost/shell/terminal_output.h"
 #include "cadhost/shell/user_files.h"
 #include "cadhost/view/renderer_threads.h"
 #include "platform/files/read_file.h"
@@ -53,6 +54,17 @@ int main(int argc, char** argv) {
   // and clean up after ("File too large", the temporary file removed, the old file kept), rather
   // than the signal ending cadhost with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // On a terminal the session's output shows control characters escaped (a name holding ESC [ 2 K
+  // would clear the line before it); a pipe or file gets the bytes as they are.
+  std::unique_ptr<TerminalTextBuffer> escaping;
+  std::ostream terminalOut(nullptr);
+  std::ostream* chosen = &std::cout;
+  if (isatty(STDOUT_FILENO)) {
+    escaping = std::make_unique<TerminalTextBuffer>(std::cout.rdbuf());
+    terminalOut.rdbuf(escaping.get());
+    chosen = &terminalOut;
+  }
+  std::ostream& out = *chosen;
   std::ifstream script;
   std::unique_ptr<InputSource> input;
   if (options.script) {
@@ -68,15 +80,16 @@ int main(int argc, char** argv) {
                 << "': " << std::strerror(errno) << "\n";
       return 1;
     }
-    input = std::make_unique<StreamInputSource>(script, std::cout, *options.script);
+    input = std::make_unique<StreamInputSource>(script, out, *options.script);
   } else if (isatty(STDIN_FILENO)) {
     input = makeTerminalInputSource(historyFilePath());
   } else {
-    input = std::make_unique<StreamInputSource>(std::cin, std::cout);
+    input = std::make_unique<StreamInputSource>(std::cin, out);
   }
-  const int status = runShell(options, *input, std::cout);
+  const int status = runShell(options, *input, out);
   // A script cut short by Ctrl-C ends as an interrupted program does, once the session is closed.
   if (status == Shell::kInterruptedStatus) {
+    out.flush();
     std::cout.flush();
     endByInterrupt();
   }
