@@ -461,10 +461,6 @@ void MainWindow::showModuleTool() {
                           ToolPicture::Export));
   QList<QAction*> tools = toolBar_->actions();
   toolBar_->insertAction(tools.size() > 1 ? tools[1] : nullptr, first);
-  // A pull-down made again (a module unloaded and loaded) deletes its items: none is left here.
-  connect(first, &QObject::destroyed, this, [this, first] {
-    if (moduleTool_ == first) moduleTool_ = nullptr;
-  });
 }
 
 void MainWindow::showOutcome(const SessionSnapshot& snapshot) {

@@ -142,7 +142,9 @@ class MainWindow final : public QMainWindow {
   LayersDock* layersDock_ = nullptr;
   PropertiesDock* propertiesDock_ = nullptr;
   QToolBar* toolBar_ = nullptr;
-  QAction* moduleTool_ = nullptr;  // the module's first menu item, on the toolbar
+  // The module's first menu item, on the toolbar; null once its pull-down deleted it (a module
+  // unloaded and loaded again), or as the window's children are deleted.
+  QPointer<QAction> moduleTool_;
   QLabel* failureLabel_ = nullptr;
   QString drawingFolder_, chosenFolder_;
   uint64_t drawingServed_ = 0;         // the view state's drawing count when it was opened
