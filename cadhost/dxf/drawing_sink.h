@@ -5,6 +5,7 @@
 #include "cadhost/dxf/entity_records.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -27,11 +28,13 @@ struct Viewport {
   Point3 direction{0, 0, 1};        // 16/26/36: from the target towards the viewer
   Point3 target;                    // 17/27/37
   double centreX = 0, centreY = 0;  // 12/22: the view's centre about the target, on the screen
-  double height = 1;                // 40: of model space shown at the target
-  double aspect = 1;                // 41: width / height
-  double lensLength = 50;           // 42: millimetres, for a perspective view
-  double twistDeg = 0;              // 51
-  int viewMode = 0;                 // 71: 1 perspective
+  // 40: of model space shown at the target; none (NaN) in an entry that does not give it, which
+  // then says nothing of how the drawing was looked at (the drawing opens fitted).
+  double height = std::numeric_limits<double>::quiet_NaN();
+  double aspect = 1;       // 41: width / height
+  double lensLength = 50;  // 42: millimetres, for a perspective view
+  double twistDeg = 0;     // 51
+  int viewMode = 0;        // 71: 1 perspective
 };
 
 class DrawingSink {

@@ -315,7 +315,8 @@ TEST(Tables, TheFirstActiveViewportAndLayersTrueColours) {
       {"defaults, after a named entry, before a second active one",
        "0 TABLE\n2 VPORT\n0 VPORT\n2 Saved\n40 9\n0 VPORT\n2 *ACTIVE\n0 VPORT\n2 *ACTIVE\n40 "
        "7\n0 ENDTAB\n",
-       "viewport dir (0,0,1) target (0,0,0) centre 0,0 height 1 aspect 1 lens 50 twist 0 mode 0\n"},
+       "viewport dir (0,0,1) target (0,0,0) centre 0,0 height nan aspect 1 lens 50 twist 0 mode "
+       "0\n"},
       {"a damaged one", "0 TABLE\n2 VPORT\n0 VPORT\n2 *ACTIVE\n40 x\n0 ENDTAB\n", ""},
       {"a layer's true colour after its entry",
        "0 TABLE\n2 LAYER\n0 LAYER\n2 L\n62 -1\n420 4227264\n0 LAYER\n2 M\n62 2\n0 ENDTAB\n",

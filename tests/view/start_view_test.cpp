@@ -54,6 +54,7 @@ TEST(StartView, AViewportThatShowsLittleOrNothingGivesAFit) {
       "0\nVPORT\n2\n*ACTIVE\n12\n50\n22\n25\n40\n100000\n",   // the face a speck in it
       "0\nVPORT\n2\n*ACTIVE\n16\n0\n26\n0\n36\n0\n40\n10\n",  // no direction
       "0\nVPORT\n2\n*ACTIVE\n40\n0\n",                        // no height
+      "0\nVPORT\n2\n*ACTIVE\n70\n0\n",                        // an entry of no view
       "0\nVPORT\n2\nOTHER\n12\n50\n22\n25\n40\n60\n",         // not the active one
       "",
   };
