@@ -37,11 +37,11 @@ class CommandLine {
   // A prompt for a file name: the same, with file names for Tab on a terminal.
   Answer askFileName(std::u16string_view prompt);
 
-  // An answer that the prompt `question` ("Y axis points upwards [Yes/No]") does not take, for
+  // An answer that the prompt `question` ("Replace it? [Yes/No]") does not take, for
   // `why` (empty: it is none of the answers). Interactively shows why and what the prompt takes
   // (`accepted`) and returns true: ask again. In a script the lines that follow were written for
   // the question that should have been answered, so it reports
-  // "build.scr:5: error: 'yess' is not an answer to "Y axis points upwards [Yes/No]"" (with
+  // "build.scr:5: error: 'yess' is not an answer to "Replace it? [Yes/No]"" (with
   // ": why" when given), ends the input as failed and returns false.
   bool refuseAnswer(std::u16string_view answer, std::u16string_view question,
                     std::u16string_view why, std::u16string_view accepted);
@@ -58,7 +58,7 @@ class CommandLine {
   void queueAnswers(std::deque<std::u16string> answers);
   void dropQueuedAnswers() { queued_.clear(); }
 
-  // Prints host text as it comes (a module's "Successfully exported 3 meshes" has no line end);
+  // Prints host text as it comes (a module may print a line without its line end);
   // the next prompt starts on a fresh line.
   void print(std::u16string_view text);
   // Prints one line of the shell's own.
@@ -98,10 +98,9 @@ class CommandLine {
   std::function<bool(std::u16string_view line)> transparent_;
 };
 
-// "Select mesh objects:" is shown as "Select mesh objects: ".
+// "Select objects:" is shown as "Select objects: ".
 std::u16string promptText(std::u16string_view prompt);
-// The question a prompt asks, as diagnostics quote it: "Select mesh objects" of
-// "Select mesh objects: ".
+// The question a prompt asks, as diagnostics quote it: "Select objects" of "Select objects: ".
 std::u16string questionOf(std::u16string_view prompt);
 
 }  // namespace cadshell

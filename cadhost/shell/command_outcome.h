@@ -9,10 +9,10 @@
 
 namespace cadshell {
 
-// A file a command wrote (a Save As that the command then wrote), with what the writer library
-// said it put in it when it was an OBJ file.
+// A file a command wrote (one its file dialog chose and it then wrote), with what the writer
+// library said it put in it when it was an OBJ file.
 struct WrittenFile {
-  std::u16string path;  // as the Save As dialog chose it
+  std::u16string path;  // as the file dialog chose it
   unsigned long long bytes = 0;
   bool counted = false;  // the writer library gave the counts below
   long long meshes = 0;
@@ -22,16 +22,16 @@ struct WrittenFile {
 struct CommandOutcome {
   enum class Status { Succeeded, Failed };
 
-  std::u16string command;  // as registered ("OPEN", "Vantril"); empty outside a command line
+  std::u16string command;  // as registered ("OPEN", a module's NAME); empty outside a command line
   std::string position;    // where its line came from in a script ("export.scr:4"); empty else
   Status status = Status::Succeeded;
-  // Once failed: the line that said so, as printed ("export.scr:1: error: Vantril failed: No
-  // meshes selected", or the reader's "house.dxf:4: error: ..."), and what failed without the
-  // script's place and the "error: " before it ("Vantril failed: No meshes selected").
+  // Once failed: the line that said so, as printed ("export.scr:1: error: NAME failed: <reason>",
+  // or the reader's "house.dxf:4: error: ..."), and what failed without the
+  // script's place and the "error: " before it ("NAME failed: <reason>").
   std::u16string said;
   std::u16string message;
   // The reason said after the command in a script ("<place>: error: NAME failed: <reason>"),
-  // when no line said it while the command ran ("No meshes selected", "cancelled").
+  // when no line said it while the command ran (the module's reason, "cancelled").
   std::u16string reason;
   // The module's own reason, when the module said the command failed (its failure line, or its
   // warning box that it needs a drawing).

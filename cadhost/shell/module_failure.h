@@ -8,8 +8,8 @@
 
 namespace cadshell {
 
-// "No meshes selected" of the line "Failure [No meshes selected]" (the line end and surrounding
-// spaces aside); nullopt for any other line.
+// The reason of the module's failure line (its form is cadproduct::kFailureStart and kFailureEnd;
+// the line end and surrounding spaces aside); nullopt for any other line.
 std::optional<std::u16string> parseModuleFailure(std::u16string_view line);
 
 // Whether a message box's text is the module's refusal to run without a drawing ("This command

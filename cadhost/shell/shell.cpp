@@ -384,7 +384,7 @@ void Shell::runModuleCommand(std::u16string_view name, std::u16string_view rest)
       outcome_.warnings.push_back(*note);
     }
   }
-  // The module says its outcome in its own words ("Failure [No meshes selected]"); the host
+  // The module says its outcome in its own words (its failure line, cadhost/product); the host
   // reads that line so that a script does not go on as if the command had worked.
   std::optional<std::u16string> reason = moduleFailure_.finish();
   // Given no drawing, the module says so in a warning box instead of a failure line; the command

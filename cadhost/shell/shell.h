@@ -64,17 +64,17 @@ class Shell final : public cadrt::HostServices {
     knownCommandsFile_ = std::move(path);
   }
   void setStartupScriptPath(std::optional<std::string> path) { startupScript_ = std::move(path); }
-  // The presenter whose Save As choices are reported after each module command; may be null.
+  // The presenter whose file-dialog choices are reported after each module command; may be null.
   void setPresenter(ShellPresenter* presenter) { presenter_ = presenter; }
   // That presenter; may be null.
   ShellPresenter* presenter() const { return presenter_; }
-  // After a module's command: names each file its Save As chose and it then wrote
+  // After a module's command: names each file its file dialog chose and it then wrote
   // (ShellPresenter::reportWrittenFiles) and notes them in the running command's outcome with the
   // writer library's counts; returns how many.
   size_t reportWrittenFiles();
   // A built-in that runs a module's command on its own (OBJOUT) fails as that command fails:
   // `reason` is said after the command in a script and kept as the module's reason (cadbatch's
-  // worker reads "No meshes selected" as nothing to export).
+  // worker reads cadproduct::isNothingToExport reasons as nothing to export).
   void noteModuleFailure(std::u16string reason);
 
   // Unloads the modules (last loaded first) and closes the drawing; the destructor does it too.
@@ -85,7 +85,7 @@ class Shell final : public cadrt::HostServices {
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
 
-  // Runs one command line as typed ("OPEN a.dxf", "_Vantril"). False once QUIT was given.
+  // Runs one command line as typed ("OPEN a.dxf", "_LIST"). False once QUIT was given.
   bool runCommandLine(std::u16string_view line);
   // Runs a transparent built-in's line ("ZOOM E", given as "'ZOOM E") inside the running command;
   // false when the line names no built-in that runs so (the prompt then takes it as typed).
@@ -94,7 +94,7 @@ class Shell final : public cadrt::HostServices {
   void run();
 
   // Something failed: a drawing or module, an unknown command, a built-in's error, a module's
-  // failure line ("Failure [No meshes selected]"), an error that escaped a command, or the input
+  // failure line (cadhost/product), an error that escaped a command, or the input
   // ended inside a prompt.
   bool failed() const { return failed_ || commandLine_.inputEndedInsidePrompt(); }
   // In a script a failed command ends the script at its line (the next lines were written for

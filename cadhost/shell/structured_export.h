@@ -63,13 +63,13 @@ struct StructuredExportOutcome {
   bool written = false;
   bool cancelled = false;        // the person cancelled the module's options dialog
   std::u16string failure;        // why not, when not written and not cancelled
-  bool nothingToExport = false;  // failure is the module's "No meshes selected"
+  bool nothingToExport = false;  // the failure is cadproduct::isNothingToExport
   long long meshes = 0;
   size_t materials = 0;  // in the MTL
 };
 
 // Runs `exportCommand` (the module's export) once per part of `plan` on the open drawing, each
-// run's selection answered with the part's entities, its Save As with a path routed into one
+// run's selection answered with the part's entities, its file dialog with a path routed into one
 // ObjAssembly, and its options dialog by the person the first time and with the same answers
 // after; the module's own lines are not shown. Then replaces `objPath` (and `mtlPath` unless
 // empty) with the whole. Any part that fails fails the whole, and the old files stay.
@@ -77,9 +77,9 @@ StructuredExportOutcome runStructuredExport(Shell& shell, OdEdCommand& exportCom
                                             ExportPlan plan, const std::string& objPath,
                                             const std::string& mtlPath);
 
-// The export without structure: the module's export run once on `ids`, its Save As answered with
-// `objPath` (which the person chose and confirmed already), its options dialog and its lines the
-// person's, as the module's own command gives them. False when the module said it failed.
+// The export without structure: the module's export run once on `ids`, its file dialog answered
+// with `objPath` (which the person chose and confirmed already), its options dialog and its lines
+// the person's, as the module's own command gives them. False when the module said it failed.
 bool runPlainExport(Shell& shell, OdEdCommand& exportCommand, std::vector<OdDbObjectId> ids,
                     const std::string& objPath);
 
